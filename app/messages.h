@@ -1,0 +1,32 @@
+// Application messages posted to the main window and the main window's timer ids.
+// Workers never touch UI state: they post one of these and the window reads the
+// component's state under its lock.
+#pragma once
+
+#include <windows.h>
+
+constexpr UINT WM_DECODED = WM_APP + 1;             // wParam index, lParam 0 preview, 1 full, 2 compare
+constexpr UINT WM_START_GPU = WM_APP + 2;           // switch from the GDI first frame to Direct2D
+constexpr UINT WM_THUMB_READY = WM_APP + 3;         // wParam index of a strip thumbnail
+constexpr UINT WM_FOLDER_CHANGED = WM_APP + 4;
+constexpr UINT WM_LIBRARY_CHANGED = WM_APP + 10;
+constexpr UINT WM_LIBRARY_THUMB_READY = WM_APP + 11;
+constexpr UINT WM_IMPORT_RESULT = WM_APP + 12;      // wParam generation, lParam heap result (receiver frees)
+constexpr UINT WM_CARD_KEY = WM_APP + 13;           // wParam 1 Enter, 0 Esc
+constexpr UINT WM_TOAST = WM_APP + 14;              // wParam 1 progress, lParam heap std::wstring (receiver frees)
+constexpr UINT WM_FILES_MOVED = WM_APP + 15;        // lParam heap list of moves (receiver frees)
+constexpr UINT WM_PASTE_DONE = WM_APP + 25;
+constexpr UINT WM_SIMILAR_PROGRESS = WM_APP + 30;
+
+constexpr UINT_PTR TIMER_START_GPU = 1;
+constexpr UINT_PTR TIMER_ANIMATION = 2;
+constexpr UINT_PTR TIMER_CHROME_IDLE = 3;
+constexpr UINT_PTR TIMER_FOLDER_REFRESH = 4;
+constexpr UINT_PTR TIMER_STRIP_REPAINT = 5;
+constexpr UINT_PTR TIMER_CURSOR_HIDE = 6;
+constexpr UINT_PTR TIMER_SLIDESHOW = 7;
+constexpr UINT_PTR TIMER_TILE_FADE = 9;
+constexpr UINT_PTR TIMER_EDGE_FADE = 12;
+
+// The single-instance hand-off: WM_COPYDATA with this tag and a NUL-terminated path.
+constexpr ULONG_PTR kCopyDataTag = 0x5145;

@@ -1,0 +1,17 @@
+#include "diagnostics/self_tests.h"
+
+#include "diagnostics/stand_in.h"
+
+// Not built yet: every switch answers the stand-in code and writes nothing.
+int RunDecodeBench(int, wchar_t**) { return kStandInExitCode; }
+int RunUndoTest(const std::wstring&, int) { return kStandInExitCode; }
+int RunEditTest(const std::wstring&, const std::wstring&, const std::wstring&) { return kStandInExitCode; }
+int RunLutTest(const std::wstring&) { return kStandInExitCode; }
+int RunExportTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
+int RunLocalTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
+int RunHistTest() { return kStandInExitCode; }
+int RunCropTest(const std::wstring&) { return kStandInExitCode; }
+int RunFollowTest(const std::wstring&) { return kStandInExitCode; }
+int RunI18nTest(const std::wstring&) { return kStandInExitCode; }
+int RunSlideshowSelfTest(const std::wstring&) { return kStandInExitCode; }
+int RunMediaTest(const std::wstring&) { return kStandInExitCode; }

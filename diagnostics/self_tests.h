@@ -1,0 +1,18 @@
+// Self-test and benchmark switches. Each runs against isolated data, writes its
+// report and returns the process exit code.
+#pragma once
+
+#include <string>
+
+int RunDecodeBench(int argc, wchar_t** argv);
+int RunUndoTest(const std::wstring& folder, int count);
+int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
+int RunLutTest(const std::wstring& reportPath);
+int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);
+int RunLocalTest(const std::wstring& photo, const std::wstring& reportPath);
+int RunHistTest();
+int RunCropTest(const std::wstring& reportPath);
+int RunFollowTest(const std::wstring& sourceFolder);
+int RunI18nTest(const std::wstring& outputFile);
+int RunSlideshowSelfTest(const std::wstring& reportPath);
+int RunMediaTest(const std::wstring& reportPath);

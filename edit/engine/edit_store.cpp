@@ -1,0 +1,10 @@
+#include "edit/engine/edit_store.h"
+
+// No background save exists yet, so there is never anything to join.
+void EditStore::FinishPendingSave(bool) {}
+void EditStore::WaitPendingSave() { FinishPendingSave(false); }
+
+EditStore& TheEditStore() {
+    static EditStore store;
+    return store;
+}

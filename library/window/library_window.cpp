@@ -1,0 +1,26 @@
+#include "library/window/library_window.h"
+
+#include "viewer/app_state.h"
+
+// Library mode is not built yet: showing it only records that it was asked for,
+// so the window stays on the (empty) viewer.
+LibraryView& TheLibraryView() {
+    static LibraryView view;
+    return view;
+}
+
+void ShowLibrary() {}
+bool IsLibraryShown() { return false; }
+void PaintLibrary(float, float) {}
+bool LibraryHandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+bool LibraryCaptionHitTest(POINT) { return false; }
+void OnLibraryIndexChanged() {}
+void OnSimilarProgress() {}
+void SaveLibraryState() {}
+void OnTileFadeTimer(UINT_PTR id) {
+    if (id == 9) KillTimer(App().hwnd, id);
+}
+void OnDeviceChange(WPARAM, LPARAM) {}
+bool LibraryAnimTick(double) { return false; }
+void DropTileBitmaps() {}
+bool IsViewerListFromLibrary() { return false; }

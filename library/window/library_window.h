@@ -1,0 +1,27 @@
+// Library mode of the main window: sections, albums, folders and the tile grid.
+#pragma once
+
+#include <windows.h>
+
+struct LibraryView {
+    bool initialized = false;     // the library has been shown in this run
+    bool pressedInTiles = false;  // mouse held down in the tile area
+    bool dragging = false;        // that press became a drag
+    bool draggingThumb = false;   // scroll-bar thumb drag
+};
+
+LibraryView& TheLibraryView();
+
+void ShowLibrary();
+bool IsLibraryShown();
+void PaintLibrary(float width, float height);
+bool LibraryHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+bool LibraryCaptionHitTest(POINT client);
+void OnLibraryIndexChanged();
+void OnSimilarProgress();
+void SaveLibraryState();
+void OnTileFadeTimer(UINT_PTR id);
+void OnDeviceChange(WPARAM wParam, LPARAM lParam);
+bool LibraryAnimTick(double elapsedMs);
+void DropTileBitmaps();
+bool IsViewerListFromLibrary();

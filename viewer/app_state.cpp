@@ -1,0 +1,108 @@
+#include "viewer/app_state.h"
+
+#include "library/window/library_window.h"
+#include "photo/color_management.h"
+#include "viewer/compare.h"
+#include "viewer/slideshow.h"
+#include "viewer/view_transform.h"
+#include "viewer/timing_log.h"
+
+AppState& App() {
+    static AppState state;
+    return state;
+}
+
+ViewerExtras& Viewer() {
+    static ViewerExtras extras;
+    return extras;
+}
+
+bool IsSoftwareRenderer(bool hardwareSupported, bool defaultSupported) {
+    if (!defaultSupported) return false;  // unknown: keep the full-quality path
+    return !hardwareSupported;
+}
+
+HRESULT CreateRenderTarget() {
+    AppState& app = App();
+    if (app.renderTarget) return S_OK;
+    if (!app.d2dFactory || !app.hwnd) return E_FAIL;
+    RECT rc{};
+    GetClientRect(app.hwnd, &rc);
+    D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT,
+        D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f, 96.0f);
+    D2D1_HWND_RENDER_TARGET_PROPERTIES hwndProps = D2D1::HwndRenderTargetProperties(
+        app.hwnd, D2D1::SizeU(static_cast<UINT32>(rc.right), static_cast<UINT32>(rc.bottom)));
+    ComPtr<ID2D1HwndRenderTarget> target;
+    HRESULT hr = app.d2dFactory->CreateHwndRenderTarget(props, hwndProps, &target);
+    if (FAILED(hr)) return hr;
+    app.renderTarget = target;
+    app.renderTarget.As(&app.deviceContext);
+    app.maxBitmapSize = app.renderTarget->GetMaximumBitmapSize();
+
+    D2D1_RENDER_TARGET_PROPERTIES hardware = D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_HARDWARE);
+    D2D1_RENDER_TARGET_PROPERTIES any = D2D1::RenderTargetProperties();
+    app.softwareRender = IsSoftwareRenderer(app.renderTarget->IsSupported(hardware) != FALSE,
+                                            app.renderTarget->IsSupported(any) != FALSE);
+    Viewer().reducedMotion = app.softwareRender || GetSystemMetrics(SM_REMOTESESSION) != 0;
+    LogEvent("software_render", app.softwareRender ? 1.0 : 0.0, false);
+
+    app.whiteBrush.Reset();
+    app.uiBrush.Reset();
+    app.renderTarget->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &app.whiteBrush);
+    app.renderTarget->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &app.uiBrush);
+    return S_OK;
+}
+
+void DiscardDeviceResources() {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    ResetSlideFrames();
+    DropTileBitmaps();
+    ReleaseCompareLeftBitmap();
+    viewer.deviceLost = true;
+    ++viewer.deviceGeneration;
+    app.stripBitmaps.clear();
+    viewer.crossfadeBitmap.Reset();
+    app.whiteBrush.Reset();
+    app.uiBrush.Reset();
+    app.bitmap.Reset();
+    app.deviceContext.Reset();
+    app.renderTarget.Reset();
+}
+
+bool RefreshDisplayProfile() {
+    AppState& app = App();
+    std::wstring path;
+    if (HDC dc = GetDC(app.hwnd)) {
+        wchar_t buffer[520] = {};
+        DWORD size = 520;
+        if (GetICMProfileW(dc, &size, buffer)) path.assign(buffer);
+        ReleaseDC(app.hwnd, dc);
+    }
+    ViewerExtras& viewer = Viewer();
+    if (path == viewer.displayProfilePath) return false;
+    viewer.displayProfilePath = path;
+    LoadDisplayProfile(path);
+    return true;
+}
+
+void ResetDecodedImages() {
+    AppState& app = App();
+    app.decodePool.DropDecoded();
+    app.stripBitmaps.clear();
+    app.shownIsFull = false;
+    Viewer().fullFailedIndex = -1;
+    RequestSharpIfZoomed();
+}
+
+SizeU32 MonitorSize() {
+    HMONITOR monitor = MonitorFromWindow(App().hwnd, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{sizeof(MONITORINFO)};
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) {
+        return {static_cast<uint32_t>(GetSystemMetrics(SM_CXSCREEN)),
+                static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN))};
+    }
+    return {static_cast<uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
+            static_cast<uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};
+}

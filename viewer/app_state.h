@@ -1,0 +1,118 @@
+// The viewer's one process-wide state record and the Direct2D device resources.
+// Only the UI thread touches it.
+#pragma once
+
+#include <windows.h>
+#include <d2d1_1.h>
+#include <dwrite.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "photo/decode_pool.h"
+#include "photo/image.h"
+#include "photo/photo_entry.h"
+
+using Microsoft::WRL::ComPtr;
+
+struct AppState {
+    HWND hwnd = nullptr;
+    double startMs = 0;
+    bool firstPhotoShown = false;
+    double startupMs = -1.0;
+    ComPtr<ID2D1Factory1> d2dFactory;
+    ComPtr<ID2D1HwndRenderTarget> renderTarget;
+    ComPtr<ID2D1DeviceContext> deviceContext;
+    ComPtr<IDWriteFactory> dwriteFactory;
+    uint32_t maxBitmapSize = 8192;
+    DecodePool decodePool;
+    bool decodePoolStarted = false;
+    std::vector<PhotoEntry> photos;
+    int current = -1;
+    ComPtr<ID2D1Bitmap1> bitmap;
+    int shownIndex = -1;
+    bool shownIsFull = false;
+    uint32_t bitmapWidth = 0, bitmapHeight = 0;
+    ImagePtr image;
+    ImagePtr screenImage;
+    bool fit = true;
+    double zoom = 1.0;
+    double centerX = 0, centerY = 0;
+    double animT = 1.0;
+    double animFromZoom = 1.0, animFromX = 0, animFromY = 0;
+    bool animAnchored = false;
+    double anchorImageX = 0, anchorImageY = 0, anchorScreenX = 0, anchorScreenY = 0;
+    bool fullscreen = false;
+    WINDOWPLACEMENT savedPlacement{sizeof(WINDOWPLACEMENT)};
+    bool diagnostics = false;
+    bool softwareRender = false;
+    bool dragging = false;
+    int dragX = 0, dragY = 0;
+    double navStartMs = -1.0;
+    bool navPreviewReady = false;
+    double lastNavMs = -1.0;
+    bool lastNavHit = false;
+    float dpiScale = 1.0f;
+    double chromeAlpha = 1.0, chromeTarget = 1.0;
+    double lastActivityMs = 0;
+    bool infoPanel = false;
+    double infoPanelT = 0;
+    std::wstring toastText;
+    int toastKind = -1;
+    double toastEndMs = 0;
+    double lastTickMs = 0;
+    int mouseX = -1, mouseY = -1;
+    int hoverZone = 0;
+    bool hasIconFont = false;
+    ComPtr<IDWriteTextFormat> hudTitleFormat, hudTextFormat, iconFormat, iconFormatLarge,
+        infoLabelFormat, infoValueFormat, hudSmallFormat, stripLabelFormat;
+    ComPtr<ID2D1SolidColorBrush> whiteBrush;
+    ComPtr<ID2D1SolidColorBrush> uiBrush;
+    std::map<int, ComPtr<ID2D1Bitmap>> stripBitmaps;
+};
+
+// The one record.
+AppState& App();
+
+// Viewer state kept beside the record (UI thread only).
+struct ViewerExtras {
+    bool reducedMotion = false;
+    bool deviceLost = false;
+    uint32_t deviceGeneration = 0;
+    bool photoDrawnLastFrame = false;
+    D2D1_RECT_F lastPhotoRect{};
+    int lastPhotoIndex = -1;
+    ComPtr<ID2D1Bitmap> crossfadeBitmap;
+    D2D1_RECT_F crossfadeRect{};
+    double crossfadeStartMs = 0;
+    double crossfadeMs = 0;
+    bool placeholderShown = false;
+    int fullFailedIndex = -1;
+    std::wstring displayProfilePath;
+    bool direct2DOn = false;  // WM_START_GPU created the render target
+};
+ViewerExtras& Viewer();
+
+// Creates the window's render target, its device context and the two brushes;
+// does nothing when the target exists. The caller stays on GDI on failure.
+HRESULT CreateRenderTarget();
+// Releases every device-dependent resource (device loss, exit). Images stay.
+void DiscardDeviceResources();
+// Re-reads the display's colour profile; true when it changed.
+bool RefreshDisplayProfile();
+// Drops decoded images (after a colour change) so they are decoded again.
+void ResetDecodedImages();
+
+struct SizeU32 {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+// Pixel size of the monitor holding most of the main window (primary as fallback).
+SizeU32 MonitorSize();
+
+// "software_render": a FALSE from IsSupported for the default target type means the
+// platform cannot answer (a real target always supports it), not that it is software.
+bool IsSoftwareRenderer(bool hardwareSupported, bool defaultSupported);

@@ -1,0 +1,10 @@
+// Compare mode: two photos side by side.
+#pragma once
+
+void CompareOnImageReady(int index, int kind);
+// The photo marks act on: the selected compare side, else the current photo.
+int CompareTargetIndex();
+bool IsCompareActive();
+void SelectSide(bool right);
+void PaintCompare(float width, float height);
+void ReleaseCompareLeftBitmap();

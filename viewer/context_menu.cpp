@@ -1,0 +1,4 @@
+#include "viewer/context_menu.h"
+
+// The card menus are not built yet.
+void ShowContextMenu(POINT) {}

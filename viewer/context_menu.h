@@ -1,0 +1,6 @@
+// The viewer's context menu.
+#pragma once
+
+#include <windows.h>
+
+void ShowContextMenu(POINT screen);

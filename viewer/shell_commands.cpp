@@ -1,0 +1,3 @@
+#include "viewer/shell_commands.h"
+
+void EnableDarkMenus() {}

@@ -1,0 +1,15 @@
+// The slideshow: crossfades, slow pan and zoom, paced frames.
+#pragma once
+
+#include <windows.h>
+
+// Consumes input and decode messages while a slideshow runs.
+bool SlideshowFilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+bool IsSlideshowRunning();
+// True while the slideshow runs, the window is not minimised and something moves.
+bool IsSlideshowAnimating();
+double FrameIntervalMs();
+void SlideshowTick();
+void StopSlideshow();
+void ResetSlideFrames();
+void PaintSlideshow(float width, float height);

@@ -1,0 +1,64 @@
+#include "viewer/timing_log.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "app/unique_handle.h"
+#include "app/utf8.h"
+#include "viewer/app_state.h"
+
+std::string FormatTimingLine(const std::string& name, const std::wstring& fileName, double value,
+                             bool hit, bool preview) {
+    char number[64];
+    std::snprintf(number, sizeof(number), "%.1f", value);
+    return name + "," + Utf8FromWide(fileName) + "," + number + "," + (hit ? "hit" : "miss") + "," +
+           (preview ? "preview" : "sharp") + "\r\n";
+}
+
+namespace {
+
+// Opened once per process; stays closed when QE_LOG is unset or the file fails.
+HANDLE TimingLogFile() {
+    static UniqueHandle file = [] {
+        if (GetEnvironmentVariableW(L"QE_LOG", nullptr, 0) == 0 &&
+            GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+            return UniqueHandle();
+        }
+        wchar_t temp[1040] = {};
+        DWORD n = GetTempPathW(1040, temp);
+        if (n == 0 || n >= 1040) return UniqueHandle();
+        std::wstring path = std::wstring(temp) + L"qe-log.csv";
+        UniqueHandle h(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER size{};
+        if (h && GetFileSizeEx(h.get(), &size) && size.QuadPart == 0) {
+            DWORD written = 0;
+            WriteFile(h.get(), "\xEF\xBB\xBF", 3, &written, nullptr);  // a new UTF-8 file starts with a BOM
+        }
+        return h;
+    }();
+    return file.get();
+}
+
+std::wstring CurrentFileName() {
+    const AppState& app = App();
+    if (app.current < 0 || app.current >= static_cast<int>(app.photos.size())) return {};
+    const std::wstring& path = app.photos[app.current].path;
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void LogEvent(const char* name, double value, bool flag) {
+    HANDLE file = TimingLogFile();
+    if (!file) return;
+    const AppState& app = App();
+    bool preview = app.image && app.image->needsSharp;
+    std::string line = FormatTimingLine(name, CurrentFileName(), value, flag, preview);
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    FlushFileBuffers(file);
+}

@@ -1,0 +1,4 @@
+#include "viewer/undo_log.h"
+
+// Deletion and its undo are not built yet.
+void LoadUndoLog() {}
