@@ -15,6 +15,7 @@
 #include "app/clock.h"
 #include "app/command_line.h"
 #include "app/hud.h"
+#include "app/i18n/ui_language.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
 #include "app/messages.h"
@@ -128,6 +129,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     App().startMs = NowMs();
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    UiEnglish();  // fixes the UI language for the whole run
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::wstring> args;
