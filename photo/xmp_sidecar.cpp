@@ -1,5 +1,8 @@
 #include "photo/xmp_sidecar.h"
 
+#include "app/i18n/translate.h"
+#include "app/unique_handle.h"
+#include "app/utf8.h"
 #include "photo/extensions.h"
 #include "photo/xmp_scanner.h"
 
@@ -8,23 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// Stand-in for the translation call until the sidecar texts are routed
-// through the program's translation tables.
-inline const wchar_t* TrText(const wchar_t* s) { return s; }
-
-struct UniqueHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    explicit UniqueHandle(HANDLE handle) : h(handle) {}
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { reset(); }
-    bool valid() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-    void reset() {
-        if (valid()) CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-    }
-};
 
 struct FindHandle {
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -67,7 +53,7 @@ std::string LabelValueBytes(const std::wstring& label) {
         if (c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') c = 0xFFFD;
     }
     std::string out;
-    for (char c : WideToUtf8(clean)) {
+    for (char c : Utf8FromWide(clean)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -85,14 +71,14 @@ bool WriteThroughTemporary(const std::wstring& target, const std::string& bytes)
     const std::wstring temporary = target + L".tmp";
     UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;  // nothing was created, nothing to delete
+    if (!file) return false;  // nothing was created, nothing to delete
     DWORD written = 0;
-    bool complete = WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+    bool complete = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                               nullptr) &&
                     written == bytes.size();
     // A failed flush means the bytes may never reach the disk: never move
     // such a file over the sidecar.
-    complete = FlushFileBuffers(file.h) && complete;
+    complete = FlushFileBuffers(file.get()) && complete;
     file.reset();
     if (!complete) {
         DeleteFileW(temporary.c_str());
@@ -110,91 +96,6 @@ bool WriteThroughTemporary(const std::wstring& target, const std::string& bytes)
 
 // ---------------------------------------------------------------- text side
 
-std::wstring Utf8ToWide(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += static_cast<wchar_t>(c);
-            ++i;
-            continue;
-        }
-        int need = 0;
-        uint32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2, cp = c & 0x0F;
-            if (c == 0xE0) lo = 0xA0;  // no overlong forms
-            if (c == 0xED) hi = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3, cp = c & 0x07;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;  // nothing beyond U+10FFFF
-        } else {
-            out += static_cast<wchar_t>(0xFFFD);
-            ++i;
-            continue;
-        }
-        // One replacement per maximal ill-formed subsequence.
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            const unsigned char b = j < s.size() ? static_cast<unsigned char>(s[j]) : 0;
-            if (j >= s.size() || b < lo || b > hi) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (b & 0x3F);
-            lo = 0x80, hi = 0xBF;
-        }
-        if (!ok) {
-            out += static_cast<wchar_t>(0xFFFD);
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(cp);
-        }
-        i = j;
-    }
-    return out;
-}
-
-std::string WideToUtf8(std::wstring_view w) {
-    std::string out;
-    out.reserve(w.size());
-    for (size_t i = 0; i < w.size(); ++i) {
-        uint32_t cp = static_cast<uint16_t>(w[i]);
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < w.size() &&
-            static_cast<uint16_t>(w[i + 1]) >= 0xDC00 && static_cast<uint16_t>(w[i + 1]) <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint16_t>(w[i + 1]) - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;  // unpaired surrogate
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::string SidecarTemplate() {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Velisk\">\n"
@@ -239,7 +140,7 @@ bool ReadRatingLabelFromText(std::string_view text, XmpRatingLabel& out) {
     const XmpProperty label = FindXmpProperty(text, prefixes, "Label", unsupported);
     if (rating.start < 0 && label.start < 0) return false;
     out.rating = rating.start >= 0 ? ParseXmpRating(rating.value) : 0;
-    out.label = label.start >= 0 ? Utf8ToWide(label.value) : std::wstring();
+    out.label = label.start >= 0 ? WideFromUtf8(label.value) : std::wstring();
     out.found = true;
     return true;
 }
@@ -313,15 +214,15 @@ bool SidecarClaimedByRaw(const std::wstring& photo, const std::wstring& candidat
 bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
+    if (!file) return false;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.h, &size) || size.QuadPart < 0 ||
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
         static_cast<uint64_t>(size.QuadPart) > kMaxSidecarBytes) {
         return false;
     }
     std::string buffer(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!ReadFile(file.h, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
         read != buffer.size()) {
         return false;
     }
@@ -360,12 +261,12 @@ bool WriteXmpRatingLabel(const std::wstring& photo, bool setRating, int32_t rati
     std::string text;
     if (exists) {
         if (!ReadFileBytes(target, text)) {
-            error = TrText(L"读不了旁车文件（可能被 Lightroom 等程序占用）");
+            error = Tr(L"读不了旁车文件（可能被 Lightroom 等程序占用）");
             return false;
         }
         // Another program's file in a form we cannot edit safely stays as it is.
         if (!IsRewritableSidecarText(text)) {
-            error = TrText(L"旁车文件的格式不认识，为了不弄坏它，没有修改");
+            error = Tr(L"旁车文件的格式不认识，为了不弄坏它，没有修改");
             return false;
         }
     } else {
@@ -375,10 +276,10 @@ bool WriteXmpRatingLabel(const std::wstring& photo, bool setRating, int32_t rati
 
     switch (ApplyRatingLabel(text, setRating, rating, setLabel, label)) {
         case SidecarEdit::RatingRefused:
-            error = TrText(L"旁车文件里星级的写法不认识，为了不弄坏它，没有修改");
+            error = Tr(L"旁车文件里星级的写法不认识，为了不弄坏它，没有修改");
             return false;
         case SidecarEdit::LabelRefused:
-            error = TrText(L"旁车文件里色标的写法不认识，为了不弄坏它，没有修改");
+            error = Tr(L"旁车文件里色标的写法不认识，为了不弄坏它，没有修改");
             return false;
         case SidecarEdit::Done:
             break;
@@ -386,7 +287,7 @@ bool WriteXmpRatingLabel(const std::wstring& photo, bool setRating, int32_t rati
     if (exists && text == original) return true;  // keeps the file and its time stamps
 
     if (!WriteThroughTemporary(target, text)) {
-        error = TrText(L"写不了旁车文件（文件夹只读，或者没有权限）");
+        error = Tr(L"写不了旁车文件（文件夹只读，或者没有权限）");
         return false;
     }
     return true;

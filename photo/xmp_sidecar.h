@@ -70,6 +70,3 @@ enum class SidecarEdit { Done, RatingRefused, LabelRefused };
 SidecarEdit ApplyRatingLabel(std::string& text, bool setRating, int32_t rating,
                              bool setLabel, const std::wstring& label);
 
-// UTF-8 <-> UTF-16; invalid input becomes U+FFFD.
-std::wstring Utf8ToWide(std::string_view utf8);
-std::string WideToUtf8(std::wstring_view wide);

@@ -141,7 +141,6 @@ TEST(SidecarText, ReadsLiteralBytesAndUtf8) {
     XmpRatingLabel none;
     EXPECT_FALSE(ReadRatingLabelFromText("<d><xmp:Rating/></d>", none));
 
-    EXPECT_EQ(WideToUtf8(L"红\U0001F600\xD800x"), "\xE7\xBA\xA2\xF0\x9F\x98\x80\xEF\xBF\xBDx");
 }
 
 TEST(SidecarText, UsableTexts) {
