@@ -1,5 +1,7 @@
 #include "photo/extensions.h"
 
+#include "photo/data_dirs.h"
+
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -24,13 +26,6 @@ const std::array<const wchar_t*, 4> kJpegExtensions = {L".jpg", L".jpeg", L".jpe
 
 namespace {
 
-// Lower-cases A-Z only, the same folding as every path key of the program.
-std::wstring LowerAscii(std::wstring text) {
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
-    return text;
-}
 
 template <size_t N>
 bool InSet(const std::array<const wchar_t*, N>& set, const std::wstring& lowerExt) {
@@ -56,9 +51,9 @@ std::vector<std::wstring> SupportedExtensionList() {
 }
 
 bool IsJpegExt(const std::wstring& path) {
-    return InSet(kJpegExtensions, LowerAscii(PathExtension(path)));
+    return InSet(kJpegExtensions, ToLowerPath(PathExtension(path)));
 }
 
 bool IsRawExt(const std::wstring& path) {
-    return InSet(kRawExtensions, LowerAscii(PathExtension(path)));
+    return InSet(kRawExtensions, ToLowerPath(PathExtension(path)));
 }

@@ -94,23 +94,24 @@ TextFileLines ReadTextLines(const std::wstring& path) {
     return result;
 }
 
-bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines) {
-    std::optional<std::string> bytes = FormatTextBytes(lines);
-    if (!bytes || path.empty()) return false;
+bool ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
+    if (path.empty()) return false;
     std::wstring temp = path + L".tmp";
     bool written = false;
     {
         UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;
+        if (!file) return false;  // nothing was created, nothing to delete
         written = true;
         size_t done = 0;
-        while (written && done < bytes->size()) {
-            DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - done, 1u << 20));
+        while (written && done < bytes.size()) {
+            DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
             DWORD put = 0;
-            written = WriteFile(file.get(), bytes->data() + done, chunk, &put, nullptr) && put == chunk;
+            written = WriteFile(file.get(), bytes.data() + done, chunk, &put, nullptr) && put == chunk;
             done += put;
         }
+        // A failed flush means the bytes may never reach the disk: never move
+        // such a file over the old one.
         written = written && FlushFileBuffers(file.get());
     }
     if (written &&
@@ -119,4 +120,9 @@ bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
     }
     DeleteFileW(temp.c_str());
     return false;
+}
+
+bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines) {
+    std::optional<std::string> bytes = FormatTextBytes(lines);
+    return bytes && ReplaceFileContents(path, *bytes);
 }

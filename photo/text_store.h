@@ -37,6 +37,11 @@ TextFileLines ReadTextLines(const std::wstring& path);
 // written as U+FFFD.
 bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines);
 
+// Writes bytes to path + ".tmp", flushes, and moves it over path (replace,
+// write-through): a reader sees the old or the new file, never a mix. On any
+// failure the temporary file is gone, path is untouched, and false is returned.
+bool ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+
 // The pure halves of the two operations above. ParseTextBytes gives nothing when
 // the bytes are not a store it can read back exactly.
 std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes);

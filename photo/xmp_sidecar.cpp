@@ -3,7 +3,9 @@
 #include "app/i18n/translate.h"
 #include "app/unique_handle.h"
 #include "app/utf8.h"
+#include "photo/data_dirs.h"
 #include "photo/extensions.h"
+#include "photo/text_store.h"
 #include "photo/xmp_scanner.h"
 
 #include <windows.h>
@@ -22,13 +24,6 @@ struct FindHandle {
     }
 };
 
-// A-Z only: the one folding of every path key of the program.
-std::wstring LowerAscii(std::wstring text) {
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
-    return text;
-}
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -64,33 +59,6 @@ std::string LabelValueBytes(const std::wstring& label) {
     return out;
 }
 
-// Writes name + ".tmp" and moves it over the target, so a reader sees either
-// the old or the new file. On any failure the target is untouched and the
-// temporary file is gone.
-bool WriteThroughTemporary(const std::wstring& target, const std::string& bytes) {
-    const std::wstring temporary = target + L".tmp";
-    UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;  // nothing was created, nothing to delete
-    DWORD written = 0;
-    bool complete = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr) &&
-                    written == bytes.size();
-    // A failed flush means the bytes may never reach the disk: never move
-    // such a file over the sidecar.
-    complete = FlushFileBuffers(file.get()) && complete;
-    file.reset();
-    if (!complete) {
-        DeleteFileW(temporary.c_str());
-        return false;
-    }
-    if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -164,7 +132,7 @@ std::wstring NormalizeColorLabel(const std::wstring& label) {
     } kColours[] = {
         {L"red", L"红"}, {L"yellow", L"黄"}, {L"green", L"绿"}, {L"blue", L"蓝"}, {L"purple", L"紫"},
     };
-    const std::wstring lower = LowerAscii(label);
+    const std::wstring lower = ToLowerPath(label);
     for (const auto& colour : kColours) {
         if (lower.find(colour.english) != std::wstring::npos ||
             lower.find(colour.chinese) != std::wstring::npos) {
@@ -233,7 +201,7 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
 bool ReadXmpRatingLabel(const std::wstring& photo, XmpRatingLabel& out,
                         const std::set<std::wstring>* knownSidecars) {
     for (const std::wstring& candidate : SidecarCandidates(photo)) {
-        if (knownSidecars && !knownSidecars->count(LowerAscii(candidate))) continue;
+        if (knownSidecars && !knownSidecars->count(ToLowerPath(candidate))) continue;
         if (SidecarClaimedByRaw(photo, candidate)) continue;
         std::string text;
         if (!ReadFileBytes(candidate, text) || !IsUsableSidecarText(text)) continue;
@@ -286,7 +254,7 @@ bool WriteXmpRatingLabel(const std::wstring& photo, bool setRating, int32_t rati
     }
     if (exists && text == original) return true;  // keeps the file and its time stamps
 
-    if (!WriteThroughTemporary(target, text)) {
+    if (!ReplaceFileContents(target, text)) {
         error = Tr(L"写不了旁车文件（文件夹只读，或者没有权限）");
         return false;
     }
@@ -304,7 +272,7 @@ std::set<std::wstring> ScanFolderSidecars(const std::wstring& folder) {
     if (find.h == INVALID_HANDLE_VALUE) return sidecars;
     do {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            sidecars.insert(LowerAscii(prefix + data.cFileName));
+            sidecars.insert(ToLowerPath(prefix + data.cFileName));
         }
     } while (FindNextFileW(find.h, &data));
     return sidecars;
