@@ -139,9 +139,11 @@ private:
 // A JPEG header: SOI, the given segments, a start of scan and a few scan bytes.
 inline std::vector<uint8_t> JpegSegment(uint8_t marker, const std::string& prefix, const std::vector<uint8_t>& body) {
     size_t length = 2 + prefix.size() + body.size();
-    std::vector<uint8_t> s = {0xFF, marker, uint8_t(length >> 8), uint8_t(length)};
-    s.insert(s.end(), prefix.begin(), prefix.end());
-    s.insert(s.end(), body.begin(), body.end());
+    std::vector<uint8_t> s;
+    s.reserve(2 + length);
+    for (uint8_t b : {uint8_t(0xFF), marker, uint8_t(length >> 8), uint8_t(length)}) s.push_back(b);
+    for (char c : prefix) s.push_back(uint8_t(c));
+    for (uint8_t b : body) s.push_back(b);
     return s;
 }
 
