@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/photo/exif_fixture.h"
+#include "tests/photo/photo_samples.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -290,4 +291,82 @@ TEST(Metadata, JpegBlocksAnswerLikeTheQueryReader) {
     EXPECT_EQ(other.camera, L"");
     EXPECT_FALSE(other.hasExposureBias);
     EXPECT_EQ(other.flash, -1);
+}
+
+TEST(MetadataSamples, CameraFilesGiveTheirShootingData) {
+    std::wstring dir = SamplePhotosDir();
+    if (dir.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
+    WicForTest wic;
+    ASSERT_NE(wic.Factory(), nullptr);
+    struct Case {
+        const wchar_t* file;
+        const wchar_t* camera;
+        const wchar_t* date;
+        double fNumber, exposureTime, focalLength;
+        int iso;
+        double bias;
+        int flash, whiteBalance, meteringMode, exposureProgram;
+    };
+    const Case cases[] = {
+        {L"Canon_40D.jpg", L"Canon EOS 40D", L"2008-05-30 15:56:01", 7.1, 0.00625, 135, 100, 0, 9, 0, 5, 1},
+        {L"Fujifilm_FinePix_E500.jpg", L"FUJIFILM FinePix E500", L"2006-08-17 09:24:48", 2.9, 0.0125, 4.7, 100, 0,
+         16, 0, 5, 2},
+        {L"Nikon_D70.jpg", L"NIKON CORPORATION NIKON D70", L"2008-03-15 09:52:01", 9, 0.005, 100, 200, -1, 0, -1, 2,
+         1},
+    };
+    for (const Case& c : cases) {
+        std::wstring path = dir + L"cameras\\" + c.file;
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        ComPtr<IWICBitmapFrameDecode> frame = wic.Frame(path);
+        ASSERT_TRUE(frame);
+        JpegFileBlocks file(path);
+        std::unique_ptr<MetadataSource> source = OpenFrameMetadata(frame.Get(), file);
+        ASSERT_TRUE(source);
+        Image image;
+        ReadExifInfo(source.get(), image);
+        ReadRatingLabel(source.get(), image);
+        EXPECT_EQ(image.camera, c.camera);
+        EXPECT_EQ(image.dateTaken, c.date);
+        EXPECT_NEAR(image.fNumber, c.fNumber, 1e-9);
+        EXPECT_NEAR(image.exposureTime, c.exposureTime, 1e-9);
+        EXPECT_NEAR(image.focalLength, c.focalLength, 1e-9);
+        EXPECT_EQ(image.iso, c.iso);
+        EXPECT_TRUE(image.hasExposureBias);
+        EXPECT_NEAR(image.exposureBias, c.bias, 1e-9);
+        EXPECT_EQ(image.flash, c.flash);
+        EXPECT_EQ(image.whiteBalance, c.whiteBalance);
+        EXPECT_EQ(image.meteringMode, c.meteringMode);
+        EXPECT_EQ(image.exposureProgram, c.exposureProgram);
+        EXPECT_EQ(image.rating, 0);
+        EXPECT_EQ(ReadOrientation(source.get()), 1);
+    }
+}
+
+TEST(MetadataSamples, OrientationFilesGiveTheirOrientation) {
+    std::wstring dir = SamplePhotosDir();
+    if (dir.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
+    WicForTest wic;
+    for (const wchar_t* shape : {L"landscape_", L"portrait_"}) {
+        for (int n = 1; n <= 8; ++n) {
+            std::wstring path = dir + L"orientation\\" + shape + std::to_wstring(n) + L".jpg";
+            ComPtr<IWICBitmapFrameDecode> frame = wic.Frame(path);
+            ASSERT_TRUE(frame);
+            JpegFileBlocks file(path);
+            EXPECT_EQ(ReadOrientation(OpenFrameMetadata(frame.Get(), file).get()), n) << n;
+        }
+    }
+}
+
+TEST(MetadataSamples, EmbeddedThumbnailRangeHoldsAJpeg) {
+    std::wstring dir = SamplePhotosDir();
+    if (dir.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
+    JpegFileBlocks file(dir + L"cameras\\Canon_40D.jpg");
+    const JpegMetadata& blocks = file.Get();
+    const std::vector<uint8_t>& header = file.HeaderBytes();
+    EXPECT_EQ(blocks.thumbnailOffset, 1120u);  // as exiftool reports it
+    ASSERT_EQ(blocks.thumbnailLength, 1378u);
+    ASSERT_LE(blocks.thumbnailOffset + blocks.thumbnailLength, header.size());
+    EXPECT_EQ(header[blocks.thumbnailOffset], 0xFF);
+    EXPECT_EQ(header[blocks.thumbnailOffset + 1], 0xD8);
+    EXPECT_EQ(header[blocks.thumbnailOffset + blocks.thumbnailLength - 1], 0xD9);
 }
