@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "app/unique_handle.h"
 #include "photo/metadata.h"
 
 using Microsoft::WRL::ComPtr;
@@ -19,13 +20,6 @@ ColorTarget g_target;
 
 const wchar_t kUntaggedLabel[] = L"未标注（按 sRGB）";
 const wchar_t kEmbeddedLabel[] = L"内嵌配置";
-
-struct FileHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
 
 struct ProfileHandle {
     HPROFILE h = nullptr;
@@ -201,15 +195,14 @@ std::wstring DisplayProfileName() {
 
 std::wstring ReadIccDescription(const std::wstring& path) {
     std::vector<uint8_t> bytes;
-    FileHandle file;
-    file.h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-    if (file.h == INVALID_HANDLE_VALUE) return {};
+    UniqueHandle file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.h, &size) && size.QuadPart >= 1 && size.QuadPart < (16 << 20)) {
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart >= 1 && size.QuadPart < (16 << 20)) {
         bytes.resize(size_t(size.QuadPart));
         DWORD got = 0;
-        if (!ReadFile(file.h, bytes.data(), DWORD(bytes.size()), &got, nullptr)) got = 0;
+        if (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr)) got = 0;
         bytes.resize(got);
     }
     return ParseIccDescription(bytes);

@@ -1,5 +1,7 @@
 #include "photo/metadata.h"
 
+#include "app/unique_handle.h"
+
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -164,20 +166,16 @@ bool FrameExposesMetadata(IWICBitmapFrameDecode* frame) {
 std::vector<uint8_t> ReadJpegHeaderBytes(const std::wstring& path) {
     constexpr size_t kMaxHeader = 32u << 20;
     std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    struct Closer {
-        HANDLE h;
-        ~Closer() { CloseHandle(h); }
-    } closer{file};
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return bytes;
     size_t chunk = 64 * 1024;
     while (bytes.size() < kMaxHeader) {
         size_t have = bytes.size();
         size_t want = std::min(chunk, kMaxHeader - have);
         bytes.resize(have + want);
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + have, DWORD(want), &got, nullptr)) got = 0;
+        if (!ReadFile(file.get(), bytes.data() + have, DWORD(want), &got, nullptr)) got = 0;
         bytes.resize(have + got);
         size_t header = JpegHeaderLength(bytes.data(), bytes.size());
         if (header) {
