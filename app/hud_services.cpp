@@ -169,7 +169,9 @@ float ToastOpacity(double nowMs, double endMs) {
 
 ToastLayout ToastGeometry(double width, double height, int stars, float textWidth, float scale) {
     auto dp = [scale](double v) { return static_cast<float>(v * scale); };
-    float content = stars >= 1 ? dp(90) : std::min(textWidth, static_cast<float>(width) - dp(80));
+    // A window narrower than 80 DIP leaves no room for text; the card then
+    // shrinks to its padding rather than turning inside out.
+    float content = stars >= 1 ? dp(90) : std::max(0.0f, std::min(textWidth, static_cast<float>(width) - dp(80)));
     float cardWidth = content + 2 * dp(18);
     float left = static_cast<float>(width / 2) - cardWidth / 2;
     // 24 DIP above the filmstrip band.
@@ -178,7 +180,8 @@ ToastLayout ToastGeometry(double width, double height, int stars, float textWidt
     layout.card = D2D1::RectF(left, top, left + cardWidth, top + dp(40));
     layout.text = D2D1::RectF(left + dp(8), top, left + cardWidth - dp(8), top + dp(40));
     for (int i = 0; i < 5; ++i) {
-        layout.starCentres[static_cast<size_t>(i)] = D2D1::Point2F(left + dp(18) + dp(18.0 * i + 9), top + dp(20) + dp(0.7));
+        layout.starCentres[static_cast<size_t>(i)] =
+            D2D1::Point2F(left + dp(18) + dp(18.0 * i + 9), top + dp(20) + dp(0.7));
     }
     return layout;
 }

@@ -174,7 +174,6 @@ ComPtr<IDWriteFontFallback> ProgramFontFallback(IDWriteFactory* factory) {
             }
         }
     }
-    // The factory lives for the process; the entry keeps a reference to nothing of it.
     built[factory] = result;
     return result;
 }

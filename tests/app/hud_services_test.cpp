@@ -120,6 +120,10 @@ TEST(HudServices, ToastCardSitsAboveTheFilmstripBand) {
     // A text wider than the client minus 80 DIP is cut to it.
     ToastLayout wide = ToastGeometry(400, 800, -1, 5000, 1);
     EXPECT_FLOAT_EQ(wide.card.right - wide.card.left, 320 + 36);
+    // In a window narrower than 80 DIP the card keeps its padding, never a negative width.
+    ToastLayout tiny = ToastGeometry(50, 800, -1, 200, 1);
+    EXPECT_FLOAT_EQ(tiny.card.right - tiny.card.left, 36);
+    EXPECT_LE(tiny.text.left, tiny.text.right);
     // Star toast: 90 DIP of content whatever the text; stars 18 DIP apart.
     ToastLayout stars = ToastGeometry(1000, 800, 3, 5000, 1);
     EXPECT_FLOAT_EQ(stars.card.left, 500 - 63);
