@@ -179,6 +179,11 @@ TEST(FontFallback, ProgramFallbackOnlyWhereTheSystemCannotMapCjk) {
     ComPtr<IDWriteFontFallback> carried;
     format1->GetFontFallback(&carried);
     EXPECT_EQ(carried, own);
+    // Layouts made from a slot find a CJK font: ideographs advance one em each
+    // (the Latin face's missing-glyph box would not).
+    App().dpiScale = 1;
+    ReleaseTextFormats();
+    EXPECT_NEAR(MeasureSlotTextWidth(L"中中中中", 2), 4 * 14, 2);
 }
 
 TEST(FontFallback, MissingUiFaceResolvesToAnInstalledStandIn) {
