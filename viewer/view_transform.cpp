@@ -10,6 +10,7 @@ void ClampPan() {}
 void StopZoomAnimation() {}
 void KeepZoomAfterFlip() {}
 void RequestSharpIfZoomed() {}
+double FitScale() { return 1.0; }
 
 SIZE ClientSize() {
     RECT rc{};

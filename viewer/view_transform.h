@@ -12,3 +12,5 @@ void StopZoomAnimation();
 void KeepZoomAfterFlip();
 void RequestSharpIfZoomed();
 SIZE ClientSize();
+// Scale that fits the displayed photo in the view, never above 1.
+double FitScale();
