@@ -92,7 +92,6 @@ struct ViewerExtras {
     bool placeholderShown = false;
     int fullFailedIndex = -1;
     std::wstring displayProfilePath;
-    bool direct2DOn = false;  // WM_START_GPU created the render target
 };
 ViewerExtras& Viewer();
 

@@ -1,0 +1,25 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+TEST(Startup, DecodeThreadRule) {
+    struct Case {
+        unsigned processors;
+        bool seekPenalty;
+        int expected;
+    };
+    const Case cases[] = {{0, false, 1}, {1, false, 1}, {2, false, 1}, {3, false, 2},
+                          {4, false, 3}, {8, false, 3}, {64, false, 3}, {8, true, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeThreadCount(c.processors, c.seekPenalty), c.expected) << c.processors;
+    }
+}
+
+TEST(Startup, AbsolutePathRule) {
+    EXPECT_EQ(MakeAbsolutePath(L""), L"");
+    EXPECT_EQ(MakeAbsolutePath(L"C:\\a\\..\\b.jpg"), L"C:\\b.jpg");
+    // An absolute form longer than the buffer keeps the path as given instead of
+    // using a buffer the call did not fill.
+    std::wstring relative = L"photos\\" + std::wstring(1100, L'd') + L"\\x.jpg";
+    EXPECT_EQ(MakeAbsolutePath(relative), relative);
+}
