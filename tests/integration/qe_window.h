@@ -40,7 +40,9 @@ std::wstring RectText(const RECT& r);   // "(left, top)-(right, bottom) W x H"
 bool SameRect(const RECT& a, const RECT& b);
 
 // Pixels of the client area, top-down rows of 0xAARRGGBB values, read with BitBlt
-// from the window's own device context.
+// from the window's own device context. Under Wine this sees what a Direct2D window
+// render target presented (PrintWindow does not), though it may lag the latest
+// EndDraw by a moment: poll when waiting for a change.
 struct ClientPixels {
     int width = 0;
     int height = 0;

@@ -273,9 +273,11 @@ TEST_F(ViewerTest, QeMultiEvenEmptyLetsEveryStartOpenItsOwnWindow) {
     ChildProcess first;
     HWND firstWindow = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartViewer(first, {}, {}, &firstWindow));
+    // Only the second start sets it: its own environment decides. Without a path,
+    // so the check does not depend on how a path opens (full screen).
     ChildProcess second;
     HWND secondWindow = nullptr;
-    ASSERT_NO_FATAL_FAILURE(StartViewer(second, {box_.root().path()}, {{L"QE_MULTI", L""}}, &secondWindow));
+    ASSERT_NO_FATAL_FAILURE(StartViewer(second, {}, {{L"QE_MULTI", L""}}, &secondWindow));
     EXPECT_EQ(TopLevelWindows(kViewerClass, 0).size(), 2u) << "expected two viewer windows with QE_MULTI set";
     CloseViewer(second, secondWindow);
     CloseViewer(first, firstWindow);
