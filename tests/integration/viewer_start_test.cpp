@@ -197,7 +197,7 @@ TEST_F(ViewerTest, StartWithoutPathShowsNormalWindowLogsStartUpAndSavesViewSetti
         {"top", std::to_string(atClose.top)},
         {"right", std::to_string(atClose.right)},
         {"bottom", std::to_string(atClose.bottom)},
-        {"editExpanded", "-1"},
+        {"editExpanded", "1"},  // the default -1 stands for "first section only", and the mask is stored
     };
     EXPECT_EQ(view, expected) << "the [view] section, keys in this order, after a windowed run; file:\n" << *ini;
 }
