@@ -30,6 +30,12 @@ if [ ! -f "$QE_WINE_ROOT/prefix/.qe-ready" ]; then
   "$QE_REPO/tools/wine-run" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Microsoft YaHei UI" /d "WenQuanYi Micro Hei" /f </dev/null >/dev/null 2>&1
   touch "$QE_WINE_ROOT/prefix/.qe-ready"
 fi
+# With no window manager on the private display, Wine waits 2 s for every shown
+# window that is hidden or destroyed to be withdrawn; unmanaged windows skip that wait.
+if [ ! -f "$QE_WINE_ROOT/prefix/.qe-unmanaged" ]; then
+  "$QE_REPO/tools/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  touch "$QE_WINE_ROOT/prefix/.qe-unmanaged"
+fi
 "$QE_REPO/tools/wine-run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 
 qe_wine_stop() {

@@ -1,0 +1,63 @@
+// Files around a test run of qe.exe: a private temporary folder removed afterwards,
+// whole-file reads, and splitting the text files the program writes (the timing log
+// with its CR LF lines, the INI sections of settings.ini) into checkable pieces.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A new, uniquely named folder under GetTempPathW(); it and everything in it are
+// removed when the owner goes away.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    bool ok() const { return !path_.empty(); }
+    // The folder without a trailing backslash.
+    const std::wstring& path() const { return path_; }
+    // path() + "\" + name.
+    std::wstring Join(const std::wstring& name) const { return path_ + L"\\" + name; }
+    // Creates a sub-folder and returns its path (empty on failure).
+    std::wstring MakeSubfolder(const std::wstring& name) const;
+
+private:
+    std::wstring path_;
+};
+
+// Removes a folder tree; true when it is gone afterwards.
+bool RemoveTree(const std::wstring& path);
+
+// The bytes of a file, or nothing when it cannot be opened. Opens with full
+// sharing so a file still held open by the program can be read.
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
+
+// Polls the file until accept(bytes) is true or the time-out passes; returns the
+// last bytes read (nothing when the file never existed).
+template <typename Accept>
+std::optional<std::string> WaitForFile(const std::wstring& path, DWORD timeoutMs, Accept accept) {
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        std::optional<std::string> bytes = ReadFileBytes(path);
+        if ((bytes && accept(*bytes)) || GetTickCount64() >= deadline) return bytes;
+        Sleep(50);
+    }
+}
+
+// Lines of a text that must end every line with CR LF. *badEnding (when given) is
+// set when a line ends in a bare LF or the text does not end with CR LF.
+std::vector<std::string> SplitCrLfLines(const std::string& text, bool* badEnding);
+
+// The "key=value" entries of one INI section, in file order; the section name is
+// compared without regard to case, keys and values are returned as written.
+std::vector<std::pair<std::string, std::string>> IniSection(const std::string& text,
+                                                            const std::string& section);
+
+// UTF-8 text for test messages.
+std::string Narrow(const std::wstring& text);

@@ -1,0 +1,157 @@
+#include "tests/integration/qe_window.h"
+
+#include <cstring>
+
+#include "tests/integration/qe_process.h"
+
+namespace {
+
+struct EnumQuery {
+    const wchar_t* className;
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
+    auto* query = reinterpret_cast<EnumQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (query->pid != 0 && pid != query->pid) return TRUE;
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    if (wcscmp(name, query->className) == 0) query->found.push_back(hwnd);
+    return TRUE;
+}
+
+std::wstring WindowText(HWND hwnd) {
+    int n = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), n + 1)));
+    return text;
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindows(const wchar_t* className, DWORD pid) {
+    EnumQuery query{className, pid, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+HWND WaitForWindow(const ChildProcess& child, const wchar_t* className, DWORD timeoutMs,
+                   std::wstring* failure) {
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        bool hiddenSeen = false;
+        for (HWND hwnd : TopLevelWindows(className, child.pid())) {
+            if (IsWindowVisible(hwnd)) return hwnd;
+            hiddenSeen = true;
+        }
+        if (std::optional<DWORD> code = child.ExitCode()) {
+            if (failure) {
+                *failure = L"the process ended with exit code " + std::to_wstring(*code) +
+                           L" before it showed a window of class \"" + className + L"\"";
+            }
+            return nullptr;
+        }
+        if (GetTickCount64() >= deadline) {
+            if (failure) {
+                *failure = L"no visible window of class \"" + std::wstring(className) +
+                           L"\" within " + std::to_wstring(timeoutMs) + L" ms" +
+                           (hiddenSeen ? L" (a hidden one exists)" : L"");
+            }
+            return nullptr;
+        }
+        Sleep(50);
+    }
+}
+
+WindowState ReadWindowState(HWND hwnd) {
+    WindowState s;
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    s.className = name;
+    s.title = WindowText(hwnd);
+    GetWindowRect(hwnd, &s.windowRect);
+    GetClientRect(hwnd, &s.clientRect);
+    s.visible = IsWindowVisible(hwnd) != FALSE;
+    s.zoomed = IsZoomed(hwnd) != FALSE;
+    s.iconic = IsIconic(hwnd) != FALSE;
+    s.style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) s.monitorRect = mi.rcMonitor;
+    return s;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+std::wstring RectText(const RECT& r) {
+    return L"(" + std::to_wstring(r.left) + L", " + std::to_wstring(r.top) + L")-(" +
+           std::to_wstring(r.right) + L", " + std::to_wstring(r.bottom) + L") " +
+           std::to_wstring(Width(r)) + L" x " + std::to_wstring(Height(r));
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::optional<ClientPixels> CaptureClient(HWND hwnd) {
+    RECT client{};
+    if (!GetClientRect(hwnd, &client) || Width(client) <= 0 || Height(client) <= 0) return std::nullopt;
+    ClientPixels pixels;
+    pixels.width = Width(client);
+    pixels.height = Height(client);
+    pixels.argb.resize(static_cast<size_t>(pixels.width) * pixels.height);
+
+    HDC windowDc = GetDC(hwnd);
+    if (!windowDc) return std::nullopt;
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = pixels.width;
+    bi.bmiHeader.biHeight = -pixels.height;  // top-down rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (memoryDc && section) {
+        HGDIOBJ old = SelectObject(memoryDc, section);
+        ok = BitBlt(memoryDc, 0, 0, pixels.width, pixels.height, windowDc, 0, 0, SRCCOPY) != FALSE;
+        GdiFlush();
+        if (ok) std::memcpy(pixels.argb.data(), bits, pixels.argb.size() * sizeof(uint32_t));
+        SelectObject(memoryDc, old);
+    }
+    if (section) DeleteObject(section);
+    if (memoryDc) DeleteDC(memoryDc);
+    ReleaseDC(hwnd, windowDc);
+    if (!ok) return std::nullopt;
+    return pixels;
+}
+
+double MeanLuma(const ClientPixels& pixels) {
+    if (pixels.argb.empty()) return 0.0;
+    double sum = 0.0;
+    for (uint32_t p : pixels.argb) {
+        double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        sum += 0.299 * r + 0.587 * g + 0.114 * b;
+    }
+    return sum / static_cast<double>(pixels.argb.size());
+}
+
+std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, DWORD bytes,
+                                    DWORD timeoutMs) {
+    COPYDATASTRUCT cds{};
+    cds.dwData = tag;
+    cds.cbData = bytes;
+    cds.lpData = const_cast<void*>(data);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG,
+                             timeoutMs, &result)) {
+        return std::nullopt;
+    }
+    return static_cast<LRESULT>(result);
+}

@@ -1,0 +1,58 @@
+// Looking at and talking to another process's top-level window: finding it by
+// process and class, reading its state, copying its client pixels, and sending
+// the messages a user or a second program would.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ChildProcess;
+
+// Top-level windows of one class (hidden ones included); pid 0 means any process.
+std::vector<HWND> TopLevelWindows(const wchar_t* className, DWORD pid);
+
+// Waits until the child owns a visible top-level window of the class. Returns it,
+// or null with *failure saying why: the child ended first (with its exit code), or
+// the time-out passed (and whether a hidden window of the class existed).
+HWND WaitForWindow(const ChildProcess& child, const wchar_t* className, DWORD timeoutMs,
+                   std::wstring* failure);
+
+struct WindowState {
+    std::wstring className;
+    std::wstring title;
+    RECT windowRect{};      // GetWindowRect, screen pixels
+    RECT clientRect{};      // GetClientRect
+    bool visible = false;
+    bool zoomed = false;    // maximised
+    bool iconic = false;    // minimised
+    LONG_PTR style = 0;
+    RECT monitorRect{};     // the full rectangle of the window's monitor
+};
+WindowState ReadWindowState(HWND hwnd);
+
+int Width(const RECT& r);
+int Height(const RECT& r);
+std::wstring RectText(const RECT& r);   // "(left, top)-(right, bottom) W x H"
+bool SameRect(const RECT& a, const RECT& b);
+
+// Pixels of the client area, top-down rows of 0xAARRGGBB values, read with BitBlt
+// from the window's own device context. Under Wine this sees what a Direct2D window
+// render target presented (PrintWindow does not), though it may lag the latest
+// EndDraw by a moment: poll when waiting for a change.
+struct ClientPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;
+};
+std::optional<ClientPixels> CaptureClient(HWND hwnd);
+// Mean luma 0..255 (Rec. 601 weights) of the pixels.
+double MeanLuma(const ClientPixels& pixels);
+
+// WM_COPYDATA through SendMessageTimeoutW (SMTO_ABORTIFHUNG): the window
+// procedure's result, or nothing when the send failed or timed out.
+std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, DWORD bytes,
+                                    DWORD timeoutMs);
