@@ -9,3 +9,5 @@ std::atomic<bool> enabled{true};
 void SetColorManagement(bool on) { enabled = on; }
 bool ColorManagementEnabled() { return enabled; }
 void LoadDisplayProfile(const std::wstring&) {}
+// No profile is loaded yet, so the target is the default.
+std::wstring DisplayProfileName() { return L"sRGB"; }

@@ -7,3 +7,4 @@ void SetColorManagement(bool on);
 bool ColorManagementEnabled();
 // Makes the profile at path (empty: none known) the display target.
 void LoadDisplayProfile(const std::wstring& path);
+std::wstring DisplayProfileName();
