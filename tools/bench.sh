@@ -3,7 +3,8 @@
 # images. Makes (once, cached in build/bench-photos) twenty 6000x4000 JPEGs with
 # fractal detail, runs "qe.exe --bench" on them at 1920x1080 under Wine, and puts
 # beside its p50/p95 the times of libjpeg-turbo's "djpeg -scale 1/4" and libvips'
-# "vipsthumbnail --size 1920x1080" on the same files, as ratios.
+# "vipsthumbnail --size 1920x1080" on the same files, as ratios (and djpeg at 1/2,
+# the reduction the viewer's decoder picks for that target).
 #   QE_BENCH_COUNT  number of photos (default 20)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -67,20 +68,30 @@ csv="$QE_BUILD_DIR/bin/bench.csv"
 [ -s "$csv" ] || { echo "no bench.csv was written" >&2; exit 1; }
 summary="$(grep '^# target' "$csv")"
 echo "qe.exe:        ${summary#\# }"
-echo "               methods: $(awk -F, 'NR>2 && NF>6 {print $7}' "$csv" | sort | uniq -c | tr -s ' ' | paste -sd, -)"
+echo "               methods: $(awk -F, '/^"/ {print $7}' "$csv" | sort | uniq -c | tr -s ' ' | paste -sd, -)"
 qe_p50=$(sed -n 's/.*p50 \([0-9.]*\).*/\1/p' <<<"$summary")
 qe_p95=$(sed -n 's/.*p95 \([0-9.]*\).*/\1/p' <<<"$summary")
+qe_ok=$(sed -n 's/.*, ok \([0-9]*\),.*/\1/p' <<<"$summary")
+if [ "${qe_ok:-0}" = 0 ]; then
+  echo "qe.exe decoded none of the photos: its times are no result (the ratios show -)" >&2
+  qe_p50=0 qe_p95=0
+fi
 
 djpeg_out="$work/djpeg.ppm"
 read -r dj_p50 dj_p95 dj_avg < <(time_each djpeg -scale 1/4 -outfile "$djpeg_out" | stats)
+# At 1920x1080 a 6000x4000 photo's target is 1620x1080, which 1/4 (1500x1000) misses:
+# the viewer's reduced decode takes 1/2 there, so that is shown too.
+read -r dh_p50 dh_p95 dh_avg < <(time_each djpeg -scale 1/2 -outfile "$djpeg_out" | stats)
 vips_one() { vipsthumbnail --size 1920x1080 -o "$work/%s_vips.jpg" "$1"; }
 read -r vi_p50 vi_p95 vi_avg < <(time_each vips_one | stats)
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else printf "-" }'; }
 printf '%-28s %9s %9s %9s\n' "" "p50 ms" "p95 ms" "avg ms"
 printf '%-28s %9s %9s %9s\n' "qe.exe --bench (Wine)" "$qe_p50" "$qe_p95" "$(sed -n 's/.*avg \([0-9.]*\).*/\1/p' <<<"$summary")"
 printf '%-28s %9s %9s %9s   qe/djpeg p50 %s, p95 %s\n' "djpeg -scale 1/4" "$dj_p50" "$dj_p95" "$dj_avg" \
   "$(ratio "$qe_p50" "$dj_p50")" "$(ratio "$qe_p95" "$dj_p95")"
+printf '%-28s %9s %9s %9s   qe/djpeg p50 %s, p95 %s\n' "djpeg -scale 1/2" "$dh_p50" "$dh_p95" "$dh_avg" \
+  "$(ratio "$qe_p50" "$dh_p50")" "$(ratio "$qe_p95" "$dh_p95")"
 printf '%-28s %9s %9s %9s   qe/vips  p50 %s, p95 %s\n' "vipsthumbnail 1920x1080" "$vi_p50" "$vi_p95" "$vi_avg" \
   "$(ratio "$qe_p50" "$vi_p50")" "$(ratio "$qe_p95" "$vi_p95")"
 echo "(djpeg and vipsthumbnail times include process start; the report is $csv)"
