@@ -188,17 +188,21 @@ int RunDecodeBenchFor(const BenchRequest& request) {
 
     std::vector<double> times;
     for (const std::wstring& path : files) {
-        Image preview = DecodeImage(factory.Get(), path, request.width, request.height, false, DecodeMode::Preview);
+        Image preview =
+            DecodeImage(factory.Get(), path, request.width, request.height, false, DecodeMode::Preview);
         double sharpMs = 0;
         if (preview.ok && preview.needsSharp) {
-            sharpMs = DecodeImage(factory.Get(), path, request.width, request.height, false, DecodeMode::Sharp).decodeMs;
+            // Only its time counts; the sharp image itself is dropped at once.
+            sharpMs = DecodeImage(factory.Get(), path, request.width, request.height, false, DecodeMode::Sharp)
+                          .decodeMs;
         }
         if (writing) report.WriteBytes(FormatBenchLine(LastPathComponent(path), preview, sharpMs));
         if (preview.ok) times.push_back(preview.decodeMs);
     }
 
     if (writing) {
-        report.WriteBytes(FormatBenchSummary(request.width, request.height, files.size(), ComputeBenchStats(times)));
+        BenchStats stats = ComputeBenchStats(times);
+        report.WriteBytes(FormatBenchSummary(request.width, request.height, files.size(), stats));
     }
     // A report that could not be created or written whole is no result.
     return report.Close() ? kTestExitPassed : kTestExitReportFailed;
