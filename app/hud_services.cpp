@@ -1,8 +1,10 @@
 #include "app/hud_services.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/clock.h"
+#include "app/i18n/message_format.h"
 #include "app/messages.h"
 #include "app/window_chrome.h"
 #include "app/ui/ui_overlay.h"
@@ -11,6 +13,7 @@
 #include "system/updater.h"
 #include "viewer/app_state.h"
 #include "viewer/navigation.h"
+#include "viewer/view_transform.h"
 
 float Dp(float dip) { return dip * App().dpiScale; }
 
@@ -87,6 +90,14 @@ void ShowToast(const std::wstring& text) {
     app.toastEndMs = NowMs() + 900;
     if (app.lastTickMs == 0) app.lastTickMs = NowMs();
     if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
+}
+
+void ShowZoomToast() {
+    const AppState& app = App();
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "%.0f", (app.fit ? FitScale() : app.zoom) * 100);
+    std::wstring percent(digits, digits + std::char_traits<char>::length(digits));
+    ShowToast(app.fit ? TrF(L"适合屏幕 {0}%", percent) : percent + L"%");
 }
 
 // The toast is drawn by the heads-up display, which is not built yet.

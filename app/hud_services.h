@@ -16,4 +16,6 @@ bool OnAnimationTimer();
 void ShowChrome();
 // Shows a toast line for 900 ms, then fades it out.
 void ShowToast(const std::wstring& text);
+// Toast of the shown zoom: "适合屏幕 35%" when fitted, else "200%".
+void ShowZoomToast();
 void PaintToast(double width, double height);
