@@ -185,6 +185,10 @@ void KeepZoomAfterFlip() {
     LogEvent("keep_zoom", state.zoom * 100, false);
 }
 
+UINT ShowCommandAfterFullscreen(UINT saved) {
+    return saved == SW_HIDE || saved == SW_SHOWMINIMIZED ? SW_SHOWNORMAL : saved;
+}
+
 void ToggleFullscreen(bool on) {
     AppState& app = App();
     HWND window = app.hwnd;
@@ -213,7 +217,7 @@ void ToggleFullscreen(bool on) {
         return;
     }
     WINDOWPLACEMENT& saved = app.savedPlacement;
-    if (saved.showCmd == SW_HIDE || saved.showCmd == SW_SHOWMINIMIZED) saved.showCmd = SW_SHOWNORMAL;
+    saved.showCmd = ShowCommandAfterFullscreen(saved.showCmd);
     SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | kOverlappedBits);
     if (saved.showCmd == SW_SHOWMAXIMIZED) {
         saved.length = sizeof(WINDOWPLACEMENT);

@@ -47,4 +47,7 @@ void KeepZoomAfterFlip();
 
 // Borderless full screen over the window's monitor, and back to the saved placement.
 void ToggleFullscreen(bool on);
+// The show command a window leaving full screen gets from its saved one: hidden or
+// minimised come back normal; SW_SHOWMAXIMIZED restores the maximised placement.
+UINT ShowCommandAfterFullscreen(UINT saved);
 void ToggleColorManagement();
