@@ -4,8 +4,12 @@
 #include <cstdio>
 
 #include "app/clock.h"
+#include "app/hud_draw.h"
 #include "app/i18n/message_format.h"
+#include "app/i18n/translate.h"
 #include "app/messages.h"
+#include "app/ui/draw.h"
+#include "app/ui/text_formats.h"
 #include "app/window_chrome.h"
 #include "app/ui/ui_overlay.h"
 #include "edit/panel/edit_panel.h"
@@ -32,6 +36,15 @@ bool RectContains(float left, float top, float right, float bottom, int x, int y
     return left <= x && x < right && top <= y && y < bottom;
 }
 
+void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float opacity,
+                  const D2D1_COLOR_F& color) {
+    if (!format) return;
+    UiSurface s = CurrentUiSurface();
+    if (!s.target || !s.whiteBrush) return;
+    s.whiteBrush->SetColor(D2D1::ColorF(color.r, color.g, color.b, color.a * opacity));
+    DrawClippedText(text, format, rect, s.whiteBrush);
+}
+
 void StartAnimationTimer() {
     AppState& app = App();
     if (app.lastTickMs == 0) app.lastTickMs = NowMs();
@@ -39,37 +52,70 @@ void StartAnimationTimer() {
 }
 
 namespace {
+
 // Moves value toward target by at most step; true when it moved.
 bool Approach(double& value, double target, double step) {
     if (value == target) return false;
     value = value < target ? std::min(target, value + step) : std::max(target, value - step);
     return true;
 }
+
 }  // namespace
+
+AnimationStepResult StepAnimations(AnimationValues& v, std::map<int, double>& hoverFade, double now) {
+    AnimationStepResult result;
+    result.dt = v.lastTickMs == 0 ? 16.0 : now - v.lastTickMs;
+    v.lastTickMs = now;
+    // With reduced motion every fade completes within one step.
+    double slow = v.reducedMotion ? 0.001 : 1.0;
+    double step = result.dt / (slow * 250.0);
+    bool busy = false;
+    busy |= Approach(v.chromeAlpha, v.chromeTarget, step);
+    if (v.animT < 1) {
+        v.animT = std::min(1.0, v.animT + step);
+        busy = true;
+    }
+    busy |= Approach(v.infoPanelT, v.infoPanel ? 1.0 : 0.0, step);
+    if (now < v.toastEndMs + 250) busy = true;
+    if (now < v.stripFadeEndMs && v.chromeAlpha > 0) busy = true;
+    if (v.crossfadeRunning) busy = true;
+    double hoverStep = result.dt / (slow * 150.0);
+    for (int zone = 1; zone <= 7; ++zone) {
+        double& fade = hoverFade[zone];  // created at 0 on first use, then never again
+        busy |= Approach(fade, zone == v.hoverZone ? 1.0 : 0.0, hoverStep);
+    }
+    result.busy = busy;
+    return result;
+}
 
 bool OnAnimationTimer() {
     AppState& app = App();
-    double now = NowMs();
-    double dt = app.lastTickMs == 0 ? 16.0 : now - app.lastTickMs;
-    app.lastTickMs = now;
-    double slow = Viewer().reducedMotion ? 0.001 : 1.0;
-    double step = dt / (slow * 250.0);
-    bool busy = false;
-    busy |= Approach(app.chromeAlpha, app.chromeTarget, step);
-    if (app.animT < 1) {
-        app.animT = std::min(1.0, app.animT + step);
-        busy = true;
-    }
-    busy |= Approach(app.infoPanelT, app.infoPanel ? 1.0 : 0.0, step);
-    if (now < app.toastEndMs + 250) busy = true;
-    if (Viewer().crossfadeBitmap && CrossfadeProgress() < 1) busy = true;
+    AnimationValues v;
+    v.lastTickMs = app.lastTickMs;
+    v.reducedMotion = Viewer().reducedMotion;
+    v.chromeAlpha = app.chromeAlpha;
+    v.chromeTarget = app.chromeTarget;
+    v.animT = app.animT;
+    v.infoPanelT = app.infoPanelT;
+    v.infoPanel = app.infoPanel;
+    v.toastEndMs = app.toastEndMs;
+    v.stripFadeEndMs = app.stripFadeEndMs;
+    v.crossfadeRunning = Viewer().crossfadeBitmap && CrossfadeProgress() < 1;
+    v.hoverZone = app.hoverZone;
+    AnimationStepResult step = StepAnimations(v, app.hoverFade, NowMs());
+    app.lastTickMs = v.lastTickMs;
+    app.chromeAlpha = v.chromeAlpha;
+    app.animT = v.animT;
+    app.infoPanelT = v.infoPanelT;
+
+    // Every one of these runs on every step, whatever the others answer.
     bool others = false;
-    others |= AdvanceCaptionFade(dt);
-    others |= LibraryAnimTick(dt);
-    others |= EditPanelAnimTick(dt);
+    others |= AdvanceCaptionFade(step.dt);
+    others |= LibraryAnimTick(step.dt);
+    others |= EditPanelAnimTick(step.dt);
     others |= IsUiAnimating();
     others |= IsUpdatedToastAnimating();
-    return busy || others;
+    return step.busy || others;
 }
 
 void ShowChrome() {
@@ -86,19 +132,76 @@ void ShowChrome() {
 void ShowToast(const std::wstring& text) {
     AppState& app = App();
     app.toastText = text;
-    app.toastKind = -1;
+    app.toastStars = -1;
     app.toastEndMs = NowMs() + 900;
     if (app.lastTickMs == 0) app.lastTickMs = NowMs();
     if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
 }
 
-void ShowZoomToast() {
-    const AppState& app = App();
-    char digits[32];
-    std::snprintf(digits, sizeof(digits), "%.0f", (app.fit ? FitScale() : app.zoom) * 100);
-    std::wstring percent(digits, digits + std::char_traits<char>::length(digits));
-    ShowToast(app.fit ? TrF(L"适合屏幕 {0}%", percent) : percent + L"%");
+std::wstring RatingToastText(int rating) {
+    if (rating == 0) return Tr(L"清除星级");
+    return RatingBadgeText(rating);
 }
 
-// The toast is drawn by the heads-up display, which is not built yet.
-void PaintToast(double, double) {}
+void ShowRatingToast(int rating) {
+    ShowToast(RatingToastText(rating));
+    if (rating > 0) App().toastStars = std::min(rating, 5);
+}
+
+std::wstring ZoomToastText(bool fit, double fitScale, double zoom) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", (fit ? fitScale : zoom) * 100.0);
+    std::wstring percent(digits, digits + std::char_traits<char>::length(digits));
+    if (fit) return TrF(L"适合屏幕 {0}%", percent);
+    return percent + L"%";
+}
+
+void ShowZoomToast() {
+    const AppState& app = App();
+    ShowToast(ZoomToastText(app.fit, app.fit ? FitScale() : 1.0, app.zoom));
+}
+
+float ToastOpacity(double nowMs, double endMs) {
+    if (nowMs < endMs) return 1.0f;
+    if (nowMs > endMs + 250) return 0.0f;
+    return static_cast<float>(1.0 - EaseInOutCubic((nowMs - endMs) / 250.0));
+}
+
+ToastLayout ToastGeometry(double width, double height, int stars, float textWidth, float scale) {
+    auto dp = [scale](double v) { return static_cast<float>(v * scale); };
+    // A window narrower than 80 DIP leaves no room for text; the card then
+    // shrinks to its padding rather than turning inside out.
+    float content = stars >= 1 ? dp(90) : std::max(0.0f, std::min(textWidth, static_cast<float>(width) - dp(80)));
+    float cardWidth = content + 2 * dp(18);
+    float left = static_cast<float>(width / 2) - cardWidth / 2;
+    // 24 DIP above the filmstrip band.
+    float top = static_cast<float>(height) - dp(100) - dp(40) - dp(24);
+    ToastLayout layout{};
+    layout.card = D2D1::RectF(left, top, left + cardWidth, top + dp(40));
+    layout.text = D2D1::RectF(left + dp(8), top, left + cardWidth - dp(8), top + dp(40));
+    for (int i = 0; i < 5; ++i) {
+        layout.starCentres[static_cast<size_t>(i)] =
+            D2D1::Point2F(left + dp(18) + dp(18.0 * i + 9), top + dp(20) + dp(0.7));
+    }
+    return layout;
+}
+
+void PaintToast(double width, double height) {
+    const AppState& app = App();
+    double now = NowMs();
+    if (app.toastText.empty() || now > app.toastEndMs + 250) return;
+    float e = ToastOpacity(now, app.toastEndMs);
+    bool starToast = app.toastStars >= 1;
+    float textWidth = starToast ? 0 : MeasureSlotTextWidth(app.toastText, 3);
+    ToastLayout layout = ToastGeometry(width, height, app.toastStars, textWidth, app.dpiScale);
+    DrawPanel(layout.card, Dp(12), e);
+    if (!starToast) {
+        DrawTextLine(app.toastText, GetTextFormat(10), layout.text, e, White(1));
+        return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const D2D1_POINT_2F& c = layout.starCentres[static_cast<size_t>(i)];
+        bool lit = i < app.toastStars;
+        DrawStar(c.x, c.y, Dp(7), White(lit ? e : 0.45f * e), lit);
+    }
+}

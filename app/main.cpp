@@ -27,6 +27,7 @@
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
+#include "photo/catalog.h"
 #include "photo/color_management.h"
 #include "system/updater.h"
 #include "viewer/app_state.h"
@@ -69,6 +70,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     LoadUndoLog();
     app.dpiScale = GetDpiForWindow(app.hwnd) / 96.0f;
     CreateIconTextFormats();
+    TheCatalog().Load();
     StartFileTracker(app.hwnd);
     RefreshDisplayProfile();
     EnableDarkMenus();

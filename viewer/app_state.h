@@ -62,11 +62,13 @@ struct AppState {
     bool infoPanel = false;
     double infoPanelT = 0;
     std::wstring toastText;
-    int toastKind = -1;
+    int toastStars = -1;  // -1 a text toast, 1..5 a star toast
     double toastEndMs = 0;
     double lastTickMs = 0;
     int mouseX = -1, mouseY = -1;
     int hoverZone = 0;
+    std::map<int, double> hoverFade;  // zones 1..7, 0..1
+    double stripFadeEndMs = 0;
     bool hasIconFont = false;
     ComPtr<IDWriteTextFormat> hudTitleFormat, hudTextFormat, iconFormat, iconFormatLarge,
         infoLabelFormat, infoValueFormat, hudSmallFormat, stripLabelFormat;

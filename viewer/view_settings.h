@@ -1,14 +1,56 @@
-// Placeholder until the settings store lands.
+// The viewer's remembered choices (section "view" of settings.ini): full screen,
+// info panel, colour management, photo-list order, window placement and the edit
+// panel's open sections. Read once at start-up; written when the edit panel closes
+// and when the main window is destroyed. Also the one path rule of settings.ini.
 #pragma once
+
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
+
 struct ViewSettings {
     bool fullscreen = true;
     bool infoPanel = false;
     bool colorManagement = true;
-    int left = 0, top = 0, right = 0, bottom = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // normal rect, WINDOWPLACEMENT coordinates
     bool maximized = false;
-    int editExpanded = -1;
+    int32_t editExpanded = -1;  // bit mask of open edit sections; -1 = panel default
 };
+
+// RoamingDataDir() + "\settings.ini"; empty when there is no data folder, which
+// turns reading and writing of every settings.ini section off.
 std::wstring SettingsIniPath();
+
+// The defaults, overlaid with what path holds. Also sets pairRawJpg and sortByTime
+// of the photo-list settings.
 ViewSettings LoadViewSettings(const std::wstring& path);
+
+// Writes the viewer's current state. Nothing happens for an empty path.
 void SaveViewSettings(const std::wstring& path);
+
+// One key of section "view", in decimal with a '-' when negative. Failures ignored.
+void WriteViewSetting(const std::wstring& path, const wchar_t* key, int32_t value);
+
+// What SaveViewSettings stores, gathered apart from the writing.
+struct ViewerSnapshot {
+    bool fullscreen = false;
+    bool infoPanel = false;
+    bool colorManagement = true;
+    bool sortByTime = false;
+    bool placementKnown = false;  // false: the stored rectangle and maximised state stay
+    WINDOWPLACEMENT placement{sizeof(WINDOWPLACEMENT)};
+    int32_t editExpanded = -1;
+};
+
+struct ViewSettingValue {
+    const wchar_t* key;
+    int32_t value;
+};
+
+// The keys in the order they are written. "pairRawJpg" is never among them: it
+// changes only by hand.
+std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& snapshot);
+// Decimal ASCII text of value, '-' first when negative.
+std::wstring FormatDecimal(int32_t value);

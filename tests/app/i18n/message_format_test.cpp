@@ -1,6 +1,6 @@
 #include "app/i18n/message_format.h"
 
-#include "tests/app/i18n/scoped_ui_language.h"
+#include "support/scoped_ui_language.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/i18n/translate.h"
 
 #include "app/i18n/message_format.h"
-#include "tests/app/i18n/scoped_ui_language.h"
+#include "support/scoped_ui_language.h"
 
 #include <gtest/gtest.h>
 

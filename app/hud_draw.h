@@ -1,0 +1,29 @@
+// Drawing routines the overlay shares with the filmstrip, the info panel, the
+// toast, the compare screen and the library: rating stars, the colour-label
+// ribbon and its colours, the black vertical fade behind bars and the rating
+// badge text. Sizes are pixels; colours straight (r, g, b, a).
+#pragma once
+
+#include <d2d1_1.h>
+
+#include <array>
+#include <string>
+
+// The colour of a label naming red, yellow, green, blue or purple (English in
+// any letter case, or Chinese) anywhere in its text; false for any other.
+bool LabelColor(const std::wstring& label, D2D1_COLOR_F& color);
+// The bookmark ribbon at the rectangle's top right; "__neutral" draws it white,
+// a label without a colour draws nothing. size scales it on top of the DPI.
+void DrawLabelRibbon(const D2D1_RECT_F& rect, const std::wstring& label, float opacity, float size);
+// A five-pointed star, filled or outlined (1.2 DIP).
+void DrawStar(float cx, float cy, float radius, const D2D1_COLOR_F& color, bool filled);
+// Black vertical gradient from topAlpha at the top to bottomAlpha at the bottom.
+void FillVerticalFade(const D2D1_RECT_F& rect, float topAlpha, float bottomAlpha);
+// "已拒绝" (translated) for a negative rating, else five of ★ and ☆.
+std::wstring RatingBadgeText(int rating);
+
+// --- Pure geometry ---
+// The star's ten outline points, the first straight up, inner radius 0.55 R.
+std::array<D2D1_POINT_2F, 10> StarOutlinePoints(float cx, float cy, float radius);
+// The ribbon's five points; unit is the size factor times the display scale.
+std::array<D2D1_POINT_2F, 5> LabelRibbonPoints(const D2D1_RECT_F& rect, float unit);

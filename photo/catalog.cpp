@@ -1,0 +1,218 @@
+#include "photo/catalog.h"
+
+#include <algorithm>
+
+#include "library/index/file_tracker.h"
+#include "photo/data_dirs.h"
+#include "photo/text_store.h"
+
+std::wstring CatalogPath() {
+    std::wstring dir = RoamingDataDir();
+    return dir.empty() ? std::wstring() : dir + L"\\catalog.txt";
+}
+
+Catalog& TheCatalog() {
+    static Catalog catalog;
+    return catalog;
+}
+
+void Catalog::FromLines(const std::vector<std::wstring>& lines) {
+    favorites.clear();
+    hidden.clear();
+    excluded.clear();
+    albums.clear();
+    folders.clear();
+    setupDone = false;
+    importRoot.clear();
+    for (const std::wstring& line : lines) {
+        std::vector<std::wstring> f = SplitTabs(line);
+        if (f.size() < 2) continue;
+        const std::wstring& key = f[0];
+        if (key == L"setup") {
+            setupDone = true;
+        } else if (key == L"importroot") {
+            importRoot = f[1];
+        } else if (key == L"folder") {
+            folders.push_back(f[1]);
+        } else if (key == L"exclude") {
+            excluded.insert(ToLowerPath(f[1]));
+        } else if (key == L"fav") {
+            favorites.insert(ToLowerPath(f[1]));
+        } else if (key == L"hide") {
+            hidden.insert(ToLowerPath(f[1]));
+        } else if (key == L"album") {
+            GetOrCreateAlbum(f[1]);
+        } else if (key == L"in" && f.size() >= 3) {
+            GetOrCreateAlbum(f[1]).members.push_back(f[2]);
+        }
+    }
+    if (!folders.empty()) setupDone = true;
+}
+
+std::vector<std::wstring> Catalog::ToLines() const {
+    std::vector<std::wstring> lines;
+    if (setupDone) lines.push_back(L"setup\tdone");
+    if (!importRoot.empty()) lines.push_back(L"importroot\t" + importRoot);
+    for (const std::wstring& folder : folders) lines.push_back(L"folder\t" + folder);
+    for (const std::wstring& path : excluded) lines.push_back(L"exclude\t" + path);
+    for (const std::wstring& path : favorites) lines.push_back(L"fav\t" + path);
+    for (const std::wstring& path : hidden) lines.push_back(L"hide\t" + path);
+    for (const Album& album : albums) {
+        lines.push_back(L"album\t" + album.name);
+        for (const std::wstring& member : album.members) {
+            lines.push_back(L"in\t" + album.name + L"\t" + member);
+        }
+    }
+    return lines;
+}
+
+void Catalog::Load() {
+    FromLines({});
+    readFailed = false;
+    std::wstring path = CatalogPath();
+    if (path.empty()) return;
+    TextFileLines file = ReadTextLines(path);
+    readFailed = file.status == TextReadStatus::Unreadable;
+    if (file.status == TextReadStatus::Read) FromLines(file.lines);
+}
+
+bool Catalog::Save() {
+    if (readFailed) return false;
+    std::wstring path = CatalogPath();
+    if (path.empty()) return false;
+    if (!WriteTextLines(path, ToLines())) return false;
+    RequestRecordScan();
+    return true;
+}
+
+bool Catalog::IsFavorite(const std::wstring& path) const {
+    return favorites.count(ToLowerPath(path)) != 0;
+}
+
+bool Catalog::IsHidden(const std::wstring& path) const {
+    return hidden.count(ToLowerPath(path)) != 0;
+}
+
+bool Catalog::IsMarked(const std::wstring& path) const {
+    std::wstring lower = ToLowerPath(path);
+    if (favorites.count(lower) || hidden.count(lower)) return true;
+    for (const Album& album : albums) {
+        for (const std::wstring& member : album.members) {
+            if (ToLowerPath(member) == lower) return true;
+        }
+    }
+    return false;
+}
+
+void Catalog::SetFavorite(const std::wstring& path, bool on, bool save) {
+    if (on) {
+        favorites.insert(ToLowerPath(path));
+    } else {
+        favorites.erase(ToLowerPath(path));
+    }
+    if (save) Save();
+}
+
+void Catalog::SetHidden(const std::wstring& path, bool on, bool save) {
+    if (on) {
+        hidden.insert(ToLowerPath(path));
+    } else {
+        hidden.erase(ToLowerPath(path));
+    }
+    if (save) Save();
+}
+
+Catalog::Album* Catalog::FindAlbum(const std::wstring& name) {
+    for (Album& album : albums) {
+        if (album.name == name) return &album;
+    }
+    return nullptr;
+}
+
+Catalog::Album& Catalog::GetOrCreateAlbum(const std::wstring& name) {
+    if (Album* album = FindAlbum(name)) return *album;
+    albums.push_back(Album{name, {}});
+    return albums.back();
+}
+
+int32_t Catalog::AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths) {
+    Album& album = GetOrCreateAlbum(name);
+    std::set<std::wstring> present;
+    for (const std::wstring& member : album.members) present.insert(ToLowerPath(member));
+    int32_t added = 0;
+    for (const std::wstring& path : paths) {
+        if (present.insert(ToLowerPath(path)).second) {
+            album.members.push_back(path);
+            ++added;
+        }
+    }
+    Save();
+    return added;
+}
+
+int32_t Catalog::RemovePathsFromAlbum(const std::wstring& name,
+                                      const std::vector<std::wstring>& paths) {
+    Album* album = FindAlbum(name);
+    if (!album) return 0;
+    std::set<std::wstring> gone;
+    for (const std::wstring& path : paths) gone.insert(ToLowerPath(path));
+    size_t before = album->members.size();
+    std::erase_if(album->members,
+                  [&](const std::wstring& member) { return gone.count(ToLowerPath(member)) != 0; });
+    int32_t removed = static_cast<int32_t>(before - album->members.size());
+    Save();
+    return removed;
+}
+
+bool Catalog::RenameAlbum(const std::wstring& oldName, const std::wstring& newName) {
+    Album* album = FindAlbum(oldName);
+    if (!album) return false;
+    if (oldName != newName && FindAlbum(newName)) return false;
+    album->name = newName;
+    Save();
+    return true;
+}
+
+void Catalog::DeleteAlbum(const std::wstring& name) {
+    std::erase_if(albums, [&](const Album& album) { return album.name == name; });
+    Save();
+}
+
+bool Catalog::RenamePath(const std::wstring& oldPath, const std::wstring& newPath) {
+    std::wstring oldLower = ToLowerPath(oldPath);
+    std::wstring newLower = ToLowerPath(newPath);
+    if (oldLower == newLower) return false;
+    bool changed = false;
+    for (std::set<std::wstring>* marks : {&favorites, &hidden}) {
+        if (marks->erase(oldLower)) {
+            marks->insert(newLower);
+            changed = true;
+        }
+    }
+    for (Album& album : albums) {
+        bool holdsNew = std::any_of(album.members.begin(), album.members.end(),
+                                    [&](const std::wstring& m) { return ToLowerPath(m) == newLower; });
+        std::vector<std::wstring> kept;
+        kept.reserve(album.members.size());
+        for (std::wstring& member : album.members) {
+            if (ToLowerPath(member) != oldLower) {
+                kept.push_back(std::move(member));
+                continue;
+            }
+            changed = true;
+            if (holdsNew) continue;  // already in the album under its new path
+            kept.push_back(newPath);
+            holdsNew = true;
+        }
+        album.members = std::move(kept);
+    }
+    return changed;
+}
+
+void Catalog::CollectMarkedPaths(std::set<std::wstring>& paths) const {
+    paths.insert(favorites.begin(), favorites.end());
+    paths.insert(hidden.begin(), hidden.end());
+    for (const Album& album : albums) {
+        for (const std::wstring& member : album.members) paths.insert(ToLowerPath(member));
+    }
+}

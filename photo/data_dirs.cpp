@@ -1,0 +1,76 @@
+#include "photo/data_dirs.h"
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <mutex>
+
+namespace {
+
+// QE_DATADIR is read with a buffer of this many characters, terminator included.
+constexpr DWORD kOverrideBufferChars = 1040;
+
+struct OverrideCell {
+    std::once_flag once;
+    std::mutex mutex;
+    std::wstring value;
+};
+
+OverrideCell& Cell() {
+    static OverrideCell cell;
+    // Taken before any read or replacement, so a later first read can never
+    // overwrite a value set explicitly.
+    std::call_once(cell.once, [] { cell.value = DataDirOverrideFromEnvironment(); });
+    return cell;
+}
+
+}  // namespace
+
+std::wstring DataDirOverrideFromEnvironment() {
+    wchar_t buffer[kOverrideBufferChars];
+    DWORD n = GetEnvironmentVariableW(L"QE_DATADIR", buffer, kOverrideBufferChars);
+    // Too long a value returns the size it needs (>= the buffer); missing returns 0.
+    if (n == 0 || n >= kOverrideBufferChars) return {};
+    return std::wstring(buffer, n);
+}
+
+std::wstring CopyDataDirOverride() {
+    OverrideCell& cell = Cell();
+    std::lock_guard lock(cell.mutex);
+    return cell.value;
+}
+
+void SetDataDirOverride(std::wstring_view text) {
+    while (!text.empty() && (text.back() == L'\\' || text.back() == L'/')) text.remove_suffix(1);
+    OverrideCell& cell = Cell();
+    std::lock_guard lock(cell.mutex);
+    cell.value.assign(text);
+}
+
+std::wstring KnownFolderPath(const GUID& folderId) {
+    PWSTR raw = nullptr;
+    HRESULT hr = SHGetKnownFolderPath(folderId, 0, nullptr, &raw);
+    // The buffer is the caller's to free even when the call fails.
+    std::wstring path = SUCCEEDED(hr) && raw ? std::wstring(raw) : std::wstring();
+    CoTaskMemFree(raw);
+    return path;
+}
+
+std::wstring RoamingDataDir() {
+    std::wstring dir = CopyDataDirOverride();
+    if (dir.empty()) {
+        dir = KnownFolderPath(FOLDERID_RoamingAppData);
+        if (dir.empty()) return {};
+        dir += L"\\Velisk";
+    }
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return dir;
+}
+
+std::wstring ToLowerPath(std::wstring_view path) {
+    std::wstring lower(path);
+    for (wchar_t& unit : lower) {
+        if (unit >= L'A' && unit <= L'Z') unit = static_cast<wchar_t>(unit - L'A' + L'a');
+    }
+    return lower;
+}

@@ -1,0 +1,30 @@
+// Where the program keeps its per-user data: the roaming data folder (catalog,
+// settings, undo log, edits, ...) and the override QE_DATADIR that replaces both
+// data folders, plus the one lower-casing every path key of the stores uses.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// The data-folder override (empty = not set). Read from QE_DATADIR on first use;
+// a value of 1 to 1039 characters is taken unchanged, anything else means unset.
+std::wstring CopyDataDirOverride();
+// Makes text, without its trailing '\' and '/', the override (empty: off). Used to
+// point every store at an isolated folder before any store is used.
+void SetDataDirOverride(std::wstring_view text);
+// QE_DATADIR as it is now, by the rule above; the one-time read uses it.
+std::wstring DataDirOverrideFromEnvironment();
+
+// The override (created), else the roaming application-data folder + "\Velisk"
+// (created one level deep). Empty when neither is available. Creation failures
+// are ignored: opening files in the folder then fails where it is used.
+std::wstring RoamingDataDir();
+
+// The known folder's path, empty when the system cannot give it.
+std::wstring KnownFolderPath(const GUID& folderId);
+
+// A copy with every UTF-16 unit A-Z replaced by a-z; all other units, non-ASCII
+// letters included, stay as they are.
+std::wstring ToLowerPath(std::wstring_view path);

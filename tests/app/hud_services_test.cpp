@@ -1,0 +1,182 @@
+#include "app/hud_services.h"
+
+#include <gtest/gtest.h>
+
+#include "app/i18n/ui_language.h"
+#include "tests/app/i18n/scoped_ui_language.h"
+
+TEST(HudServices, EaseInOutCubicTable) {
+    struct Case {
+        double t, expected;
+    } cases[] = {{-1, 0}, {0, 0}, {0.2, 0.032}, {0.5, 0.5}, {0.75, 0.9375}, {1, 1}, {2, 1}};
+    for (const Case& c : cases) EXPECT_NEAR(EaseInOutCubic(c.t), c.expected, 1e-12) << c.t;
+}
+
+TEST(HudServices, RectContainsIncludesLeftTopOnly) {
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {{10, 20, true}, {29, 39, true}, {30, 25, false}, {15, 40, false}, {9, 25, false}, {15, 19, false}};
+    for (const Case& c : cases) EXPECT_EQ(RectContains(10, 20, 30, 40, c.x, c.y), c.inside) << c.x << "," << c.y;
+}
+
+TEST(HudServices, FirstStepAssumes16MsAndLaterStepsUseTheClock) {
+    AnimationValues v;
+    v.chromeAlpha = 0;
+    v.chromeTarget = 1;
+    std::map<int, double> hover;
+    AnimationStepResult first = StepAnimations(v, hover, 1000);
+    EXPECT_DOUBLE_EQ(first.dt, 16);
+    EXPECT_DOUBLE_EQ(v.chromeAlpha, 16.0 / 250);
+    EXPECT_DOUBLE_EQ(v.lastTickMs, 1000);
+    AnimationStepResult second = StepAnimations(v, hover, 1100);
+    EXPECT_DOUBLE_EQ(second.dt, 100);
+    EXPECT_DOUBLE_EQ(v.chromeAlpha, 116.0 / 250);
+    EXPECT_TRUE(second.busy);
+    // Seven hover entries exist after the first step, all at rest.
+    EXPECT_EQ(hover.size(), 7u);
+}
+
+TEST(HudServices, FadesStopAtTheirTargetsAndTheStepGoesIdle) {
+    AnimationValues v;
+    v.lastTickMs = 1000;
+    v.chromeAlpha = 0.9;
+    v.chromeTarget = 1;
+    v.infoPanel = true;
+    v.infoPanelT = 0.95;
+    v.animT = 0.99;
+    v.hoverZone = 3;
+    std::map<int, double> hover{{3, 0.9}, {5, 0.05}};
+    EXPECT_TRUE(StepAnimations(v, hover, 1100).busy);
+    EXPECT_DOUBLE_EQ(v.chromeAlpha, 1);
+    EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
+    EXPECT_DOUBLE_EQ(v.animT, 1);
+    EXPECT_DOUBLE_EQ(hover[3], 1);
+    EXPECT_DOUBLE_EQ(hover[5], 0);
+    EXPECT_FALSE(StepAnimations(v, hover, 1115).busy);
+}
+
+TEST(HudServices, ReducedMotionFinishesEveryFadeInOneStep) {
+    AnimationValues v;
+    v.lastTickMs = 1000;
+    v.reducedMotion = true;
+    v.chromeAlpha = 1;
+    v.chromeTarget = 0;
+    v.infoPanel = true;
+    v.animT = 0;
+    v.hoverZone = 6;
+    std::map<int, double> hover{{2, 1.0}};
+    StepAnimations(v, hover, 1001);
+    EXPECT_DOUBLE_EQ(v.chromeAlpha, 0);
+    EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
+    EXPECT_DOUBLE_EQ(v.animT, 1);
+    EXPECT_DOUBLE_EQ(hover[6], 1);
+    EXPECT_DOUBLE_EQ(hover[2], 0);
+}
+
+TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
+    struct Case {
+        const char* name;
+        double toastEnd, stripEnd, chromeAlpha;
+        bool crossfade, busy;
+    } cases[] = {
+        {"idle", 0, 0, 1, false, false},
+        {"toast shown", 1500, 0, 1, false, true},
+        {"toast fading", 900, 0, 1, false, true},
+        {"toast gone", 840, 0, 1, false, false},
+        {"strip fading", 0, 1200, 1, false, true},
+        {"strip under hidden chrome", 0, 1200, 0, false, false},
+        {"crossfade", 0, 0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        AnimationValues v;
+        v.lastTickMs = 1000;
+        v.toastEndMs = c.toastEnd;
+        v.stripFadeEndMs = c.stripEnd;
+        v.chromeAlpha = v.chromeTarget = c.chromeAlpha;
+        v.crossfadeRunning = c.crossfade;
+        std::map<int, double> hover{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+        EXPECT_EQ(StepAnimations(v, hover, 1100).busy, c.busy) << c.name;
+    }
+}
+
+TEST(HudServices, ToastOpacityHoldsThenEasesOut) {
+    EXPECT_FLOAT_EQ(ToastOpacity(999, 1000), 1);
+    EXPECT_FLOAT_EQ(ToastOpacity(1125, 1000), 0.5f);
+    EXPECT_NEAR(ToastOpacity(1050, 1000), 1 - 0.032f, 1e-6);
+    EXPECT_FLOAT_EQ(ToastOpacity(1250, 1000), 0);
+    EXPECT_FLOAT_EQ(ToastOpacity(1300, 1000), 0);
+}
+
+TEST(HudServices, ToastCardSitsAboveTheFilmstripBand) {
+    // Text toast at scale 1.5 in a 1000 x 800 client: 200 px of text.
+    ToastLayout text = ToastGeometry(1000, 800, -1, 200, 1.5f);
+    EXPECT_FLOAT_EQ(text.card.left, 500 - (200 + 54) / 2.0f);
+    EXPECT_FLOAT_EQ(text.card.right, 500 + (200 + 54) / 2.0f);
+    EXPECT_FLOAT_EQ(text.card.top, 800 - 164 * 1.5f);
+    EXPECT_FLOAT_EQ(text.card.bottom, 800 - 124 * 1.5f);
+    EXPECT_FLOAT_EQ(text.text.left, text.card.left + 12);
+    EXPECT_FLOAT_EQ(text.text.right, text.card.right - 12);
+    // A text wider than the client minus 80 DIP is cut to it.
+    ToastLayout wide = ToastGeometry(400, 800, -1, 5000, 1);
+    EXPECT_FLOAT_EQ(wide.card.right - wide.card.left, 320 + 36);
+    // In a window narrower than 80 DIP the card keeps its padding, never a negative width.
+    ToastLayout tiny = ToastGeometry(50, 800, -1, 200, 1);
+    EXPECT_FLOAT_EQ(tiny.card.right - tiny.card.left, 36);
+    EXPECT_LE(tiny.text.left, tiny.text.right);
+    // Star toast: 90 DIP of content whatever the text; stars 18 DIP apart.
+    ToastLayout stars = ToastGeometry(1000, 800, 3, 5000, 1);
+    EXPECT_FLOAT_EQ(stars.card.left, 500 - 63);
+    EXPECT_FLOAT_EQ(stars.card.right, 500 + 63);
+    EXPECT_FLOAT_EQ(stars.starCentres[0].x, 437 + 27);
+    EXPECT_FLOAT_EQ(stars.starCentres[4].x, 437 + 18 + 81);
+    EXPECT_FLOAT_EQ(stars.starCentres[2].y, 636 + 20.7f);
+}
+
+TEST(HudServices, ZoomToastRoundsThePercentage) {
+    ScopedUiLanguage simplified(kUiSimplified);
+    EXPECT_EQ(ZoomToastText(true, 0.35, 9), L"适合屏幕 35%");
+    EXPECT_EQ(ZoomToastText(true, 0.3449, 9), L"适合屏幕 34%");
+    EXPECT_EQ(ZoomToastText(false, 0.35, 2.0), L"200%");
+    EXPECT_EQ(ZoomToastText(false, 0.35, 0.6667), L"67%");
+    ScopedUiLanguage english(kUiEnglish);
+    EXPECT_EQ(ZoomToastText(true, 1.0, 9), L"Fit to Screen 100%");
+}
+
+TEST(HudServices, RatingToastTexts) {
+    ScopedUiLanguage simplified(kUiSimplified);
+    EXPECT_EQ(RatingToastText(0), L"清除星级");
+    EXPECT_EQ(RatingToastText(-1), L"已拒绝");
+    EXPECT_EQ(RatingToastText(3), L"★★★☆☆");
+}
+
+#include "app/clock.h"
+#include "viewer/app_state.h"
+
+TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {
+    ScopedUiLanguage simplified(kUiSimplified);
+    AppState& app = App();
+    const std::wstring savedText = app.toastText;
+    const int savedStars = app.toastStars;
+    const double savedEnd = app.toastEndMs, savedTick = app.lastTickMs;
+    struct Case {
+        int rating, stars;
+        const wchar_t* text;
+    } cases[] = {{3, 3, L"★★★☆☆"}, {7, 5, L"★★★★★"}, {0, -1, L"清除星级"}, {-1, -1, L"已拒绝"}};
+    for (const Case& c : cases) {
+        double before = NowMs();
+        ShowRatingToast(c.rating);
+        EXPECT_EQ(app.toastStars, c.stars) << c.rating;
+        EXPECT_EQ(app.toastText, c.text) << c.rating;
+        EXPECT_GE(app.toastEndMs, before + 900);
+        EXPECT_LE(app.toastEndMs, NowMs() + 900);
+    }
+    // A plain toast after a star toast is a text toast again.
+    ShowRatingToast(4);
+    ShowToast(L"x");
+    EXPECT_EQ(app.toastStars, -1);
+    app.toastText = savedText;
+    app.toastStars = savedStars;
+    app.toastEndMs = savedEnd;
+    app.lastTickMs = savedTick;
+}

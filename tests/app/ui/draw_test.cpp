@@ -1,0 +1,308 @@
+#include "app/ui/draw.h"
+
+#include <gtest/gtest.h>
+#include <wincodec.h>
+#include <dwrite.h>
+#include <wrl/client.h>
+
+#include <functional>
+
+#include "app/hud_draw.h"
+#include "app/ui/text_formats.h"
+#include "tests/app/i18n/scoped_ui_language.h"
+#include "viewer/app_state.h"
+
+using Microsoft::WRL::ComPtr;
+
+TEST(UiDraw, FadeProgressEasesOverQuarterSecond) {
+    EXPECT_FLOAT_EQ(FadeProgressAt(1000, 1000, false, false), 0);
+    EXPECT_FLOAT_EQ(FadeProgressAt(1125, 1000, false, false), 0.5f);
+    EXPECT_FLOAT_EQ(FadeProgressAt(1050, 1000, false, false), 0.032f);
+    EXPECT_FLOAT_EQ(FadeProgressAt(1050, 1000, true, false), 1 - 0.032f);
+    EXPECT_FLOAT_EQ(FadeProgressAt(5000, 1000, true, false), 0);
+    EXPECT_FLOAT_EQ(FadeProgressAt(900, 1000, false, false), 0);  // a start in the future has not begun
+    // Reduced motion: already at the end on the first frame.
+    EXPECT_FLOAT_EQ(FadeProgressAt(1000, 1000, false, true), 1);
+    EXPECT_FLOAT_EQ(FadeProgressAt(1000, 1000, true, true), 0);
+}
+
+TEST(UiDraw, CardScalesInAboutItsCentre) {
+    D2D1_RECT_F card = D2D1::RectF(100, 50, 300, 250);
+    D2D1_MATRIX_3X2_F start = CardScaleTransform(card, 0);
+    EXPECT_FLOAT_EQ(start._11, 0.96f);
+    EXPECT_FLOAT_EQ(start._22, 0.96f);
+    // The centre stays where it is; a corner moves 4 % toward it.
+    EXPECT_FLOAT_EQ(200 * start._11 + start._31, 200);
+    EXPECT_FLOAT_EQ(150 * start._22 + start._32, 150);
+    EXPECT_NEAR(100 * start._11 + start._31, 104, 1e-4);
+    D2D1_MATRIX_3X2_F end = CardScaleTransform(card, 1);
+    EXPECT_FLOAT_EQ(end._11, 1);
+    EXPECT_FLOAT_EQ(end._31, 0);
+}
+
+TEST(UiDraw, ButtonColours) {
+    struct Case {
+        bool primary, hovered, enabled;
+        D2D1_COLOR_F expected;
+    } cases[] = {
+        {true, false, true, {0.04f, 0.52f, 1.0f, 0.5f}},
+        {true, true, true, {0.10f, 0.58f, 1.0f, 0.5f}},
+        {true, true, false, {0.04f, 0.52f, 1.0f, 0.2f}},  // no lift when disabled
+        {false, false, true, {1, 1, 1, 0.05f}},
+        {false, true, true, {1, 1, 1, 0.08f}},
+        {false, false, false, {1, 1, 1, 0.02f}},
+    };
+    for (const Case& c : cases) {
+        D2D1_COLOR_F got = ButtonFillColor(c.primary, c.hovered, 0.5f, c.enabled);
+        EXPECT_NEAR(got.r, c.expected.r, 1e-6);
+        EXPECT_NEAR(got.g, c.expected.g, 1e-6);
+        EXPECT_NEAR(got.b, c.expected.b, 1e-6);
+        EXPECT_NEAR(got.a, c.expected.a, 1e-6);
+    }
+}
+
+TEST(UiDraw, CheckMarkFollowsTheTwentyUnitDesign) {
+    // 30 px indicator at scale 1.5: the design box is exactly the indicator.
+    CheckMarkGeometry g = CheckIndicatorGeometry(D2D1::RectF(10, 100, 40, 130), false, 1.5f);
+    EXPECT_FLOAT_EQ(g.radius, 7.5f);  // min(30 x 0.28, 5 DIP)
+    EXPECT_FLOAT_EQ(g.points[0].x, 17.5f);
+    EXPECT_FLOAT_EQ(g.points[0].y, 115);
+    EXPECT_FLOAT_EQ(g.points[1].x, 23.5f);
+    EXPECT_FLOAT_EQ(g.points[1].y, 121);
+    EXPECT_FLOAT_EQ(g.points[2].x, 33.25f);
+    EXPECT_FLOAT_EQ(g.points[2].y, 108.25f);
+    EXPECT_FLOAT_EQ(g.strokeWidth, 3);
+    // A small indicator keeps at least 0.8 of the stroke; a circle is round.
+    CheckMarkGeometry small = CheckIndicatorGeometry(D2D1::RectF(0, 0, 10, 10), true, 1);
+    EXPECT_FLOAT_EQ(small.radius, 5);
+    EXPECT_FLOAT_EQ(small.strokeWidth, 1.6f);
+    EXPECT_FLOAT_EQ(CheckIndicatorGeometry(D2D1::RectF(0, 0, 10, 10), false, 1).radius, 2.8f);
+}
+
+TEST(UiDraw, FrostedRegionGrowsByThreeSigmaInsideTheWindow) {
+    struct Case {
+        D2D1_RECT_F rect;
+        float sigma;
+        PixelRegion expected;
+        bool empty;
+    } cases[] = {
+        {{100, 100, 200, 150}, 10, {70, 70, 230, 180}, false},
+        {{10.7f, 5, 390, 295}, 10, {0, 0, 400, 300}, false},  // clamped to the 400 x 300 client
+        {{100.9f, 100.2f, 150.6f, 140.5f}, 0, {100, 100, 150, 140}, false},  // truncated to whole pixels
+        {{500, 100, 600, 200}, 5, {485, 85, 400, 215}, true},  // outside the window
+    };
+    for (const Case& c : cases) {
+        PixelRegion r = FrostedSourceRegion(c.rect, c.sigma, 400, 300);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        EXPECT_EQ(r.Empty(), c.empty);
+    }
+}
+
+TEST(UiDraw, CenteredMessageSplitsAtTheFirstLineFeed) {
+    EXPECT_EQ(SplitMessage(L"Title").title, L"Title");
+    EXPECT_EQ(SplitMessage(L"Title").body, L"");
+    EXPECT_EQ(SplitMessage(L"A\nB\nC").body, L"B\nC");
+    EXPECT_EQ(SplitMessage(L"\nBody").title, L"");
+    EXPECT_EQ(SplitMessage(L"\nBody").body, L"Body");
+
+    D2D1_RECT_F rect = D2D1::RectF(0, 0, 400, 300);
+    CenteredMessageLayout titleOnly = LayoutCenteredMessage(rect, false, 0, 1);
+    EXPECT_FLOAT_EQ(titleOnly.title.top, 136);
+    EXPECT_FLOAT_EQ(titleOnly.title.bottom, 164);
+    // Title and a 40 px body at scale 2: the block (56 + 16 + 40) is centred.
+    CenteredMessageLayout both = LayoutCenteredMessage(rect, true, 40, 2);
+    EXPECT_FLOAT_EQ(both.title.top, 150 - 56);
+    EXPECT_FLOAT_EQ(both.body.top, 150 - 56 + 72);
+    EXPECT_FLOAT_EQ(both.body.bottom, 150 - 56 + 72 + 48);
+    EXPECT_FLOAT_EQ(both.body.left, 48);
+    EXPECT_FLOAT_EQ(both.body.right, 352);
+}
+
+// Drawing on a real Direct2D target: a WIC bitmap, read back pixel by pixel.
+// One target for the whole suite, since a device costs about half a second.
+class UiDrawDevice : public ::testing::Test {
+protected:
+    static constexpr UINT kWidth = 320, kHeight = 200;
+
+    static void SetUpTestSuite() {
+        HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        comInitialized_ = SUCCEEDED(co);
+        ComPtr<IWICImagingFactory> wic;
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))))
+            return;
+        if (FAILED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
+                                     &bitmap_)))
+            return;
+        ComPtr<ID2D1Factory1> factory;
+        if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf()))) return;
+        D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
+        if (FAILED(factory->CreateWicBitmapRenderTarget(bitmap_.Get(), props, &target_))) return;
+        target_.As(&context_);
+        target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush_);
+        target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush_);
+        if (!App().dwriteFactory) {
+            DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                reinterpret_cast<IUnknown**>(App().dwriteFactory.GetAddressOf()));
+            ownsDwrite_ = true;
+        }
+    }
+
+    static void TearDownTestSuite() {
+        RedirectUiSurface(nullptr);
+        ReleaseTextFormats();
+        if (ownsDwrite_) App().dwriteFactory.Reset();
+        uiBrush_.Reset();
+        whiteBrush_.Reset();
+        context_.Reset();
+        target_.Reset();
+        bitmap_.Reset();
+        if (comInitialized_) CoUninitialize();
+    }
+
+    void SetUp() override {
+        if (!target_) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
+        UiSurface surface;
+        surface.target = target_.Get();
+        surface.context = context_.Get();
+        surface.uiBrush = uiBrush_.Get();
+        surface.whiteBrush = whiteBrush_.Get();
+        surface.clientWidth = kWidth;
+        surface.clientHeight = kHeight;
+        RedirectUiSurface(&surface);
+        savedScale_ = App().dpiScale;
+        App().dpiScale = 1;
+    }
+
+    void TearDown() override {
+        RedirectUiSurface(nullptr);
+        App().dpiScale = savedScale_;
+    }
+
+    // One frame on a cleared target; true when EndDraw succeeded.
+    static bool Render(const D2D1_COLOR_F& background, const std::function<void()>& draw) {
+        target_->BeginDraw();
+        target_->SetTransform(D2D1::Matrix3x2F::Identity());
+        target_->Clear(background);
+        draw();
+        return SUCCEEDED(target_->EndDraw());
+    }
+
+    struct Bgra {
+        int b, g, r, a;
+    };
+    static Bgra Pixel(UINT x, UINT y) {
+        WICRect rect{0, 0, static_cast<INT>(kWidth), static_cast<INT>(kHeight)};
+        ComPtr<IWICBitmapLock> lock;
+        if (FAILED(bitmap_->Lock(&rect, WICBitmapLockRead, &lock))) return {-1, -1, -1, -1};
+        UINT stride = 0, size = 0;
+        BYTE* data = nullptr;
+        lock->GetStride(&stride);
+        lock->GetDataPointer(&size, &data);
+        const BYTE* p = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Pixels in the column range whose red channel exceeds 40.
+    static int LitPixels(UINT x0, UINT x1, UINT y0, UINT y1) {
+        int lit = 0;
+        for (UINT y = y0; y < y1; ++y)
+            for (UINT x = x0; x < x1; ++x) lit += Pixel(x, y).r > 40;
+        return lit;
+    }
+
+    static inline ComPtr<IWICBitmap> bitmap_;
+    static inline ComPtr<ID2D1RenderTarget> target_;
+    static inline ComPtr<ID2D1DeviceContext> context_;
+    static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
+    static inline bool comInitialized_ = false;
+    static inline bool ownsDwrite_ = false;
+    float savedScale_ = 1;
+};
+
+TEST_F(UiDrawDevice, PanelFillsTheRoundedRectangleOnly) {
+    ASSERT_TRUE(Render(D2D1::ColorF(0, 0, 0, 1), [] { DrawPanel(D2D1::RectF(20, 20, 120, 80), 8, 1); }));
+    Bgra inside = Pixel(70, 50);
+    EXPECT_NEAR(inside.r, 38, 3);  // 0.16 x 0.94 over black
+    EXPECT_NEAR(inside.b, 41, 3);
+    EXPECT_LT(Pixel(20, 20).r, 8);   // cut off by the 8 px corner
+    EXPECT_LT(Pixel(140, 50).r, 3);  // outside
+}
+
+TEST_F(UiDrawDevice, StarFilledAndOutlined) {
+    ASSERT_TRUE(Render(D2D1::ColorF(0, 0, 0, 1), [] {
+        DrawStar(80, 100, 40, D2D1::ColorF(1, 1, 1, 1), true);
+        DrawStar(220, 100, 40, D2D1::ColorF(1, 1, 1, 1), false);
+    }));
+    EXPECT_GT(Pixel(80, 100).r, 250);  // centre
+    EXPECT_GT(Pixel(80, 68).r, 250);   // inside the top point
+    EXPECT_LT(Pixel(99, 74).r, 10);    // between two points
+    EXPECT_LT(Pixel(220, 100).r, 10);  // an outlined star is hollow
+    EXPECT_GT(LitPixels(175, 265, 55, 145), 100);
+}
+
+TEST_F(UiDrawDevice, FrostedBackdropCoversTheRoundedRectangleWithTheTint) {
+    // An opaque tint over a plain background looks the same blurred or not, so
+    // this holds with or without the blur effect.
+    ASSERT_TRUE(Render(D2D1::ColorF(0, 0, 0, 1), [] {
+        DrawFrostedBackdrop(D2D1::RectF(40, 40, 200, 120), 16, D2D1::ColorF(1, 0, 0, 1), 12, 0.5f);
+    }));
+    EXPECT_NEAR(Pixel(120, 80).r, 128, 4);
+    EXPECT_LT(Pixel(120, 80).g, 4);
+    EXPECT_LT(Pixel(41, 41).r, 10);  // the rounded corner stays clear
+    EXPECT_LT(Pixel(220, 80).r, 4);
+}
+
+TEST_F(UiDrawDevice, CardBackdropDimsTheWindowAndDrawsTheCard) {
+    ASSERT_TRUE(Render(D2D1::ColorF(1, 1, 1, 1), [] {
+        DrawCardBackdrop(kWidth, kHeight, D2D1::RectF(60, 40, 260, 160), 1);
+        ResetTransform();
+    }));
+    EXPECT_NEAR(Pixel(5, 5).r, 128, 3);
+    EXPECT_NEAR(Pixel(160, 100).r, 41, 3);
+    EXPECT_NEAR(Pixel(160, 100).b, 43, 3);
+}
+
+TEST_F(UiDrawDevice, CheckIndicators) {
+    ASSERT_TRUE(Render(D2D1::ColorF(0, 0, 0, 1), [] {
+        DrawCheckIndicator(D2D1::RectF(20, 20, 40, 40), true, 1, true);
+        DrawCheckIndicator(D2D1::RectF(60, 20, 80, 40), false, 1, false);
+    }));
+    EXPECT_GT(Pixel(30, 30).r, 240);  // the radio dot
+    EXPECT_LT(Pixel(23, 30).r, 40);   // accent blue around it
+    EXPECT_GT(Pixel(23, 30).b, 200);
+    EXPECT_LT(Pixel(70, 30).r, 3);  // unchecked: outline only
+    EXPECT_GT(LitPixels(58, 82, 18, 42), 20);
+}
+
+TEST_F(UiDrawDevice, VerticalFadeRunsFromTopToBottomAlpha) {
+    ASSERT_TRUE(Render(D2D1::ColorF(1, 1, 1, 1), [] {
+        FillVerticalFade(D2D1::RectF(0, 0, 100, 100), 1, 0);
+        FillVerticalFade(D2D1::RectF(100, 0, 200, 100), 0, 0.5f);
+    }));
+    EXPECT_LT(Pixel(50, 1).r, 12);
+    EXPECT_GT(Pixel(50, 98).r, 240);
+    EXPECT_LT(Pixel(50, 30).r, Pixel(50, 70).r);
+    EXPECT_GT(Pixel(150, 1).r, 240);
+    EXPECT_NEAR(Pixel(150, 99).r, 128, 6);
+    EXPECT_GT(Pixel(50, 150).r, 250);  // below the rectangle
+}
+
+TEST_F(UiDrawDevice, TextIsClippedToItsRectangleAndEmptyTextLeavesTheBrush) {
+    ScopedUiLanguage english(kUiEnglish);
+    ReleaseTextFormats();
+    ASSERT_NE(GetTextFormat(0), nullptr);
+    EXPECT_GT(MeasureSlotTextWidth(L"Hello, wide world", 0), 100);
+    ASSERT_TRUE(Render(D2D1::ColorF(0, 0, 0, 1), [] {
+        DrawTextInRect(L"Hello, wide world", 0, D2D1::RectF(10, 10, 90, 60), 1, D2D1::ColorF(1, 1, 1, 1));
+        uiBrush_->SetColor(D2D1::ColorF(0.25f, 0.5f, 0.75f, 1));
+        DrawTextInRect(L"", 0, D2D1::RectF(10, 100, 90, 150), 1, D2D1::ColorF(1, 0, 0, 1));
+    }));
+    EXPECT_GT(LitPixels(10, 90, 10, 60), 50);
+    EXPECT_EQ(LitPixels(92, kWidth, 0, kHeight), 0);
+    EXPECT_FLOAT_EQ(uiBrush_->GetColor().r, 0.25f);
+    EXPECT_EQ(LitPixels(0, 92, 90, kHeight), 0);
+}
