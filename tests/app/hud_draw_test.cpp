@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/app/i18n/scoped_ui_language.h"
+#include "support/scoped_ui_language.h"
 
 TEST(HudDraw, StarOutlineAlternatesOuterAndInnerPointsFromStraightUp) {
     auto points = StarOutlinePoints(100, 50, 10);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/i18n/ui_language.h"
-#include "tests/app/i18n/scoped_ui_language.h"
+#include "support/scoped_ui_language.h"
 
 TEST(HudServices, EaseInOutCubicTable) {
     struct Case {

@@ -9,7 +9,7 @@
 
 #include "app/hud_draw.h"
 #include "app/ui/text_formats.h"
-#include "tests/app/i18n/scoped_ui_language.h"
+#include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;

@@ -5,7 +5,7 @@
 #include <wrl/client.h>
 
 #include "app/ui/font_fallback.h"
-#include "tests/app/i18n/scoped_ui_language.h"
+#include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;
