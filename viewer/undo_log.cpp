@@ -2,3 +2,4 @@
 
 // Deletion and its undo are not built yet.
 void LoadUndoLog() {}
+void UndoDelete() {}

@@ -2,3 +2,5 @@
 #pragma once
 
 void LoadUndoLog();
+// Brings the newest deletion back from the Recycle Bin and shows the result.
+void UndoDelete();

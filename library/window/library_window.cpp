@@ -24,3 +24,4 @@ void OnDeviceChange(WPARAM, LPARAM) {}
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
+void ReturnToLibraryFocused() {}

@@ -25,3 +25,5 @@ void OnDeviceChange(WPARAM wParam, LPARAM lParam);
 bool LibraryAnimTick(double elapsedMs);
 void DropTileBitmaps();
 bool IsViewerListFromLibrary();
+// Shows the library with the viewer's current photo in focus.
+void ReturnToLibraryFocused();

@@ -1,0 +1,4 @@
+#include "viewer/deletion.h"
+
+// Deletion is not built yet.
+void DeleteCurrent(bool) {}
