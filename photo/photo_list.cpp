@@ -7,40 +7,16 @@
 
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "photo/data_dirs.h"
+#include "photo/extensions.h"
+#include "photo/xmp_sidecar.h"
 
 namespace {
 
 size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
 
-// Lower-cased extension of the file name with its dot, empty when it has none.
-std::wstring ExtensionOf(const std::wstring& path) {
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos) return {};
-    const size_t separator = LastSeparator(path);
-    if (separator != std::wstring::npos && separator > dot) return {};
-    return ToLowerCopy(path.substr(dot));
-}
-
 // The pairing key: the path without its extension, lower-cased.
-std::wstring StemKey(const std::wstring& path) {
-    const std::wstring extension = ExtensionOf(path);
-    return ToLowerCopy(path.substr(0, path.size() - extension.size()));
-}
-
-// Extension sets of the pairing; the same sets as the folder listing's.
-bool IsJpegPath(const std::wstring& path) {
-    static const wchar_t* const kJpeg[] = {L".jpg", L".jpeg", L".jpe", L".jfif"};
-    const std::wstring extension = ExtensionOf(path);
-    return std::any_of(std::begin(kJpeg), std::end(kJpeg), [&](const wchar_t* e) { return extension == e; });
-}
-
-bool IsRawPath(const std::wstring& path) {
-    static const wchar_t* const kRaw[] = {L".dng", L".cr2", L".cr3", L".crw", L".nef", L".nrw", L".arw", L".srf",
-                                          L".sr2", L".orf", L".rw2", L".raf", L".pef", L".srw", L".x3f", L".3fr",
-                                          L".erf", L".kdc", L".mrw", L".rwl", L".iiq", L".mef", L".mos"};
-    const std::wstring extension = ExtensionOf(path);
-    return std::any_of(std::begin(kRaw), std::end(kRaw), [&](const wchar_t* e) { return extension == e; });
-}
+std::wstring StemKey(const std::wstring& path) { return ToLowerCopy(PathWithoutExtension(path)); }
 
 bool SamePathFolded(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
@@ -93,10 +69,10 @@ std::vector<PhotoEntry> BuildPhotoList(const std::vector<std::wstring>& paths, b
     for (size_t i = 0; i < paths.size(); ++i) owner[i] = i;
     for (const auto& [stem, members] : groups) {
         if (members.size() < 2) continue;
-        auto jpeg = std::find_if(members.begin(), members.end(), [&](size_t i) { return IsJpegPath(paths[i]); });
+        auto jpeg = std::find_if(members.begin(), members.end(), [&](size_t i) { return IsJpegExt(paths[i]); });
         if (jpeg == members.end()) continue;
         for (size_t i : members)
-            if (i != *jpeg && IsRawPath(paths[i])) owner[i] = *jpeg;
+            if (i != *jpeg && IsRawExt(paths[i])) owner[i] = *jpeg;
     }
 
     std::vector<int> entryOf(paths.size(), -1);
@@ -290,7 +266,7 @@ SortPlan PlanSortByTime(bool byTime, bool currentlyByTime, const std::vector<Pho
 
 std::wstring RawCompanion(const PhotoEntry& entry) {
     for (const std::wstring& companion : entry.companions)
-        if (IsRawPath(companion)) return companion;
+        if (IsRawExt(companion)) return companion;
     return entry.path;
 }
 
@@ -316,11 +292,7 @@ std::vector<std::wstring> PhotoListPaths(const std::vector<PhotoEntry>& list) {
     return paths;
 }
 
-std::wstring ToLowerCopy(std::wstring text) {
-    for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
-    return text;
-}
+std::wstring ToLowerCopy(std::wstring text) { return ToLowerPath(text); }
 
 std::wstring NormalizeDriveRoot(std::wstring path) {
     while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();

@@ -2,7 +2,13 @@
 // system, the folder listing, the sidecars and the catalog's favourites.
 #include <windows.h>
 
+#include <memory>
+#include <set>
+
+#include "photo/catalog.h"
+#include "photo/folder_listing.h"
 #include "photo/photo_list.h"
+#include "photo/xmp_sidecar.h"
 
 namespace {
 
@@ -14,16 +20,26 @@ uint64_t LastWriteTimeOf(const std::wstring& path) {
 
 bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// One directory scan per folder; a folder without sidecars reads no files at all.
+SidecarLookup ScanSidecars(const std::wstring& folder) {
+    auto known = std::make_shared<const std::set<std::wstring>>(ScanFolderSidecars(folder));
+    if (known->empty()) return {};
+    return [known](const std::wstring& owner) {
+        XmpRatingLabel read;
+        SidecarMarks marks;
+        if (ReadXmpRatingLabel(owner, read, known.get())) marks = {read.rating, read.label, read.found};
+        return marks;
+    };
+}
+
 }  // namespace
 
 PhotoListSources SystemPhotoListSources() {
     PhotoListSources sources;
     sources.lastWriteTime = &LastWriteTimeOf;
     sources.exists = &PathExists;
-    // Not connected yet: the folder listing (an empty listing), the sidecar scan
-    // (a folder without sidecars) and the catalog's favourites (none).
-    sources.listFolder = [](const std::wstring&) { return std::vector<std::wstring>(); };
-    sources.scanSidecars = [](const std::wstring&) { return SidecarLookup(); };
-    sources.isFavorite = [](const std::wstring&) { return false; };
+    sources.listFolder = &ListImagesInFolder;
+    sources.scanSidecars = &ScanSidecars;
+    sources.isFavorite = [](const std::wstring& path) { return TheCatalog().IsFavorite(path); };
     return sources;
 }

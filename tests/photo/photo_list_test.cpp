@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n/scoped_ui_language.h"
+#include "photo/xmp_sidecar.h"
+#include "tests/photo/scratch_folder.h"
+#include "support/scoped_ui_language.h"
 
 namespace {
 
@@ -326,4 +328,32 @@ TEST(PhotoList, PathHelpers) {
     EXPECT_EQ(IndexOfEntryContaining(list, L"C:\\a.jpg"), -1);  // never by the entry's own path
     EXPECT_EQ(RawCompanion(list[0]), L"C:\\a.NEF");
     EXPECT_EQ(RawCompanion(list[1]), L"C:\\b.jpg");
+}
+
+TEST(PhotoList, FolderListWithRealFilesAndSidecars) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    for (const wchar_t* name : {L"a.jpg", L"a.nef", L"b.jpg"}) ASSERT_TRUE(WriteBytes(folder / name, "x"));
+    std::wstring error;
+    ASSERT_TRUE(WriteXmpRatingLabel(folder / L"a.nef", true, 3, true, L"Red", error));
+    // b.jpg becomes the older file, so the time order turns the name order round.
+    HANDLE file = CreateFileW((folder / L"b.jpg").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME old{0x10000000, 0x01000000};
+    SetFileTime(file, nullptr, nullptr, &old);
+    CloseHandle(file);
+
+    const PhotoListSources sources = SystemPhotoListSources();
+    std::vector<PhotoEntry> byName = BuildFolderListWith(folder.path(), {true, false, 0}, sources);
+    EXPECT_EQ(Shape(byName), (std::vector<Expected>{{folder / L"a.jpg", {folder / L"a.nef"}}, {folder / L"b.jpg", {}}}));
+    ASSERT_EQ(byName.size(), 2u);
+    EXPECT_EQ(byName[0].rating, 3);
+    EXPECT_EQ(byName[0].label, L"Red");
+    EXPECT_TRUE(byName[0].metadataKnown);
+    EXPECT_FALSE(byName[1].metadataKnown);
+
+    EXPECT_EQ(PathsOf(BuildFolderListWith(folder.path(), {true, true, 0}, sources)),
+              (std::vector<std::wstring>{folder / L"b.jpg", folder / L"a.jpg"}));
+    EXPECT_EQ(PathsOf(BuildFolderListWith(folder.path(), {true, false, 3}, sources)),
+              std::vector<std::wstring>{folder / L"a.jpg"});
 }
