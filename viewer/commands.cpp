@@ -5,6 +5,7 @@
 #include "app/frame_paint.h"
 #include "app/hud.h"
 #include "app/hud_services.h"
+#include "app/ui/shortcuts_overlay.h"
 #include "app/ui/ui_overlay.h"
 #include "edit/engine/edit_store.h"
 #include "edit/panel/edit_panel.h"
