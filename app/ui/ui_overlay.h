@@ -6,3 +6,5 @@
 bool UiPreHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 void PaintUiOverlays(float width, float height);
 bool IsUiAnimating();
+// True while a card menu, a card dialog or the shortcuts overlay is open.
+bool IsUiOverlayOpen();
