@@ -14,3 +14,4 @@ void CompareRightToLeft() {}
 void CompareSwapSides() {}
 void PaintCompare(float, float) {}
 void ReleaseCompareLeftBitmap() {}
+void CompareCheckList() {}

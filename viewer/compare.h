@@ -14,3 +14,5 @@ void CompareRightToLeft();
 void CompareSwapSides();
 void PaintCompare(float width, float height);
 void ReleaseCompareLeftBitmap();
+// Re-finds the left photo after the list changed; leaves compare mode when it is gone.
+void CompareCheckList();

@@ -24,4 +24,5 @@ void OnDeviceChange(WPARAM, LPARAM) {}
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
+void LeaveLibraryForOpenedPath() {}
 void ReturnToLibraryFocused() {}

@@ -25,5 +25,7 @@ void OnDeviceChange(WPARAM wParam, LPARAM lParam);
 bool LibraryAnimTick(double elapsedMs);
 void DropTileBitmaps();
 bool IsViewerListFromLibrary();
+// The viewer opened a path itself: library mode off, the list no longer the library's.
+void LeaveLibraryForOpenedPath();
 // Shows the library with the viewer's current photo in focus.
 void ReturnToLibraryFocused();
