@@ -79,7 +79,7 @@ void LogShownFrame() {
     }
 }
 
-bool EnvSwitchAnim() {
+bool LogAnimScale() {
     static const bool on = EnvSwitch(L"QE_LOG_ANIM");
     return on;
 }
@@ -131,7 +131,7 @@ void PaintPhotoLayers(float width, float height) {
     double iw = 0, ih = 0;
     if (DisplayedImageSize(iw, ih) && app.bitmap) {
         const ViewTransform view = AnimatedViewTransform();
-        if (EnvSwitchAnim() && app.animT < 1) LogEvent("anim_scale", view.zoom * 1000, false);
+        if (LogAnimScale() && app.animT < 1) LogEvent("anim_scale", view.zoom * 1000, false);
         const ViewSize viewport = ViewportSize();
         const D2D1_RECT_F rect = PhotoDestination(viewport.width, viewport.height, RightPaneLeft(), view.zoom,
                                                   view.centerX, view.centerY, iw, ih);
