@@ -5,7 +5,6 @@
 #include <string>
 
 int RunDecodeBench(int argc, wchar_t** argv);
-int RunUndoTest(const std::wstring& folder, int count);
 int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
 int RunLutTest(const std::wstring& reportPath);
 int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);

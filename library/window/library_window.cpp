@@ -24,3 +24,5 @@ void OnDeviceChange(WPARAM, LPARAM) {}
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
+void ForgetLibraryPath(const std::vector<std::wstring>&) {}
+void RescanLibraryRoots() {}
