@@ -2,12 +2,11 @@
 
 #include <windows.h>
 
-#include <cmath>
 #include <vector>
 
 #include "app/clock.h"
-#include "app/unique_handle.h"
 #include "app/utf8.h"
+#include "diagnostics/self_test_report.h"
 #include "photo/folder_listing.h"
 #include "viewer/deletion.h"
 #include "viewer/undo_log.h"
@@ -25,33 +24,6 @@ std::wstring Decimal(int64_t value) {
     return digits;
 }
 
-std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH + 2] = {};
-    const DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
-    if (n == 0 || n > MAX_PATH + 1) return {};
-    std::wstring path(buffer, n);
-    if (path.back() != L'\\') path += L'\\';
-    return path;
-}
-
-// Appends text as a UTF-8 text-mode stream would ("a, ccs=UTF-8"): a byte-order
-// mark only into a new or empty file, each line feed as CR LF.
-bool AppendUtf8Text(const std::wstring& path, const std::wstring& text) {
-    UniqueHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) return false;
-    std::string bytes = size.QuadPart == 0 ? "\xEF\xBB\xBF" : "";
-    for (char c : Utf8FromWide(text)) {
-        if (c == '\n') bytes += '\r';
-        bytes += c;
-    }
-    DWORD written = 0;
-    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool SameEntry(const UndoEntry& a, const UndoEntry& b) { return a.time == b.time && a.paths == b.paths; }
@@ -59,9 +31,7 @@ bool SameEntry(const UndoEntry& a, const UndoEntry& b) { return a.time == b.time
 }  // namespace
 
 std::wstring WholeMilliseconds(double ms) {
-    if (!(ms >= 0)) ms = 0;
-    if (ms > 9.0e15) ms = 9.0e15;
-    return Decimal(static_cast<int64_t>(std::nearbyint(ms)));
+    return WideFromUtf8(FormatFixed(ms >= 0 ? ms : 0, 0));
 }
 
 std::wstring UndoTestLine(const UndoTestResult& r) {
@@ -76,7 +46,7 @@ int RunUndoTest(const std::wstring& folder, int count) {
     LoadUndoLog();
     const std::vector<UndoEntry> kept = UndoList();
 
-    const std::wstring temp = TempFolder();
+    const std::wstring temp = TempFolderPath();
     const std::wstring work = temp + L"qe-undotest";
     CreateDirectoryW(work.c_str(), nullptr);
     if (temp.empty() || !HasRecycleBin(work)) return 1;
@@ -115,7 +85,9 @@ int RunUndoTest(const std::wstring& folder, int count) {
     UndoList() = kept;
     SaveUndoLog();
 
-    const bool logged = AppendUtf8Text(temp + L"qe-undotest.txt", UndoTestLine(result));
+    ReportFile log;
+    const bool logged = log.Open(temp + L"qe-undotest.txt", ReportMode::Append) && log.Write(UndoTestLine(result)) &&
+                        log.Close();
     for (const std::wstring& copy : copies) DeleteFileW(copy.c_str());
     RemoveDirectoryW(work.c_str());
     return logged ? 0 : 2;

@@ -7,32 +7,17 @@
 #include "app/i18n/translate.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
+#include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/navigation.h"
+#include "viewer/shell_commands.h"
 #include "viewer/view_transform.h"
 
 namespace {
 
 wchar_t FoldAZ(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
-std::wstring LowerAZ(std::wstring text) {
-    for (wchar_t& c : text) c = FoldAZ(c);
-    return text;
-}
-
-int IndexOfMainPath(const std::vector<PhotoEntry>& list, const std::wstring& path) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (EqualFoldAZ(list[i].path, path)) return static_cast<int>(i);
-    return -1;
-}
-
-int IndexOfCompanion(const std::vector<PhotoEntry>& list, const std::wstring& path) {
-    for (size_t i = 0; i < list.size(); ++i)
-        for (const std::wstring& companion : list[i].companions)
-            if (EqualFoldAZ(companion, path)) return static_cast<int>(i);
-    return -1;
-}
 
 std::wstring HexCode(HRESULT result) {
     static const wchar_t digits[] = L"0123456789ABCDEF";
@@ -43,12 +28,6 @@ std::wstring HexCode(HRESULT result) {
 }
 
 std::wstring FileNameOf(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
-
-std::wstring CurrentPhotoPath() {
-    const AppState& app = App();
-    if (app.current < 0 || static_cast<size_t>(app.current) >= app.photos.size()) return {};
-    return app.photos[static_cast<size_t>(app.current)].path;
-}
 
 // ---- Where the viewer's neighbours are not on this branch yet ----
 // The card dialog: until the card UI can be shown, a card that asks for
@@ -191,7 +170,7 @@ void OnDeleteCurrentDone(const std::vector<std::wstring>& removed, bool allRecyc
 
 void DeleteCurrent(bool withCompanions) {
     AppState& app = App();
-    const std::wstring path = CurrentPhotoPath();
+    const std::wstring path = CurrentPath();
     if (path.empty()) return;
     if (IsCompareActive() && CompareTargetIndex() != app.current) {
         ShowToast(Tr(L"对比中只能删右边那张；要删左边，先按 C 退出对比"));
@@ -220,11 +199,11 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
     out.list = photos;
     int g = current;
     std::set<std::wstring> removedSet;
-    for (const std::wstring& q : removed) removedSet.insert(LowerAZ(q));
+    for (const std::wstring& q : removed) removedSet.insert(ToLowerCopy(q));
     for (const std::wstring& q : removed) {
-        const int o = IndexOfMainPath(out.list, q);
+        const int o = IndexOfPath(out.list, q);
         if (o < 0) {
-            const int i = IndexOfCompanion(out.list, q);
+            const int i = IndexOfEntryContaining(out.list, q);
             if (i >= 0) {
                 auto& companions = out.list[static_cast<size_t>(i)].companions;
                 std::erase_if(companions, [&](const std::wstring& c) { return EqualFoldAZ(c, q); });
@@ -233,7 +212,7 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
         }
         std::vector<PhotoEntry> survivors;
         for (const std::wstring& companion : out.list[static_cast<size_t>(o)].companions) {
-            if (removedSet.count(LowerAZ(companion)) || !exists(companion)) continue;
+            if (removedSet.count(ToLowerCopy(companion)) || !exists(companion)) continue;
             PhotoEntry own;
             own.path = companion;
             survivors.push_back(std::move(own));
@@ -255,16 +234,15 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
 
 void RemovePathsFromList(const std::vector<std::wstring>& removed) {
     AppState& app = App();
-    PhotoListRemoval result = RemoveFromPhotoList(app.photos, app.current, CurrentPhotoPath(), removed,
+    PhotoListRemoval result = RemoveFromPhotoList(app.photos, app.current, CurrentPath(), removed,
                                                   [](const std::wstring& p) {
                                                       return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
                                                   });
     app.photos = std::move(result.list);
     app.current = result.current;
     app.stripBitmaps.clear();
-    std::vector<std::wstring> paths;
-    for (const PhotoEntry& entry : app.photos) paths.push_back(entry.path);
-    app.decodePool.UpdateList(paths, app.current, std::set<std::wstring>(removed.begin(), removed.end()));
+    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current,
+                              std::set<std::wstring>(removed.begin(), removed.end()));
     if (result.currentRemoved) {
         app.bitmap.Reset();
         app.image.reset();

@@ -13,7 +13,7 @@
 #include "app/unique_handle.h"
 #include "library/index/file_tracker.h"
 #include "photo/extensions.h"
-#include "photo/folder_listing.h"
+#include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/deletion.h"
 #include "viewer/navigation.h"
@@ -103,34 +103,6 @@ void StopWatcherThread() {
     if (App().hwnd) KillTimer(App().hwnd, TIMER_FOLDER_REFRESH);
 }
 
-bool SameFoldAZ(const std::wstring& a, const std::wstring& b) { return EqualFoldAZ(a, b); }
-
-int FindMain(const std::vector<PhotoEntry>& list, const std::wstring& path) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (SameFoldAZ(list[i].path, path)) return static_cast<int>(i);
-    return -1;
-}
-
-int FindCompanion(const std::vector<PhotoEntry>& list, const std::wstring& path) {
-    for (size_t i = 0; i < list.size(); ++i)
-        for (const std::wstring& companion : list[i].companions)
-            if (SameFoldAZ(companion, path)) return static_cast<int>(i);
-    return -1;
-}
-
-// The watched folder listed anew. The photo list's folder builder (RAW+JPEG
-// pairing, sort, sidecar marks, list filter) takes this place once it is on this
-// branch; until then each supported file is one entry, in natural name order.
-std::vector<PhotoEntry> ListWatchedFolder(const std::wstring& folder) {
-    std::vector<PhotoEntry> list;
-    for (const std::wstring& path : ListImagesInFolder(folder)) {
-        PhotoEntry entry;
-        entry.path = path;
-        list.push_back(std::move(entry));
-    }
-    return list;
-}
-
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
@@ -180,8 +152,8 @@ FolderRefreshPlan PlanFolderRefresh(const std::set<std::wstring>& changes, const
         plan.scanPaths.assign(changes.begin(), changes.end());
     }
 
-    int e = FindMain(list, oldPath);
-    if (e < 0 && !oldPath.empty()) e = FindCompanion(list, oldPath);
+    int e = IndexOfPath(list, oldPath);
+    if (e < 0 && !oldPath.empty()) e = IndexOfEntryContaining(list, oldPath);
     if (e < 0 && !oldPath.empty() && sources.exists(oldPath)) {
         // A photo the list would now leave out, but which is still there, stays.
         const int k = std::clamp(oldCurrent, 0, static_cast<int>(list.size()));
@@ -194,7 +166,7 @@ FolderRefreshPlan PlanFolderRefresh(const std::set<std::wstring>& changes, const
     if (lost) e = std::min(oldCurrent, static_cast<int>(list.size()) - 1);
     if (oldPath.empty()) e = 0;
     if (!pendingSelect.empty()) {
-        const int selected = FindMain(list, pendingSelect);
+        const int selected = IndexOfPath(list, pendingSelect);
         if (selected >= 0) {
             e = selected;
             lost = true;
@@ -207,12 +179,12 @@ FolderRefreshPlan PlanFolderRefresh(const std::set<std::wstring>& changes, const
         for (const PhotoEntry& entry : oldList) plan.changed.insert(entry.path);
     for (size_t i = 0; i < oldList.size(); ++i) {
         if (plan.changed.count(oldList[i].path)) continue;
-        const int moved = FindMain(list, oldList[i].path);
+        const int moved = IndexOfPath(list, oldList[i].path);
         if (moved >= 0) plan.stripMoves[static_cast<int>(i)] = moved;
     }
     plan.reload = lost || (!oldPath.empty() && plan.changed.count(oldPath) > 0);
     plan.current = e;
-    if (e >= 0 && !oldPath.empty() && !SameFoldAZ(list[static_cast<size_t>(e)].path, oldPath)) plan.reload = true;
+    if (e >= 0 && !oldPath.empty() && !EqualFoldAZ(list[static_cast<size_t>(e)].path, oldPath)) plan.reload = true;
     return plan;
 }
 
@@ -254,7 +226,7 @@ void OnFolderRefresh() {
     if (changes.empty() || folder.empty()) return;
     AppState& app = App();
     FolderRefreshSources sources;
-    sources.buildList = [&] { return ListWatchedFolder(folder); };
+    sources.buildList = [&] { return BuildFolderList(folder); };
     sources.exists = FileExists;
     sources.isPhoto = [](const std::wstring& path) { return IsSupportedImage(path); };
     FolderRefreshPlan plan = PlanFolderRefresh(changes, app.photos, app.current, PendingSelectPath(), sources);
@@ -271,9 +243,7 @@ void OnFolderRefresh() {
 
     app.photos = std::move(plan.list);
     app.current = plan.current;
-    std::vector<std::wstring> paths;
-    for (const PhotoEntry& entry : app.photos) paths.push_back(entry.path);
-    app.decodePool.UpdateList(paths, app.current, plan.changed);
+    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, plan.changed);
     if (plan.reload) {
         app.bitmap.Reset();
         app.image.reset();

@@ -2,26 +2,23 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "app/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "library/window/library_window.h"
+#include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/deletion.h"
 #include "viewer/folder_watch.h"
+#include "viewer/shell_commands.h"
 
 namespace {
 
 std::wstring FolderBeforeLastSlash(const std::wstring& path) {
     const size_t slash = path.rfind(L'\\');
     return slash == std::wstring::npos ? path : path.substr(0, slash);
-}
-
-// "D:\Photos\" and "D:\Photos" compare equal, and so do "D:" and "D:\".
-std::wstring NormalizedFolder(std::wstring folder) {
-    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-    return folder;
 }
 
 bool NameMatches(const RecycleBinItem& item, const std::wstring& path) {
@@ -46,9 +43,9 @@ std::vector<int> MatchRecycleBinItems(const UndoEntry& entry, const std::vector<
     for (size_t k = 0; k < items.size(); ++k) {
         const RecycleBinItem& item = items[k];
         if (item.deleted < entry.time) continue;  // deleted before this deletion began
-        const std::wstring from = NormalizedFolder(item.fromFolder);
+        const std::wstring from = NormalizeDriveRoot(item.fromFolder);
         for (size_t i = 0; i < entry.paths.size(); ++i) {
-            if (!EqualFoldAZ(NormalizedFolder(FolderBeforeLastSlash(entry.paths[i])), from)) continue;
+            if (!EqualFoldAZ(NormalizeDriveRoot(FolderBeforeLastSlash(entry.paths[i])), from)) continue;
             if (!NameMatches(item, entry.paths[i])) continue;
             if (best[i] < 0 || item.deleted >= bestTime[i]) {
                 best[i] = static_cast<int>(k);
@@ -147,8 +144,15 @@ void UndoDelete() {
             PendingSelectPath() = e.paths.front();
             NotifyPathsChanged(e.paths);
         } else if (IsViewerListFromLibrary()) {
-            // The library's list is rebuilt and shown once the photo list can
-            // rebuild from its source; until then the viewer keeps its list.
+            std::vector<PhotoEntry> rebuilt = RebuildList();
+            int index = IndexOfPath(rebuilt, e.paths.front());
+            if (index < 0) index = IndexOfEntryContaining(rebuilt, e.paths.front());
+            if (index < 0) index = IndexOfPath(rebuilt, CurrentPath());
+            const PhotoListView& view = ListView();
+            if (!rebuilt.empty() && view.selectAfterRebuild) {
+                if (index < 0) index = std::clamp(App().current, 0, static_cast<int>(rebuilt.size()) - 1);
+                view.selectAfterRebuild(std::move(rebuilt), index);
+            }
         }
     }
     if (restored > 0) RescanLibraryRoots();

@@ -4,3 +4,4 @@
 bool UiPreHandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 void PaintUiOverlays(float, float) {}
 bool IsUiAnimating() { return false; }
+void ToggleShortcutsOverlay() {}

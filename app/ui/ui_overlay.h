@@ -6,3 +6,5 @@
 bool UiPreHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 void PaintUiOverlays(float width, float height);
 bool IsUiAnimating();
+// Opens the shortcuts overlay, or starts closing it when open.
+void ToggleShortcutsOverlay();

@@ -28,6 +28,8 @@ void OnDeviceChange(WPARAM wParam, LPARAM lParam);
 bool LibraryAnimTick(double elapsedMs);
 void DropTileBitmaps();
 bool IsViewerListFromLibrary();
+// Shows the library with the viewer's current photo in focus.
+void ReturnToLibraryFocused();
 // Drops deleted files from the library's tiles and albums.
 void ForgetLibraryPath(const std::vector<std::wstring>& paths);
 // Lists the library's folders again (after files came back).
