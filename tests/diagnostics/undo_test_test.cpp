@@ -81,4 +81,20 @@ TEST(UndoSelfTest, RecyclesCopiesBringsThemBackAndLeavesTheUsersUndoLogAsItWas) 
     CoUninitialize();
 }
 
+TEST(UndoSelfTest, ALogThatCannotBeWrittenGivesExitCodeTwo) {
+    TempDataDir data;
+    ScratchFolder source;
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    if (!HasRecycleBin(temp)) GTEST_SKIP() << "the temporary folder has no Recycle Bin";
+    const std::wstring log = std::wstring(temp) + L"qe-undotest.txt";
+    const std::wstring aside = log + L".aside";
+    const bool hadLog = MoveFileExW(log.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    ASSERT_TRUE(CreateDirectoryW(log.c_str(), nullptr));  // a folder where the log should be
+    const int code = RunUndoTest(source.path(), 0);
+    RemoveDirectoryW(log.c_str());
+    if (hadLog) MoveFileExW(aside.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
+    EXPECT_EQ(code, 2);
+}
+
 }  // namespace
