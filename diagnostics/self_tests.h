@@ -7,7 +7,6 @@
 
 #include "diagnostics/decode_bench.h"
 
-int RunUndoTest(const std::wstring& folder, int count);
 int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
 int RunLutTest(const std::wstring& reportPath);
 int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);

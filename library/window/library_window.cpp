@@ -25,3 +25,5 @@ bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
 void ReturnToLibraryFocused() {}
+void ForgetLibraryPath(const std::vector<std::wstring>&) {}
+void RescanLibraryRoots() {}
