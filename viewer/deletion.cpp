@@ -1,5 +1,9 @@
 #include "viewer/deletion.h"
 
+#include "app/ui/card_dialog.h"
+#include "edit/engine/edit_store.h"
+#include "photo/data_dirs.h"
+
 #include <shlwapi.h>
 
 #include "app/hud_services.h"
@@ -16,7 +20,6 @@
 
 namespace {
 
-wchar_t FoldAZ(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 
 std::wstring HexCode(HRESULT result) {
@@ -34,20 +37,19 @@ std::wstring FileNameOf(const std::wstring& path) { return PathFindFileNameW(pat
 // confirmation is not shown, which deletes nothing (the same as cancelling); a
 // failure card becomes a toast with its title.
 void ShowDeletionCard(const DeletionCard& card, std::function<void()> onOk) {
-    (void)onOk;
-    if (card.infoOnly) ShowToast(card.title);
+    CardDialogSpec spec;
+    spec.title = card.title;
+    spec.body = card.body;
+    if (!card.okLabel.empty()) spec.okLabel = card.okLabel;
+    if (!card.cancelLabel.empty()) spec.cancelLabel = card.cancelLabel;
+    spec.destructive = card.destructive;
+    spec.infoOnly = card.infoOnly;
+    if (onOk) spec.onOk = [onOk = std::move(onOk)](const std::wstring&) { onOk(); };
+    ShowCardDialog(std::move(spec));
 }
-// The edit engine's paste history (the next Ctrl+Z must undo the deletion).
-void ClearPasteHistory() {}
 
 }  // namespace
 
-bool EqualFoldAZ(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
-    return true;
-}
 
 DeletionCard PermanentDeleteCard(const std::vector<std::wstring>& recycle,
                                  const std::vector<std::wstring>& permanent) {
@@ -132,7 +134,7 @@ bool DeleteFiles(const DeletionHost& host, const std::vector<std::wstring>& recy
     for (const std::wstring& path : recycle) {
         if (ops.Exists(path)) continue;
         for (const FileOpRecord& record : context.deletes) {
-            if (!EqualFoldAZ(record.source, path)) continue;
+            if (!SamePathKey(record.source, path)) continue;
             if (record.result >= 0 && !record.target.empty()) recycled.push_back(path);
             break;
         }
@@ -206,7 +208,7 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
             const int i = IndexOfEntryContaining(out.list, q);
             if (i >= 0) {
                 auto& companions = out.list[static_cast<size_t>(i)].companions;
-                std::erase_if(companions, [&](const std::wstring& c) { return EqualFoldAZ(c, q); });
+                std::erase_if(companions, [&](const std::wstring& c) { return SamePathKey(c, q); });
             }
             continue;
         }
@@ -220,7 +222,7 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
         const int count = static_cast<int>(survivors.size());
         out.list.erase(out.list.begin() + o);
         out.list.insert(out.list.begin() + o, survivors.begin(), survivors.end());
-        if (EqualFoldAZ(q, currentPath)) {
+        if (SamePathKey(q, currentPath)) {
             out.currentRemoved = true;
             g = o + count;
         } else if (o < g) {

@@ -86,5 +86,3 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
                                      const std::wstring& currentPath, const std::vector<std::wstring>& removed,
                                      const std::function<bool(const std::wstring&)>& exists);
 
-// Equal ignoring case of A-Z only, as _wcsicmp in the C locale.
-bool EqualFoldAZ(const std::wstring& a, const std::wstring& b);

@@ -1,5 +1,6 @@
 #include "viewer/folder_watch.h"
 
+#include "photo/data_dirs.h"
 #include <shlwapi.h>
 #include <winioctl.h>
 
@@ -184,7 +185,7 @@ FolderRefreshPlan PlanFolderRefresh(const std::set<std::wstring>& changes, const
     }
     plan.reload = lost || (!oldPath.empty() && plan.changed.count(oldPath) > 0);
     plan.current = e;
-    if (e >= 0 && !oldPath.empty() && !EqualFoldAZ(list[static_cast<size_t>(e)].path, oldPath)) plan.reload = true;
+    if (e >= 0 && !oldPath.empty() && !SamePathKey(list[static_cast<size_t>(e)].path, oldPath)) plan.reload = true;
     return plan;
 }
 

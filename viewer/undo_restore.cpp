@@ -1,5 +1,6 @@
 #include "viewer/undo_restore.h"
 
+#include "photo/data_dirs.h"
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -23,10 +24,10 @@ std::wstring FolderBeforeLastSlash(const std::wstring& path) {
 
 bool NameMatches(const RecycleBinItem& item, const std::wstring& path) {
     const std::wstring fileName = PathFindFileNameW(path.c_str());
-    if (EqualFoldAZ(item.name, fileName)) return true;
+    if (SamePathKey(item.name, fileName)) return true;
     const std::wstring extension = PathFindExtensionW(fileName.c_str());
     const std::wstring stem = fileName.substr(0, fileName.size() - extension.size());
-    return item.extension && EqualFoldAZ(item.name, stem) && EqualFoldAZ(*item.extension, extension);
+    return item.extension && SamePathKey(item.name, stem) && SamePathKey(*item.extension, extension);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ std::vector<int> MatchRecycleBinItems(const UndoEntry& entry, const std::vector<
         if (item.deleted < entry.time) continue;  // deleted before this deletion began
         const std::wstring from = NormalizeDriveRoot(item.fromFolder);
         for (size_t i = 0; i < entry.paths.size(); ++i) {
-            if (!EqualFoldAZ(NormalizeDriveRoot(FolderBeforeLastSlash(entry.paths[i])), from)) continue;
+            if (!SamePathKey(NormalizeDriveRoot(FolderBeforeLastSlash(entry.paths[i])), from)) continue;
             if (!NameMatches(item, entry.paths[i])) continue;
             if (best[i] < 0 || item.deleted >= bestTime[i]) {
                 best[i] = static_cast<int>(k);

@@ -13,3 +13,5 @@ EditStore& TheEditStore() {
     static EditStore store;
     return store;
 }
+
+void ClearPasteHistory() { TheEditStore().FinishPendingSave(false); }

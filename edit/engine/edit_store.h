@@ -22,3 +22,7 @@ void PasteEdits(const std::vector<std::wstring>& paths);
 bool UndoPasteEdits();
 // Exports the current photo with its recipe.
 void ExportEditedCurrent();
+
+// Completes a pending save of pasted edits and forgets every paste snapshot, so
+// the next Ctrl+Z undoes a deletion instead of a paste.
+void ClearPasteHistory();

@@ -1,4 +1,5 @@
 #include "viewer/deletion.h"
+#include "photo/data_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -268,9 +269,9 @@ TEST(RemovePaths, ASurvivingCompanionStartsWithoutMarks) {
 }
 
 TEST(Deletion, FoldsOnlyAsciiLetters) {
-    EXPECT_TRUE(EqualFoldAZ(L"C:\\Photos\\A.JPG", L"c:\\photos\\a.jpg"));
-    EXPECT_FALSE(EqualFoldAZ(L"\u00C4.jpg", L"\u00E4.jpg"));
-    EXPECT_FALSE(EqualFoldAZ(L"a.jpg", L"a.jpg "));
+    EXPECT_TRUE(SamePathKey(L"C:\\Photos\\A.JPG", L"c:\\photos\\a.jpg"));
+    EXPECT_FALSE(SamePathKey(L"\u00C4.jpg", L"\u00E4.jpg"));
+    EXPECT_FALSE(SamePathKey(L"a.jpg", L"a.jpg "));
 }
 
 }  // namespace
