@@ -99,6 +99,15 @@ std::vector<std::pair<std::wstring, std::wstring>> ValuesOf(const std::wstring& 
 
 bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool WriteSmallFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+    return written == 1;
+}
+
 // The text of a system message box (its static text has the id 0xFFFF).
 std::wstring MessageBoxText(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
@@ -333,6 +342,17 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     EXPECT_TRUE(FileThere(programs_ + L"\\Quillmere.lnk"));
     ExpectRegistered();
 
+    // The real roaming data folder (not QE_DATADIR): settings and undo log go, the rest stays.
+    const std::wstring roaming = Known(FOLDERID_RoamingAppData) + L"\\Velisk";
+    const bool roamingExisted = FileThere(roaming);
+    ASSERT_TRUE(roamingExisted || CreateDirectoryW(roaming.c_str(), nullptr));
+    const bool catalogExisted = FileThere(roaming + L"\\catalog.txt");
+    ASSERT_TRUE(WriteSmallFile(roaming + L"\\settings.ini"));
+    ASSERT_TRUE(WriteSmallFile(roaming + L"\\undo.txt"));
+    if (!catalogExisted) {
+        ASSERT_TRUE(WriteSmallFile(roaming + L"\\catalog.txt"));
+    }
+
     // Confirmed, from the installed copy: its folder goes after it has exited.
     texts = RunAnswering(installed_, {L"--uninstall"}, {IDOK, IDOK}, &exit);
     ASSERT_TRUE(exit.exited);
@@ -352,15 +372,28 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     ULONGLONG deadline = GetTickCount64() + 15000;
     while (FileThere(folder_) && GetTickCount64() < deadline) Sleep(100);
     EXPECT_FALSE(FileThere(folder_)) << "the install folder is removed after the program exits";
+    EXPECT_FALSE(FileThere(roaming + L"\\settings.ini"));
+    EXPECT_FALSE(FileThere(roaming + L"\\undo.txt"));
+    EXPECT_TRUE(FileThere(roaming + L"\\catalog.txt")) << "the roaming folder keeps everything else";
+    if (!catalogExisted) DeleteFileW((roaming + L"\\catalog.txt").c_str());
+    if (!roamingExisted) RemoveDirectoryW(roaming.c_str());
 }
 
-TEST_F(InstallTest, SetDefaultShowsTheOutcomeAndExitsWithZero) {
-    ExitResult exit = Run(copy_, {L"--install", L"--quiet"});
+TEST_F(InstallTest, InteractiveInstallAndSetDefaultExitWithZero) {
+    // "--dry-run" without "--quiet" in second place is an interactive install,
+    // which ends by asking about the default viewer; No opens nothing.
+    ExitResult exit;
+    std::vector<std::wstring> texts = RunAnswering(copy_, {L"--install", L"--dry-run"}, {IDNO}, &exit);
     ASSERT_TRUE(exit.exited);
     ASSERT_EQ(exit.code, 0u);
+    EXPECT_EQ(texts[0],
+              L"安装好了，开始菜单里也有了。\n\n要把它设为默认看图软件吗？\n（Windows 不允许软件自己改默认，接下来会"
+              L"打开系统设置，请在里面选中各种图片格式的默认程序）");
+    EXPECT_TRUE(FileThere(installed_));
+    EXPECT_FALSE(FileThere(box_.root().Join(L"install-dryrun.txt")));
 
     // No user choice under Wine: the walk-through runs its dialogs, then reports.
-    std::vector<std::wstring> texts = RunAnswering(installed_, {L"--set-default"}, {IDOK}, &exit);
+    texts = RunAnswering(installed_, {L"--set-default"}, {IDOK}, &exit);
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0u);
     EXPECT_EQ(texts[0], L"设好了 0 / 5 种，没设的下次再点这个菜单会接着问");

@@ -44,9 +44,8 @@ TEST(InstallLocations, InstalledPathsEndWithTheirFixedNames) {
     EXPECT_EQ(InstalledExePath(), folder + L"\\qe.exe");
     const std::wstring link = StartMenuShortcutPath();
     ASSERT_FALSE(link.empty());
-    EXPECT_EQ(link.substr(link.size() - 15), L"\\Quillmere.lnk");
-    EXPECT_EQ(FolderOfPath(LegacyShortcutPath()), FolderOfPath(link));
-    EXPECT_EQ(LegacyShortcutPath().substr(link.size() - 15 + 1), L"镜匣.lnk");
+    EXPECT_EQ(link.substr(link.size() - 14), L"\\Quillmere.lnk");
+    EXPECT_EQ(LegacyShortcutPath(), FolderOfPath(link) + L"\\镜匣.lnk");
 }
 
 TEST(InstallLocations, ShortcutTargetsTheProgramWithItsFirstIcon) {
