@@ -32,7 +32,7 @@ bool NameMatches(const RecycleBinItem& item, const std::wstring& path) {
 
 }  // namespace
 
-std::wstring FolderOfPath(const std::wstring& path) {
+std::wstring FolderForRestore(const std::wstring& path) {
     std::wstring folder = FolderBeforeLastSlash(path);
     if (folder.size() == 2) folder += L'\\';
     return folder;
@@ -71,7 +71,7 @@ bool RestoreFromRecycleBinWith(FileOperations& ops, const UndoEntry& entry, int3
         const std::wstring& path = entry.paths[i];
         if (best[i] < 0) continue;
         if (ops.Exists(path)) continue;
-        const std::wstring folder = FolderOfPath(path);
+        const std::wstring folder = FolderForRestore(path);
         ops.CreateFolder(folder);
         requests.push_back({static_cast<size_t>(best[i]), folder, PathFindFileNameW(path.c_str())});
         requestPath.push_back(i);

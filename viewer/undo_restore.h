@@ -29,4 +29,4 @@ std::wstring UndoResultToast(int32_t restored, int32_t skipped, int32_t notFound
 
 // The folder part of a path (before its last '\'; the whole text without one),
 // with a '\' appended to a bare drive "X:".
-std::wstring FolderOfPath(const std::wstring& path);
+std::wstring FolderForRestore(const std::wstring& path);

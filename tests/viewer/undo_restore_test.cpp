@@ -30,10 +30,10 @@ TEST(UndoMatch, FolderNameAndTimeDecideAndTheNewestDeletionWins) {
     EXPECT_EQ(MatchRecycleBinItems(entry, items), (std::vector<int>{3, 4, -1, 7}));
 }
 
-TEST(UndoMatch, FolderOfPathKeepsTheBackslashOfADriveRoot) {
-    EXPECT_EQ(FolderOfPath(L"D:\\a.jpg"), L"D:\\");
-    EXPECT_EQ(FolderOfPath(L"C:\\p\\q\\a.jpg"), L"C:\\p\\q");
-    EXPECT_EQ(FolderOfPath(L"a.jpg"), L"a.jpg");
+TEST(UndoMatch, FolderForRestoreKeepsTheBackslashOfADriveRoot) {
+    EXPECT_EQ(FolderForRestore(L"D:\\a.jpg"), L"D:\\");
+    EXPECT_EQ(FolderForRestore(L"C:\\p\\q\\a.jpg"), L"C:\\p\\q");
+    EXPECT_EQ(FolderForRestore(L"a.jpg"), L"a.jpg");
 }
 
 struct RestoreRun {
