@@ -194,6 +194,30 @@ TEST_F(UpdateSelfTest, CheckOutcomes) {
     }
 }
 
+// What is already in the folder: an older pending installer is replaced, the same
+// verified one is not fetched again, and a version given up on is not downloaded.
+TEST_F(UpdateSelfTest, CheckRespectsPendingAndAttemptRecords) {
+    RequireSignedFixtures();
+    UpdateServer server;
+    ASSERT_TRUE(server.Start(box_.root(), L"good.json", L"ok"));
+    std::wstring folder = Folder(L"records");
+    ASSERT_TRUE(WriteBytes(folder + L"\\Old-0.7.5.exe", "MZold"));
+    ASSERT_TRUE(WriteBytes(folder + L"\\pending.txt", "0.7.5\nOld-0.7.5.exe\n5\n" + std::string(64, 'a') + "\n"));
+    ASSERT_EQ(Run({L"check", folder, L"--port", server.port()}), 0u);
+    EXPECT_EQ(Result(folder), "downloaded\n" + kVersionText + "\n");
+    EXPECT_FALSE(ReadFileBytes(folder + L"\\Old-0.7.5.exe"));
+    EXPECT_EQ(ReadFileBytes(folder + L"\\pending.txt").value_or("").substr(0, 28), "0.8.0\nVeliskSetup-0.8.0.exe\n");
+
+    ASSERT_TRUE(DeleteFileW((folder + L"\\checked.txt").c_str()));  // past the throttle
+    ASSERT_EQ(Run({L"check", folder, L"--port", server.port()}), 0u);
+    EXPECT_EQ(Result(folder), "alreadyhave\n" + kVersionText + "\n");
+
+    ASSERT_TRUE(DeleteFileW((folder + L"\\checked.txt").c_str()));
+    ASSERT_TRUE(WriteBytes(folder + L"\\attempts.txt", "0.8.0\n3\n"));
+    ASSERT_EQ(Run({L"check", folder, L"--port", server.port()}), 0u);
+    EXPECT_EQ(Result(folder), "gaveup\n" + kVersionText + "\n");
+}
+
 TEST_F(UpdateSelfTest, CheckWithTheServerDownIsANetworkErrorWithoutThrottle) {
     UpdateServer server;
     ASSERT_TRUE(server.Start(box_.root(), L"good.json", L"ok"));

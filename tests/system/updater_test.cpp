@@ -118,14 +118,12 @@ TEST(RunUpdaterSchedule, ChecksOnlyWhileAutoIsOnAndForcesOnlyTheFirst) {
         schedule.stopEvent = stop;
         schedule.firstWaitMs = 1;
         schedule.intervalMs = 1;
-        schedule.autoOn = [&] { return on; };
         int rounds = 0;
-        schedule.check = [&](bool force) { forces.push_back(force); };
-        auto counting = schedule.autoOn;
-        schedule.autoOn = [&, counting] {
-            if (++rounds == 3) SetEvent(stop);
-            return counting();
+        schedule.autoOn = [&] {
+            if (++rounds == 3) SetEvent(stop);  // ends the loop after this round
+            return on;
         };
+        schedule.check = [&](bool force) { forces.push_back(force); };
         RunUpdaterSchedule(schedule);
         if (on) {
             EXPECT_EQ(forces, (std::vector<bool>{true, false, false}));
