@@ -1,5 +1,7 @@
 #include "system/updater.h"
 
+#include "system/install_locations.h"
+
 #include <knownfolders.h>
 
 #include "app/clock.h"
@@ -31,32 +33,6 @@ struct UpdaterState {
 UpdaterState& State() {
     static UpdaterState state;
     return state;
-}
-
-std::wstring ModulePath() {
-    std::wstring path(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(n < path.size() ? n : 0);
-    return path;
-}
-
-// UserProgramFiles\Velisk\qe.exe; the per-user Programs folder under local
-// application data where that known folder cannot be resolved.
-std::wstring InstalledProgramPath() {
-    std::wstring folder = KnownFolderPath(FOLDERID_UserProgramFiles);
-    if (folder.empty()) {
-        std::wstring local = KnownFolderPath(FOLDERID_LocalAppData);
-        if (local.empty()) return {};
-        folder = local + L"\\Programs";
-    }
-    return folder + L"\\Velisk\\qe.exe";
-}
-
-bool RunningInstalledCopy() {
-    std::wstring installed = InstalledProgramPath();
-    std::wstring running = ModulePath();
-    return !installed.empty() &&
-           CompareStringOrdinal(installed.c_str(), -1, running.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 DWORD WINAPI UpdaterThreadMain(void*) {
@@ -152,7 +128,7 @@ bool HandOverPendingInstaller(const Ctx& ctx, bool autoOn, const InstallerLaunch
 
 void StartUpdater() {
     UpdaterState& state = State();
-    if (!RunningInstalledCopy()) return;
+    if (!IsRunningInstalledCopy()) return;
     Ctx ctx = MakeUpdateCtx(nullptr);
     std::wstring detail;
     if (ReconcileUpdateFolder(ctx, detail) == StartupOutcome::Updated)
