@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,32 @@ TEST_F(DecodeImageFakes, FailuresCarryTheTranslatedMessageAndCode) {
     }
 }
 
+// While one unreduced decode of over 40,000,000 pixels runs, another waits; a
+// reduced or thumbnail decode of the same frame does not.
+TEST_F(DecodeImageFakes, HugeUnreducedDecodesRunOneAtATime) {
+    std::unique_lock<std::mutex> held(HugeDecodeLock());
+    ComPtr<Frame> reducible = MakeFrame({8000, 6000, 1, true});
+    Image reduced = Decode(reducible.Get(), nullptr, 400, 300, false, DecodeMode::Exact);
+    EXPECT_TRUE(reduced.ok);
+    EXPECT_EQ(reduced.scaleDenominator, 8);
+    Image thumbnail = Decode(MakeFrame({8000, 6000}).Get(), nullptr, 200, 150, false, DecodeMode::Thumbnail);
+    EXPECT_TRUE(thumbnail.ok);
+
+    std::atomic<bool> done{false};
+    std::thread waiting([&] {
+        WicForTest wic;
+        ComPtr<Decoder> decoder = MakeDecoder(MakeFrame({8000, 6000}));
+        Image image = DecodeFromDecoder(wic.Factory(), decoder.Get(), path_, 200, 150, false, DecodeMode::Exact);
+        EXPECT_TRUE(image.ok);
+        done = true;
+    });
+    Sleep(300);
+    EXPECT_FALSE(done.load());
+    held.unlock();
+    waiting.join();
+    EXPECT_TRUE(done.load());
+}
+
 TEST(DecodeImageSettings, FantOnlyByItsNameInAnyCase) {
     EXPECT_TRUE(IsFantSetting(L"fant"));
     EXPECT_TRUE(IsFantSetting(L"FANT"));
@@ -264,10 +292,11 @@ protected:
     ScratchFolder folder_;
 };
 
-// Inserts an EXIF block holding the orientation after the encoder's JFIF segment.
-std::string WithOrientation(const std::string& jpeg, uint16_t orientation) {
+// Inserts an EXIF block holding the orientation (and a thumbnail) after the encoder's JFIF segment.
+std::string WithOrientation(const std::string& jpeg, uint16_t orientation, const std::string& thumbnail = {}) {
     TiffBuilder tiff(true);
     tiff.Short(TiffBuilder::kIfd0, 0x0112, {orientation});
+    if (!thumbnail.empty()) tiff.Thumbnail(std::vector<uint8_t>(thumbnail.begin(), thumbnail.end()));
     std::vector<uint8_t> segment = ExifSegment(tiff.Build());
     size_t at = 2;
     if (jpeg.size() > 6 && uint8_t(jpeg[2]) == 0xFF && uint8_t(jpeg[3]) == 0xE0)
@@ -329,6 +358,36 @@ TEST_F(DecodeImageWic, LargeJpegPreviewFitsTheScreenBox) {
     EXPECT_LT(PixelAt(image, 10, 10)[2], 160);
 }
 
+// The codec here offers no thumbnail; the EXIF block's own JPEG thumbnail serves instead.
+TEST_F(DecodeImageWic, ExifThumbnailServesThumbnailDecodes) {
+    const std::wstring small = folder_ / L"thumb.jpg", main = folder_ / L"main.jpg";
+    ASSERT_TRUE(EncodeJpeg(small, 160, 120));
+    ASSERT_TRUE(EncodeJpeg(main, 2400, 1800));
+    const std::wstring withThumb = folder_ / L"with-thumb.jpg";
+    ASSERT_TRUE(WriteBytes(withThumb, WithOrientation(ReadBytes(main), 1, ReadBytes(small))));
+
+    Image image = DecodeImage(wic_.Factory(), withThumb, 160, 160, false, DecodeMode::Thumbnail);
+    ASSERT_TRUE(image.ok) << std::string(image.error.begin(), image.error.end());
+    EXPECT_TRUE(image.fromEmbedded);
+    EXPECT_EQ(image.width, 160u);
+    EXPECT_EQ(image.height, 120u);
+    EXPECT_EQ(image.fullWidth, 2400u);
+
+    // Too small for a larger box: the frame itself is decoded.
+    image = DecodeImage(wic_.Factory(), withThumb, 400, 400, false, DecodeMode::Thumbnail);
+    ASSERT_TRUE(image.ok);
+    EXPECT_FALSE(image.fromEmbedded);
+    EXPECT_EQ(image.width, 400u);
+
+    // A large frame's preview records the thumbnail's size without using it.
+    image = DecodeImage(wic_.Factory(), withThumb, 1920, 1080, false, DecodeMode::Preview);
+    ASSERT_TRUE(image.ok);
+    EXPECT_FALSE(image.fromEmbedded);
+    EXPECT_EQ(image.thumbWidth, 160u);
+    EXPECT_EQ(image.thumbHeight, 120u);
+    EXPECT_EQ(image.height, 1080u);
+}
+
 TEST_F(DecodeImageWic, TruncatedJpegFailsWithItsMessage) {
     const std::wstring whole = folder_ / L"whole.jpg";
     ASSERT_TRUE(EncodeJpeg(whole, 640, 480));
@@ -365,6 +424,13 @@ TEST_F(DecodeImageWic, SampleOrientationsAllComeOutUpright) {
             ASSERT_EQ(image.height, first.height);
             EXPECT_LT(MeanDifference(image, first), 6.0);
         }
+        // The measure tells a wrong turn: the same photo given half a turn more.
+        const std::wstring path = dir + L"orientation\\" + shape + L"3.jpg";
+        SetDisplayRotation(path, 2);
+        Image turned = DecodeImage(wic_.Factory(), path, 300, 300, false, DecodeMode::Preview);
+        SetDisplayRotation(path, 0);
+        ASSERT_TRUE(turned.ok);
+        EXPECT_GT(MeanDifference(turned, first), 20.0);
     }
 }
 
