@@ -182,3 +182,6 @@ void PaintFrame(HDC dc) {
     if (!FinishDraw()) return;
     LogShownFrame();
 }
+
+// The open dialog is not built yet: nothing is ever chosen.
+std::wstring ShowOpenPhotoDialog() { return {}; }

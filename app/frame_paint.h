@@ -5,8 +5,12 @@
 #include <windows.h>
 #include <d2d1_1.h>
 
+#include <string>
+
 void PaintFrame(HDC dc);
 void PaintFrameGdiFallback(HDC dc);
+// The system open dialog; the chosen file's path, empty when none.
+std::wstring ShowOpenPhotoDialog();
 
 // Where the GDI first frame puts the preview: fitted into the client area, never
 // larger than the photo's full size, centred.

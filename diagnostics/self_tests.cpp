@@ -3,8 +3,6 @@
 #include "diagnostics/stand_in.h"
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
-int RunDecodeBench(int, wchar_t**) { return kStandInExitCode; }
-int RunUndoTest(const std::wstring&, int) { return kStandInExitCode; }
 int RunEditTest(const std::wstring&, const std::wstring&, const std::wstring&) { return kStandInExitCode; }
 int RunLutTest(const std::wstring&) { return kStandInExitCode; }
 int RunExportTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }

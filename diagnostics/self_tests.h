@@ -1,11 +1,12 @@
 // Self-test and benchmark switches. Each runs against isolated data, writes its
-// report and returns the process exit code.
+// report and returns the process exit code. Switches built in units of their own
+// come in through their headers.
 #pragma once
 
 #include <string>
 
-int RunDecodeBench(int argc, wchar_t** argv);
-int RunUndoTest(const std::wstring& folder, int count);
+#include "diagnostics/decode_bench.h"
+
 int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
 int RunLutTest(const std::wstring& reportPath);
 int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);

@@ -1,68 +1,223 @@
 #include "photo/decode_pool.h"
 
-void DecodePool::Start(HWND window, uint32_t targetWidth, uint32_t targetHeight,
-                       uint32_t maxDimension, int /*workerCount*/) {
-    std::lock_guard lock(mutex_);
-    window_ = window;
-    targetWidth_ = targetWidth;
-    targetHeight_ = targetHeight;
-    maxDimension_ = maxDimension;
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "app/messages.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// One thread's membership of the multithreaded apartment.
+class ComApartment {
+public:
+    ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(hr_)) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT hr_;
+};
+
+HRESULT CreateInProcess(REFCLSID clsid, REFIID iid, void** out) {
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
 }
 
-void DecodePool::Stop() {}
+constexpr int kMaxWorkers = 64;
+
+}  // namespace
+
+uint64_t MachinePixelBudget() {
+    static const uint64_t budget = [] {
+        MEMORYSTATUSEX status{};
+        status.dwLength = sizeof(status);
+        // Without an answer assume the smallest tier rather than no limit.
+        return SharpPixelBudget(GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0);
+    }();
+    return budget;
+}
+
+ComPtr<IWICImagingFactory> CreateWorkerImagingFactory(CreateInstanceFunction create) {
+    ComPtr<IWICImagingFactory> factory;
+    if (SUCCEEDED(create(CLSID_WICImagingFactory2, IID_PPV_ARGS(factory.ReleaseAndGetAddressOf()))) && factory)
+        return factory;
+    // Systems without the newer factory still decode with the original one;
+    // giving up here would leave every worker without a decoder.
+    if (SUCCEEDED(create(CLSID_WICImagingFactory1, IID_PPV_ARGS(factory.ReleaseAndGetAddressOf()))) && factory)
+        return factory;
+    return nullptr;
+}
+
+ComPtr<IWICImagingFactory> CreateWorkerImagingFactory() { return CreateWorkerImagingFactory(&CreateInProcess); }
+
+DecodeBackend SystemDecodeBackend() {
+    DecodeBackend backend;
+    backend.createFactory = [] { return CreateWorkerImagingFactory(); };
+    backend.decode = &DecodeImage;
+    backend.post = [](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        PostMessageW(window, msg, wParam, lParam);  // a lost message only delays a repaint
+    };
+    backend.pixelBudget = &MachinePixelBudget;
+    return backend;
+}
+
+DecodePool::DecodePool() : DecodePool(SystemDecodeBackend()) {}
+
+DecodePool::DecodePool(DecodeBackend backend) : backend_(std::move(backend)) {}
+
+DecodePool::~DecodePool() { Stop(); }
+
+void DecodePool::Start(HWND window, uint32_t targetWidth, uint32_t targetHeight, uint32_t maxDimension,
+                       int workerCount) {
+    if (!threads_.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;  // a stopped pool stays stopped
+        window_ = window;
+        core_.SetTargetSize(targetWidth, targetHeight);
+        core_.SetMaxDimension(maxDimension);
+    }
+    const int workers = std::clamp(workerCount, 1, kMaxWorkers);
+    threads_.reserve(workers + 1);
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { DecodeWorker(); });
+    threads_.emplace_back([this] { ThumbStripWorker(); });
+}
+
+void DecodePool::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+    threads_.clear();
+}
+
+template <class Change>
+void DecodePool::Mutate(Change change) {
+    {
+        std::lock_guard lock(mutex_);
+        change(core_);
+    }
+    wake_.notify_all();
+}
 
 void DecodePool::SetList(const std::vector<std::wstring>& paths, int current) {
-    std::lock_guard lock(mutex_);
-    paths_ = paths;
-    current_ = current;
-    compareIndex_ = -1;
-    ++generation_;
+    Mutate([&](DecodePoolCore& core) { core.SetList(paths, current); });
 }
 
 void DecodePool::UpdateList(const std::vector<std::wstring>& paths, int current,
-                            const std::set<std::wstring>&) {
-    std::lock_guard lock(mutex_);
-    paths_ = paths;
-    current_ = current;
+                            const std::set<std::wstring>& changedPaths) {
+    Mutate([&](DecodePoolCore& core) { core.UpdateList(paths, current, changedPaths); });
 }
 
 void DecodePool::SetCurrent(int index) {
-    std::lock_guard lock(mutex_);
-    current_ = index;
+    Mutate([&](DecodePoolCore& core) { core.SetCurrent(index); });
 }
 
 void DecodePool::SetCompare(int index) {
-    std::lock_guard lock(mutex_);
-    compareIndex_ = index;
+    Mutate([&](DecodePoolCore& core) { core.SetCompare(index); });
 }
 
-void DecodePool::RequestCompare() {}
-void DecodePool::RequestFull(int) {}
+void DecodePool::RequestCompare() {
+    Mutate([](DecodePoolCore& core) { core.RequestCompare(); });
+}
+
+void DecodePool::RequestFull(int index) {
+    Mutate([&](DecodePoolCore& core) { core.RequestFull(index); });
+}
 
 void DecodePool::SetTargetSize(uint32_t width, uint32_t height) {
-    std::lock_guard lock(mutex_);
-    if (width == targetWidth_ && height == targetHeight_) return;
-    targetWidth_ = width;
-    targetHeight_ = height;
-    ++generation_;
+    Mutate([&](DecodePoolCore& core) { core.SetTargetSize(width, height); });
 }
 
 void DecodePool::SetThumbSize(uint32_t size) {
-    std::lock_guard lock(mutex_);
-    thumbSize_ = size;
+    Mutate([&](DecodePoolCore& core) { core.SetThumbSize(size); });
 }
 
 void DecodePool::SetMaxDimension(uint32_t maxDimension) {
-    std::lock_guard lock(mutex_);
-    maxDimension_ = maxDimension;
+    Mutate([&](DecodePoolCore& core) { core.SetMaxDimension(maxDimension); });
 }
 
 void DecodePool::DropDecoded() {
-    std::lock_guard lock(mutex_);
-    ++generation_;
+    Mutate([](DecodePoolCore& core) { core.DropDecoded(); });
 }
 
-ImagePtr DecodePool::GetPreview(int) { return nullptr; }
-ImagePtr DecodePool::GetFull(int) { return nullptr; }
-ImagePtr DecodePool::GetCompare() { return nullptr; }
-ImagePtr DecodePool::GetThumb(int) { return nullptr; }
+ImagePtr DecodePool::GetPreview(int index) {
+    std::lock_guard lock(mutex_);
+    return core_.Preview(index);
+}
+
+ImagePtr DecodePool::GetFull(int index) {
+    std::lock_guard lock(mutex_);
+    return core_.Full(index);
+}
+
+ImagePtr DecodePool::GetCompare() {
+    std::lock_guard lock(mutex_);
+    return core_.compareImage;
+}
+
+ImagePtr DecodePool::GetThumb(int index) {
+    std::lock_guard lock(mutex_);
+    return core_.Thumb(index);
+}
+
+void DecodePool::DecodeWorker() {
+    ComApartment apartment;
+    ComPtr<IWICImagingFactory> factory = backend_.createFactory();
+    if (!factory) return;  // the other workers carry the load
+
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::optional<DecodeJob> job;
+        wake_.wait(lock, [&] { return stop_ || (job = core_.PickJob(backend_.pixelBudget())).has_value(); });
+        if (stop_) return;
+
+        const DecodeTicket ticket = core_.BeginJob(*job);
+        lock.unlock();
+        auto image = std::make_shared<Image>(backend_.decode(factory.Get(), ticket.path, ticket.boxWidth,
+                                                             ticket.boxHeight, ticket.fullRequest, ticket.mode));
+        lock.lock();
+        core_.FinishJob(ticket, std::move(image));
+        lock.unlock();
+
+        backend_.post(window_, WM_DECODED, static_cast<WPARAM>(ticket.job.index),
+                      static_cast<LPARAM>(DecodedMessageKind(ticket.job.kind)));
+        wake_.notify_all();
+        lock.lock();
+    }
+}
+
+void DecodePool::ThumbStripWorker() {
+    // Low processor and I/O priority: thumbnails must never slow the photo on screen.
+    SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
+    ComApartment apartment;
+    ComPtr<IWICImagingFactory> factory = backend_.createFactory();
+    if (!factory) return;
+
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::optional<int> index;
+        wake_.wait(lock, [&] { return stop_ || (index = core_.PickThumb(backend_.pixelBudget())).has_value(); });
+        if (stop_) return;
+
+        const ThumbTicket ticket = core_.BeginThumb(*index);
+        lock.unlock();
+        auto image = std::make_shared<Image>(backend_.decode(factory.Get(), ticket.path, 2 * ticket.thumbSize,
+                                                             ticket.thumbSize, false, DecodeMode::Thumbnail));
+        lock.lock();
+        core_.FinishThumb(ticket, std::move(image));
+        lock.unlock();
+
+        // Nothing a decode worker waits for changed, so no notify here.
+        backend_.post(window_, WM_THUMB_READY, static_cast<WPARAM>(ticket.index), 0);
+        lock.lock();
+    }
+}

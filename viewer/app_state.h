@@ -15,6 +15,7 @@
 #include "photo/decode_pool.h"
 #include "photo/image.h"
 #include "photo/photo_entry.h"
+#include "viewer/view_model.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -93,6 +94,7 @@ struct ViewerExtras {
     double crossfadeMs = 0;
     bool placeholderShown = false;
     int fullFailedIndex = -1;
+    KeepZoomRecord keepZoom;
     std::wstring displayProfilePath;
 };
 ViewerExtras& Viewer();

@@ -1,5 +1,177 @@
 #include "viewer/commands.h"
 
-// The key map is not built yet.
-int LookupShortcut(WPARAM, bool, bool, bool) { return 0; }
-void RunCmd(int) {}
+#include <string>
+
+#include "app/frame_paint.h"
+#include "app/hud.h"
+#include "app/hud_services.h"
+#include "app/ui/shortcuts_overlay.h"
+#include "app/ui/ui_overlay.h"
+#include "edit/engine/edit_store.h"
+#include "edit/panel/edit_panel.h"
+#include "library/window/library_window.h"
+#include "photo/photo_list.h"
+#include "system/install.h"
+#include "viewer/app_state.h"
+#include "viewer/compare.h"
+#include "viewer/context_menu.h"
+#include "viewer/deletion.h"
+#include "viewer/marks.h"
+#include "viewer/navigation.h"
+#include "viewer/shell_commands.h"
+#include "viewer/slideshow.h"
+#include "viewer/undo_log.h"
+#include "viewer/view_transform.h"
+
+bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, int overlayZone) {
+    return mouseX >= 0 && mouseY >= 0 && mouseX < clientWidth && mouseY < clientHeight && overlayZone == 0;
+}
+
+POINT MenuAnchorPoint(bool useMouse) {
+    const AppState& app = App();
+    if (useMouse) {
+        SIZE client = ClientSize();
+        // The overlay is asked only for a point inside the window.
+        bool inside = MouseAnchorUsable(app.mouseX, app.mouseY, client.cx, client.cy, 0);
+        if (inside && HitTestOverlay(app.mouseX, app.mouseY) == 0) return {app.mouseX, app.mouseY};
+    }
+    return ViewCenter();
+}
+
+EscapeStep DecideEscape(bool infoPanelShown, bool compareActive, bool fitted, bool listFromLibrary) {
+    if (infoPanelShown) return EscapeStep::HideInfoPanel;
+    if (compareActive) return EscapeStep::LeaveCompare;
+    if (fitted) return listFromLibrary ? EscapeStep::ReturnToLibrary : EscapeStep::CloseWindow;
+    return EscapeStep::FitView;
+}
+
+namespace {
+
+void Escape() {
+    AppState& app = App();
+    switch (DecideEscape(app.infoPanel, IsCompareActive(), app.fit, IsViewerListFromLibrary())) {
+    case EscapeStep::HideInfoPanel:
+        app.infoPanel = false;
+        StartAnimationTimer();
+        break;
+    case EscapeStep::LeaveCompare: ToggleCompare(); break;
+    case EscapeStep::ReturnToLibrary: ReturnToLibraryFocused(); break;
+    case EscapeStep::CloseWindow:
+        if (app.hwnd) DestroyWindow(app.hwnd);
+        break;
+    case EscapeStep::FitView: ZoomToFit(); break;
+    }
+}
+
+void ShowContextMenuFromKeyboard() {
+    POINT pt = MenuAnchorPoint(false);
+    if (App().hwnd) ClientToScreen(App().hwnd, &pt);
+    ShowContextMenu(pt);
+}
+
+void ZoomAbout(POINT anchor, double factor) { ZoomBy(factor, anchor.x, anchor.y); }
+
+}  // namespace
+
+void RunCmd(int cmd) {
+    if (cmd < kFirstCmd || cmd > kLastCmd) return;
+    AppState& app = App();
+    const int count = static_cast<int>(app.photos.size());
+    switch (cmd) {
+    case CmdNext: GoTo(app.current + 1); break;
+    case CmdPrevious: GoTo(app.current - 1); break;
+    case CmdFirst: GoTo(0); break;
+    case CmdLast: GoTo(count - 1); break;
+    case CmdUp:
+        if (IsCompareActive()) CompareRightToLeft();
+        else GoTo(app.current - 1);
+        break;
+    case CmdDown:
+        if (IsCompareActive()) CompareSwapSides();
+        else GoTo(app.current + 1);
+        break;
+    case CmdToggleZoomAtMouse: {
+        POINT p = MenuAnchorPoint(true);
+        ToggleZoomAt(p.x, p.y);
+        break;
+    }
+    case CmdToggleZoomAtCenter: {
+        POINT p = MenuAnchorPoint(false);
+        ToggleZoomAt(p.x, p.y);
+        break;
+    }
+    case CmdFit: ZoomToFit(); break;
+    case CmdActualPixels: {
+        POINT c = ViewCenter();
+        SetZoom(1.0, c.x, c.y);
+        break;
+    }
+    case CmdZoomIn: ZoomAbout(ViewCenter(), 1.25); break;
+    case CmdZoomOut: ZoomAbout(ViewCenter(), 0.8); break;
+    case CmdToggleFullscreen: ToggleFullscreen(!app.fullscreen); break;
+    case CmdToggleInfoPanel:
+        app.infoPanel = !app.infoPanel;
+        StartAnimationTimer();
+        break;
+    case CmdToggleColorManagement: ToggleColorManagement(); break;
+    case CmdToggleDiagnostics:
+        app.diagnostics = !app.diagnostics;
+        InvalidateMain();
+        break;
+    case CmdRotateClockwise: RotateDisplay(+1); break;
+    case CmdRotateCounterClockwise: RotateDisplay(-1); break;
+    case CmdSlideshow:
+        LeaveCompareIfActive();
+        StartSlideshow(false);
+        break;
+    case CmdSortByName: SetSortByTime(false); break;
+    case CmdSortByTime: SetSortByTime(true); break;
+    case CmdCopyImage: CopyImageToClipboard(); break;
+    case CmdCopyPath: CopyPathToClipboard(); break;
+    case CmdCopyEdits: CopyEditsOfPhoto(CurrentPath()); break;
+    case CmdPasteEdits: PasteEdits({CurrentPath()}); break;
+    case CmdRevealInExplorer: RevealInExplorer(); break;
+    case CmdOpenWith: OpenWithDialog(); break;
+    case CmdOpenPhoto: {
+        std::wstring path = ShowOpenPhotoDialog();
+        if (!path.empty()) OpenPath(path);
+        break;
+    }
+    case CmdFileProperties: ShowFileProperties(); break;
+    case CmdSetWallpaper: SetAsWallpaper(); break;
+    case CmdPrint: PrintCurrent(); break;
+    case CmdDelete: DeleteCurrent(false); break;
+    case CmdDeleteWithCompanions: DeleteCurrent(true); break;
+    case CmdUndo:
+        // A paste of edits that can still be undone goes first; a deletion only after.
+        if (!UndoPasteEdits()) UndoDelete();
+        break;
+    case CmdSetDefaultViewer: SetAsDefaultViewer(); break;
+    case CmdContextMenu: ShowContextMenuFromKeyboard(); break;
+    case CmdEscape: Escape(); break;
+    case CmdClose:
+        if (app.hwnd) DestroyWindow(app.hwnd);
+        break;
+    case CmdLabelRed: SetColorLabel(L"Red", L"红"); break;
+    case CmdLabelYellow: SetColorLabel(L"Yellow", L"黄"); break;
+    case CmdLabelGreen: SetColorLabel(L"Green", L"绿"); break;
+    case CmdLabelBlue: SetColorLabel(L"Blue", L"蓝"); break;
+    case CmdLabelPurple: SetColorLabel(L"Purple", L"紫"); break;
+    case CmdClearLabel: ClearColorLabel(); break;
+    case CmdReject: SetRejected(true); break;
+    case CmdUnreject: SetRejected(false); break;
+    case CmdToggleAutoAdvance: ToggleAutoAdvance(); break;
+    case CmdToggleFavorite: ToggleFavorite(); break;
+    case CmdToggleCompare: ToggleCompare(); break;
+    case CmdSwitchCompareSide:
+        if (IsCompareActive()) SelectSide(CompareSelectedSide() == 0);
+        break;
+    case CmdShortcuts: ToggleShortcutsOverlay(); break;
+    case CmdEdit: EnterEditMode(); break;
+    case CmdExportEdited: ExportEditedCurrent(); break;
+    default:
+        if (cmd >= CmdRating0 && cmd <= CmdRating5) SetRating(cmd - CmdRating0);
+        else if (cmd >= CmdFilterAll && cmd <= CmdFilterFavorites) SetListFilter(cmd - CmdFilterAll);
+        break;
+    }
+}

@@ -1,9 +1,20 @@
-// The key map and the command dispatcher.
+// The command dispatcher: every viewer action a key, a menu item or a library menu
+// can trigger runs through RunCmd, so the same key does the same thing everywhere.
 #pragma once
 
 #include <windows.h>
 
-// The command bound to a key, 0 when none.
-int LookupShortcut(WPARAM key, bool ctrl, bool shift, bool repeat);
-// Runs a command; values outside the command range are ignored.
+#include "viewer/key_map.h"
+
+// Runs a command; values outside 1..68 are ignored.
 void RunCmd(int cmd);
+
+// The client point keyboard zooms act about and the keyboard context menu opens
+// at: the mouse when wanted and usable, else the view centre.
+POINT MenuAnchorPoint(bool useMouse);
+// The mouse counts when it is inside the client area and not over an overlay control.
+bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, int overlayZone);
+
+// What Esc does, first match only.
+enum class EscapeStep { HideInfoPanel, LeaveCompare, ReturnToLibrary, CloseWindow, FitView };
+EscapeStep DecideEscape(bool infoPanelShown, bool compareActive, bool fitted, bool listFromLibrary);

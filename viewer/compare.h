@@ -6,5 +6,11 @@ void CompareOnImageReady(int index, int kind);
 int CompareTargetIndex();
 bool IsCompareActive();
 void SelectSide(bool right);
+// 0 the left pane is selected, 1 the right one.
+int CompareSelectedSide();
+void ToggleCompare();
+void LeaveCompareIfActive();
+void CompareRightToLeft();
+void CompareSwapSides();
 void PaintCompare(float width, float height);
 void ReleaseCompareLeftBitmap();

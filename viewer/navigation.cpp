@@ -6,3 +6,4 @@ void GoTo(int) {}
 void SetCurrentImage(const ImagePtr&, bool) {}
 void ShowReadyImage() {}
 double CrossfadeProgress() { return 1.0; }
+void SetSortByTime(bool) {}

@@ -12,3 +12,5 @@ void SetCurrentImage(const ImagePtr& image, bool full);
 void ShowReadyImage();
 // Progress 0..1 of the crossfade between photos; 1 when none runs.
 double CrossfadeProgress();
+// Re-sorts the list by last-write time or by name, keeping the current photo.
+void SetSortByTime(bool byTime);

@@ -10,6 +10,8 @@ bool IsSlideshowRunning();
 bool IsSlideshowAnimating();
 double FrameIntervalMs();
 void SlideshowTick();
+// Starts from the current photo; fromLibrary returns to the library at the end.
+void StartSlideshow(bool fromLibrary);
 void StopSlideshow();
 void ResetSlideFrames();
 void PaintSlideshow(float width, float height);

@@ -1,24 +1,243 @@
 #include "viewer/view_transform.h"
 
-#include "viewer/app_state.h"
+#include <dwmapi.h>
 
-// Zoom, pan and full screen are not built yet.
-void ToggleFullscreen(bool) {}
-void ZoomBy(double, double, double) {}
-void ToggleZoomAt(double, double) {}
-void ClampPan() {}
-void StopZoomAnimation() {}
-void KeepZoomAfterFlip() {}
-void RequestSharpIfZoomed() {}
-double FitScale() { return 1.0; }
+#include <algorithm>
+
+#include "app/hud_services.h"
+#include "app/i18n/translate.h"
+#include "photo/color_management.h"
+#include "viewer/app_state.h"
+#include "viewer/compare.h"
+#include "viewer/timing_log.h"
+
+namespace {
+
+// DWM attributes of Windows 11 that mingw-w64's dwmapi.h does not name yet.
+constexpr DWORD kDwmWindowCornerPreference = 33;
+constexpr DWORD kDwmBorderColor = 34;
+constexpr DWORD kDwmCornerDefault = 0;
+constexpr DWORD kDwmCornerDoNotRound = 1;
+constexpr COLORREF kDwmColorDefault = 0xFFFFFFFF;
+constexpr COLORREF kDwmColorNone = 0xFFFFFFFE;
+
+constexpr LONG_PTR kOverlappedBits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+double CompareGap() { return Dp(2); }
+
+ViewState ReadView() {
+    const AppState& app = App();
+    ViewState s;
+    s.fit = app.fit;
+    s.zoom = app.zoom;
+    s.centerX = app.centerX;
+    s.centerY = app.centerY;
+    s.animT = app.animT;
+    s.animFromZoom = app.animFromZoom;
+    s.animFromX = app.animFromX;
+    s.animFromY = app.animFromY;
+    s.animAnchored = app.animAnchored;
+    s.anchorImageX = app.anchorImageX;
+    s.anchorImageY = app.anchorImageY;
+    s.anchorScreenX = app.anchorScreenX;
+    s.anchorScreenY = app.anchorScreenY;
+    return s;
+}
+
+void WriteView(const ViewState& s) {
+    AppState& app = App();
+    app.fit = s.fit;
+    app.zoom = s.zoom;
+    app.centerX = s.centerX;
+    app.centerY = s.centerY;
+    app.animT = s.animT;
+    app.animFromZoom = s.animFromZoom;
+    app.animFromX = s.animFromX;
+    app.animFromY = s.animFromY;
+    app.animAnchored = s.animAnchored;
+    app.anchorImageX = s.anchorImageX;
+    app.anchorImageY = s.anchorImageY;
+    app.anchorScreenX = s.anchorScreenX;
+    app.anchorScreenY = s.anchorScreenY;
+}
+
+ViewFrame CurrentFrame() {
+    ViewFrame frame;
+    frame.view = ViewportSize();
+    double w = 0, h = 0;
+    frame.hasImage = DisplayedImageSize(w, h);
+    frame.image = {w, h};
+    return frame;
+}
+
+void ShowMonitorWide(HWND window) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    MONITORINFO info{sizeof(MONITORINFO)};
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) area = info.rcMonitor;
+    SetWindowPos(window, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOOWNERZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+}
+
+}  // namespace
 
 SIZE ClientSize() {
     RECT rc{};
     if (App().hwnd) GetClientRect(App().hwnd, &rc);
-    return {rc.right - rc.left, rc.bottom - rc.top};
+    return {std::max<LONG>(rc.right - rc.left, 1), std::max<LONG>(rc.bottom - rc.top, 1)};
 }
 
+ViewSize ViewportSize() {
+    SIZE client = ClientSize();
+    return ViewportSizeFor(client.cx, client.cy, IsCompareActive(), CompareGap());
+}
+
+double RightPaneLeft() { return RightPaneLeftFor(ClientSize().cx, IsCompareActive(), CompareGap()); }
+
+double PaneLocalX(double x) { return PaneLocalXFor(x, ClientSize().cx, IsCompareActive(), CompareGap()); }
+
 POINT ViewCenter() {
-    SIZE size = ClientSize();
-    return {size.cx / 2, size.cy / 2};
+    ViewSize view = ViewportSize();
+    SIZE client = ClientSize();
+    return {static_cast<LONG>(view.width * 0.5 + RightPaneLeft()), static_cast<LONG>(client.cy * 0.5)};
+}
+
+// An edit recipe's crop and quarter turns change the displayed size; that
+// adjustment joins here once the editing engine stores recipes.
+bool DisplayedImageSize(double& width, double& height) {
+    const AppState& app = App();
+    ViewSize size;
+    bool ok = DisplayedSizeOf(app.image != nullptr, app.bitmap != nullptr, app.image ? app.image->fullWidth : 0,
+                              app.image ? app.image->fullHeight : 0, app.bitmapWidth, app.bitmapHeight, size);
+    width = size.width;
+    height = size.height;
+    return ok;
+}
+
+double FitScale() { return FitScaleOf(CurrentFrame()); }
+
+ViewTransform AnimatedViewTransform() { return AnimatedTransformOf(ReadView(), CurrentFrame()); }
+
+void BeginViewAnimation() {
+    ViewState state = ReadView();
+    BeginAnimationOf(state, CurrentFrame());
+    WriteView(state);
+    StartAnimationTimer();
+}
+
+void StopZoomAnimation() { App().animT = 1.0; }
+
+void ClampPan() {
+    ViewState state = ReadView();
+    ClampPanOf(state, CurrentFrame());
+    WriteView(state);
+}
+
+void SetZoom(double zoom, double x, double y) {
+    ViewState state = ReadView();
+    if (!SetZoomOf(state, CurrentFrame(), zoom, PaneLocalX(x), y)) return;
+    WriteView(state);
+    StartAnimationTimer();
+    RequestSharpIfZoomed();
+    ShowZoomToast();
+    InvalidateMain();
+}
+
+void ZoomBy(double factor, double x, double y) { SetZoom(ShownZoomOf(ReadView(), CurrentFrame()) * factor, x, y); }
+
+void ZoomToFit() {
+    BeginViewAnimation();
+    App().fit = true;
+    ShowZoomToast();
+    InvalidateMain();
+}
+
+void ToggleZoomAt(double x, double y) {
+    if (ToggleGoesToActualPixels(ReadView(), CurrentFrame())) SetZoom(1.0, x, y);
+    else ZoomToFit();
+}
+
+void RequestSharpIfZoomed() {
+    AppState& app = App();
+    const ViewerExtras& viewer = Viewer();
+    SharpRequestInputs in;
+    in.fit = app.fit;
+    in.shownIsFull = app.shownIsFull;
+    in.current = app.current;
+    in.fullFailedIndex = viewer.fullFailedIndex;
+    in.placeholderShown = viewer.placeholderShown;
+    double w = 0, h = 0;
+    in.hasImage = DisplayedImageSize(w, h);
+    in.zoom = app.zoom;
+    in.bitmapWidth = app.bitmapWidth;
+    in.imageFullWidth = app.image ? app.image->fullWidth : 0;
+    if (WantsFullDecode(in)) app.decodePool.RequestFull(app.current);
+}
+
+void RecordKeepZoom(int newIndex) { Viewer().keepZoom = KeepZoomFor(ReadView(), CurrentFrame(), newIndex); }
+
+void ClearKeepZoom() { Viewer().keepZoom.pending = false; }
+
+void KeepZoomAfterFlip() {
+    ViewState state = ReadView();
+    if (!ApplyKeepZoom(Viewer().keepZoom, state, CurrentFrame(), App().current)) return;
+    WriteView(state);
+    RequestSharpIfZoomed();
+    LogEvent("keep_zoom", state.zoom * 100, false);
+}
+
+UINT ShowCommandAfterFullscreen(UINT saved) {
+    return saved == SW_HIDE || saved == SW_SHOWMINIMIZED ? SW_SHOWNORMAL : saved;
+}
+
+void ToggleFullscreen(bool on) {
+    AppState& app = App();
+    HWND window = app.hwnd;
+    if (!window) return;
+    // Leaving a full screen that was never entered would move the window to an
+    // empty saved rectangle.
+    if (!on && !app.fullscreen) return;
+    bool wasFullscreen = app.fullscreen;
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    app.fullscreen = on;
+
+    // Both attributes exist only on Windows 11; elsewhere the calls fail harmlessly.
+    COLORREF border = on ? kDwmColorNone : kDwmColorDefault;
+    DwmSetWindowAttribute(window, kDwmBorderColor, &border, sizeof(border));
+    DWORD corner = on ? kDwmCornerDoNotRound : kDwmCornerDefault;
+    DwmSetWindowAttribute(window, kDwmWindowCornerPreference, &corner, sizeof(corner));
+
+    if (on) {
+        // A second "on" keeps the placement of the window as it was before full screen.
+        if (!wasFullscreen) {
+            app.savedPlacement.length = sizeof(WINDOWPLACEMENT);
+            GetWindowPlacement(window, &app.savedPlacement);
+        }
+        SetWindowLongPtrW(window, GWL_STYLE, (style & ~kOverlappedBits) | WS_POPUP);
+        ShowMonitorWide(window);
+        return;
+    }
+    WINDOWPLACEMENT& saved = app.savedPlacement;
+    saved.showCmd = ShowCommandAfterFullscreen(saved.showCmd);
+    SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | kOverlappedBits);
+    if (saved.showCmd == SW_SHOWMAXIMIZED) {
+        saved.length = sizeof(WINDOWPLACEMENT);
+        SetWindowPlacement(window, &saved);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    } else {
+        const RECT& r = saved.rcNormalPosition;
+        SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    }
+}
+
+void ToggleColorManagement() {
+    AppState& app = App();
+    bool on = !ColorManagementEnabled();
+    SetColorManagement(on);
+    app.decodePool.DropDecoded();
+    app.stripBitmaps.clear();
+    app.shownIsFull = false;
+    Viewer().fullFailedIndex = -1;
+    RequestSharpIfZoomed();
+    ShowToast(Tr(on ? L"色彩管理：开" : L"色彩管理：关"));
 }

@@ -1,6 +1,67 @@
 #include "app/ui/ui_overlay.h"
 
-// No cards or menus exist yet.
-bool UiPreHandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-void PaintUiOverlays(float, float) {}
-bool IsUiAnimating() { return false; }
+#include "app/clock.h"
+#include "app/ui/card_dialog.h"
+#include "app/ui/card_menu.h"
+#include "app/ui/shortcuts_overlay.h"
+#include "library/window/library_window.h"
+#include "viewer/app_state.h"
+
+void ReleaseUiPointer() {
+    HWND window = App().hwnd;
+    if (window && GetCapture() == window) ReleaseCapture();
+    App().dragging = false;
+    LibraryView& library = TheLibraryView();
+    library.pressedInTiles = false;
+    library.dragging = false;
+    library.draggingThumb = false;
+}
+
+bool IsUiOverlayOpen() { return IsMenuOpen() || IsCardOpen() || IsShortcutsOverlayOpen(); }
+
+bool UiPreHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = 0;
+    switch (msg) {
+    case WM_SETCURSOR:
+        if (IsUiOverlayOpen() && LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == App().hwnd) {
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            result = 1;
+            return true;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (IsCardOpen() && !IsCardClosing() && CardEditWindow()) {
+            SetFocus(CardEditWindow());
+            return true;
+        }
+        break;
+    case WM_COPYDATA:
+    case WM_DROPFILES:
+        // A path handed over or dropped wins over the card: it is cancelled
+        // and the window goes on to open the path.
+        if (IsUiOverlayOpen()) {
+            CloseAllMenus();
+            if (IsCardOpen() && !IsCardClosing()) CloseCard(false);
+        }
+        return false;
+    default:
+        break;
+    }
+    if (CardHandleInput(msg, wParam, lParam)) return true;
+    if (ShortcutsOverlayHandleInput(msg, wParam, lParam)) return true;
+    return MenuHandleMessage(msg, wParam, lParam);
+}
+
+void PaintUiOverlays(float width, float height) {
+    PaintMenus();
+    PaintShortcutsOverlay(width, height);
+    PaintCard(width, height);
+}
+
+bool IsUiAnimating() {
+    double now = NowMs();
+    bool running = MenuAnimating(now);
+    running |= ShortcutsOverlayAnimationStep(now);
+    running |= CardAnimationStep();
+    return running;
+}

@@ -4,6 +4,11 @@
 void EditStore::FinishPendingSave(bool) {}
 void EditStore::WaitPendingSave() { FinishPendingSave(false); }
 
+void CopyEditsOfPhoto(const std::wstring&) {}
+void PasteEdits(const std::vector<std::wstring>&) {}
+bool UndoPasteEdits() { return false; }
+void ExportEditedCurrent() {}
+
 EditStore& TheEditStore() {
     static EditStore store;
     return store;

@@ -1,6 +1,9 @@
 // The store of one edit recipe per photo, backed by edits.txt.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class EditStore {
 public:
     // Joins a finished background save of edits.txt and installs its result
@@ -11,3 +14,11 @@ public:
 };
 
 EditStore& TheEditStore();
+
+// The edits clipboard: copy one photo's recipe, paste it onto photos, undo a paste.
+void CopyEditsOfPhoto(const std::wstring& path);
+void PasteEdits(const std::vector<std::wstring>& paths);
+// False when there was no paste to undo.
+bool UndoPasteEdits();
+// Exports the current photo with its recipe.
+void ExportEditedCurrent();

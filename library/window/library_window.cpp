@@ -24,3 +24,6 @@ void OnDeviceChange(WPARAM, LPARAM) {}
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
+void ReturnToLibraryFocused() {}
+void ForgetLibraryPath(const std::vector<std::wstring>&) {}
+void RescanLibraryRoots() {}

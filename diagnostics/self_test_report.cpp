@@ -1,0 +1,191 @@
+#include "diagnostics/self_test_report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/utf8.h"
+#include "photo/decode_image.h"
+
+// ---- Recorders: the counter first, then the whole line appended in one step.
+
+void TestLog::Check(bool ok, const wchar_t* line) {
+    ++(ok ? passed : failed);
+    text += (ok ? L"PASS " : L"FAIL ") + std::wstring(line ? line : L"") + L"\n";
+}
+
+void TestCheck(const TestRecord& record, bool ok, const std::wstring& text) {
+    ++(ok ? record.passed : record.failed);
+    record.text += (ok ? L"OK   " : L"FAIL ") + text + L"\n";
+}
+
+void ReportCheck(const TestRecord& record, bool ok, const std::wstring& text) {
+    ++(ok ? record.passed : record.failed);
+    record.text += (ok ? L"PASS " : L"FAIL ") + text + L"\n";
+}
+
+void RecordTestResult(const TestResultList& record, bool ok, const std::wstring& text) {
+    ++(ok ? record.passed : record.failed);
+    record.lines.push_back((ok ? L"[通过] " : L"[失败] ") + text);
+}
+
+// ---- Formatting.
+
+std::string FormatFixed(double value, int decimals) {
+    char buffer[400];  // the largest double in fixed notation has 309 digits before the point
+    decimals = std::clamp(decimals, 0, 30);
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return "0";
+    return std::string(buffer, result.ptr);
+}
+
+std::string ReportBytesFromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 16);
+    for (char c : utf8) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string ReportBytes(std::wstring_view text) { return ReportBytesFromUtf8(Utf8FromWide(text)); }
+
+// ---- Report files.
+
+bool ReportFile::Open(const std::wstring& path, ReportMode mode) {
+    failed_ = false;
+    if (mode == ReportMode::Replace) {
+        file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file_ && WriteBytes(kUtf8Bom);
+    }
+    file_.reset(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_.get(), &size)) failed_ = true;
+    if (size.QuadPart == 0) WriteBytes(kUtf8Bom);
+    return good();
+}
+
+bool ReportFile::WriteBytes(std::string_view bytes) {
+    if (!file_) return false;
+    while (!bytes.empty()) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file_.get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
+            failed_ = true;
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool ReportFile::Write(std::wstring_view text) { return WriteBytes(ReportBytes(text)); }
+
+bool ReportFile::Close() {
+    if (!file_) return false;
+    bool ok = good();
+    file_.reset();
+    return ok;
+}
+
+// ---- Work folder.
+
+std::wstring TempFolderPath() {
+    wchar_t buffer[MAX_PATH + 2] = {};
+    DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
+    if (n == 0 || n > MAX_PATH + 1) return {};
+    std::wstring path(buffer, n);
+    if (path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+TestWorkFolder::TestWorkFolder(const std::wstring& name) {
+    std::wstring temp = TempFolderPath();
+    if (temp.empty()) return;
+    path_ = temp + name;
+    ok_ = CreateDirectoryW(path_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+TestWorkFolder::~TestWorkFolder() { CleanUp(); }
+
+std::wstring TestWorkFolder::File(const std::wstring& name) {
+    std::wstring full = path_ + L"\\" + name;
+    cleanUp_.push_back(full);
+    return full;
+}
+
+void TestWorkFolder::CleanUp() {
+    if (cleaned_ || path_.empty()) return;
+    cleaned_ = true;
+    for (const std::wstring& file : cleanUp_) DeleteFileW(file.c_str());
+    RemoveDirectoryW(path_.c_str());
+}
+
+// ---- Measurements.
+
+uint64_t ContentHash(std::string_view bytes, uint64_t start) {
+    uint64_t hash = start;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+std::string HashFileContents(const std::wstring& path) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {};
+    uint64_t hash = ContentHash({});
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        DWORD got = 0;
+        // A read that fails half-way proves nothing about the file: no hash.
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return {};
+        if (got == 0) break;
+        hash = ContentHash(std::string_view(buffer.data(), got), hash);
+    }
+    char digits[24];
+    auto result = std::to_chars(digits, digits + sizeof(digits), hash);
+    return std::string(digits, result.ptr);
+}
+
+namespace {
+
+// floor(size * fraction) held to 0..size; NaN counts as 0.
+uint32_t RegionEdge(uint32_t size, double fraction) {
+    double edge = static_cast<double>(size) * fraction;
+    if (!(edge > 0)) return 0;
+    if (edge >= size) return size;
+    return static_cast<uint32_t>(edge);
+}
+
+}  // namespace
+
+double RegionBrightness(const Image& image, double x0, double y0, double x1, double y1) {
+    if (!image.ok) return -1;
+    uint64_t needed = uint64_t{image.width} * image.height * 4;
+    if (image.pixels.size() < needed) return -1;
+    uint32_t left = RegionEdge(image.width, x0), right = RegionEdge(image.width, x1);
+    uint32_t top = RegionEdge(image.height, y0), bottom = RegionEdge(image.height, y1);
+    if (left >= right || top >= bottom) return -1;
+    double sum = 0;
+    for (uint32_t y = top; y < bottom; ++y) {
+        const uint8_t* row = image.pixels.data() + size_t{y} * image.width * 4;
+        for (uint32_t x = left; x < right; ++x) {
+            const uint8_t* p = row + size_t{x} * 4;
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    }
+    return sum / (static_cast<double>(right - left) * (bottom - top));
+}
+
+double MeasureRegionBrightness(IWICImagingFactory* factory, const std::wstring& path, double x0,
+                               double y0, double x1, double y1) {
+    Image image = DecodeImage(factory, path, 100000, 100000, true, DecodeMode::Exact);
+    return RegionBrightness(image, x0, y0, x1, y1);
+}

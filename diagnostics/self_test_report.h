@@ -1,0 +1,139 @@
+// What every self-test and benchmark shares: the four result recorders (each with
+// its own line format), the verdict exit codes, the work folder under the
+// temporary folder with its clean-up list, UTF-8 report files written byte for
+// byte as a "ccs=UTF-8" text stream would write them, the file content hash and
+// the brightness of a region of a decoded photo.
+#pragma once
+
+#include <windows.h>
+#include <wincodec.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/unique_handle.h"
+#include "photo/image.h"
+
+// ---- Recorders. Each call adds exactly one result; nothing touches the disk.
+
+// Lines "PASS text\n" / "FAIL text\n".
+struct TestLog {
+    int32_t& passed;
+    int32_t& failed;
+    std::wstring& text;
+    void Check(bool ok, const wchar_t* line);
+};
+
+struct TestRecord {
+    int32_t& passed;
+    int32_t& failed;
+    std::wstring& text;
+};
+
+struct TestResultList {
+    int32_t& passed;
+    int32_t& failed;
+    std::vector<std::wstring>& lines;
+};
+
+// "OK   text\n" / "FAIL text\n": "OK" padded to the width of "PASS ".
+void TestCheck(const TestRecord& record, bool ok, const std::wstring& text);
+// "PASS text\n" / "FAIL text\n".
+void ReportCheck(const TestRecord& record, bool ok, const std::wstring& text);
+// One new element "[通过] text" / "[失败] text", without a line feed.
+void RecordTestResult(const TestResultList& record, bool ok, const std::wstring& text);
+
+// ---- Exit codes of a run.
+constexpr int kTestExitPassed = 0;
+constexpr int kTestExitFailed = 1;        // at least one check failed
+constexpr int kTestExitReportFailed = 2;  // the report or the set-up failed
+
+inline int VerdictExitCode(int32_t failed) { return failed > 0 ? kTestExitFailed : kTestExitPassed; }
+
+// ---- Text formatting with exact bytes, independent of the C runtime's printf.
+
+// printf "%.<decimals>f" of value (correctly rounded), e.g. FormatFixed(2.25, 1) == "2.2".
+std::string FormatFixed(double value, int decimals);
+
+// The bytes a UTF-8 text-mode stream writes for text: UTF-8, each line feed as CR LF.
+std::string ReportBytes(std::wstring_view text);
+// The same for text that is already UTF-8.
+std::string ReportBytesFromUtf8(std::string_view utf8);
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// ---- Report files.
+
+enum class ReportMode {
+    Replace,  // "w": the file is created anew and starts with a byte-order mark
+    Append,   // "a": a byte-order mark only when the file is new or empty
+};
+
+// A report opened once and written in pieces; good() tells whether it opened
+// and every write reached the file.
+class ReportFile {
+public:
+    bool Open(const std::wstring& path, ReportMode mode);
+    bool IsOpen() const { return static_cast<bool>(file_); }
+    // Text with line feeds, converted by ReportBytes.
+    bool Write(std::wstring_view text);
+    // Bytes written unchanged.
+    bool WriteBytes(std::string_view bytes);
+    bool good() const { return IsOpen() && !failed_; }
+    // Flushes and closes; false when any write failed or the file never opened.
+    bool Close();
+
+private:
+    UniqueHandle file_;
+    bool failed_ = false;
+};
+
+// ---- Work folder under the temporary folder.
+
+// The system's temporary folder, ending in a backslash; empty when unknown.
+std::wstring TempFolderPath();
+
+// The temporary folder + name (which begins with "qe-"), created on construction
+// (an existing folder is fine). Every path asked for with File joins the clean-up
+// list; CleanUp (also run by the destructor) deletes them in order, errors
+// ignored, then removes the folder, which fails silently when anything is left.
+class TestWorkFolder {
+public:
+    explicit TestWorkFolder(const std::wstring& name);
+    ~TestWorkFolder();
+    TestWorkFolder(const TestWorkFolder&) = delete;
+    TestWorkFolder& operator=(const TestWorkFolder&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::wstring& path() const { return path_; }  // no trailing backslash
+    std::wstring File(const std::wstring& name);
+    const std::vector<std::wstring>& cleanUpList() const { return cleanUp_; }
+    void CleanUp();
+
+private:
+    std::wstring path_;
+    std::vector<std::wstring> cleanUp_;
+    bool ok_ = false;
+    bool cleaned_ = false;
+};
+
+// ---- Measurements.
+
+// 64-bit FNV-1a over bytes, from the start value 0x14650fb0739d0383.
+uint64_t ContentHash(std::string_view bytes, uint64_t start = 0x14650fb0739d0383ull);
+
+// The content hash of a file's bytes as decimal digits; empty when the file
+// cannot be opened for reading. Tests compare two of these to prove a file unchanged.
+std::string HashFileContents(const std::wstring& path);
+inline std::string FileHashText(const std::wstring& path) { return HashFileContents(path); }
+
+// Mean of (B + G + R) / 3 over the pixels of the rectangle x0..x1, y0..y1 (fractions
+// of the width and height, upper bounds exclusive), or -1 when the image failed or
+// the rectangle holds no pixel. Fractions outside 0..1 are clamped to the image.
+double RegionBrightness(const Image& image, double x0, double y0, double x1, double y1);
+
+// RegionBrightness of the photo decoded whole, at its own size, upright (exact mode).
+double MeasureRegionBrightness(IWICImagingFactory* factory, const std::wstring& path, double x0,
+                               double y0, double x1, double y1);

@@ -1,0 +1,45 @@
+#include "viewer/commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EscapeChain, FirstMatchingStepWins) {
+    struct Case {
+        bool info, compare, fit, fromLibrary;
+        EscapeStep step;
+    };
+    const Case kCases[] = {
+        {true, true, true, true, EscapeStep::HideInfoPanel},
+        {true, false, false, false, EscapeStep::HideInfoPanel},
+        {false, true, true, true, EscapeStep::LeaveCompare},
+        {false, true, false, false, EscapeStep::LeaveCompare},
+        {false, false, true, true, EscapeStep::ReturnToLibrary},
+        {false, false, true, false, EscapeStep::CloseWindow},
+        {false, false, false, true, EscapeStep::FitView},
+        {false, false, false, false, EscapeStep::FitView},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.info << c.compare << c.fit << c.fromLibrary);
+        EXPECT_EQ(DecideEscape(c.info, c.compare, c.fit, c.fromLibrary), c.step);
+    }
+}
+
+TEST(MenuAnchor, MouseCountsOnlyInsideTheClientAreaAndOffTheOverlay) {
+    struct Case {
+        int x, y, zone;
+        bool usable;
+    };
+    const Case kCases[] = {
+        {-1, -1, 0, false},   // never moved over the window
+        {0, 0, 0, true},      {799, 599, 0, true},  {800, 300, 0, false},
+        {300, 600, 0, false}, {-1, 300, 0, false},  {300, 300, 2, false},  // over the zoom button
+        {300, 300, 1000, false},                    // over a filmstrip photo
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " zone " << c.zone);
+        EXPECT_EQ(MouseAnchorUsable(c.x, c.y, 800, 600, c.zone), c.usable);
+    }
+}
+
+}  // namespace
