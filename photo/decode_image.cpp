@@ -204,7 +204,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     image.fullRequest = fullRequest;
 
     ComPtr<IWICBitmapFrameDecode> frame;
-    HRESULT hr = decoder->GetFrame(0, &frame);
+    HRESULT hr = factory && decoder ? decoder->GetFrame(0, &frame) : E_POINTER;
     if (FAILED(hr) || !frame) return DecodeErrorText(std::move(image), L"读取图像失败", FAILED(hr) ? hr : E_POINTER);
     UINT frameWidth = 0, frameHeight = 0;
     hr = frame->GetSize(&frameWidth, &frameHeight);
@@ -225,8 +225,11 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
 
     DecodeChain chain{factory, frame, frameWidth, frameHeight};
     bool embedded = false;
+    bool thumbnailAsked = false;
+    ComPtr<IWICBitmapSource> thumbnail;
     if (mode == DecodeMode::Thumbnail) {
-        ComPtr<IWICBitmapSource> thumbnail = EmbeddedThumbnail(factory, frame.Get(), decoder, file);
+        thumbnail = EmbeddedThumbnail(factory, frame.Get(), decoder, file);
+        thumbnailAsked = true;
         Size32 size = SourceSize(thumbnail.Get());
         if (thumbnail && ThumbnailAcceptable(size, frameSize, target)) {
             chain.source = thumbnail;
@@ -239,7 +242,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     }
 
     if (FrameIsLarge(frameWidth, frameHeight) && mode != DecodeMode::Sharp && mode != DecodeMode::Exact && !embedded) {
-        ComPtr<IWICBitmapSource> thumbnail = EmbeddedThumbnail(factory, frame.Get(), decoder, file);
+        if (!thumbnailAsked) thumbnail = EmbeddedThumbnail(factory, frame.Get(), decoder, file);
         if (thumbnail) {
             Size32 size = SourceSize(thumbnail.Get());
             image.thumbWidth = size.width;
