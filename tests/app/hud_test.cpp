@@ -1,9 +1,15 @@
 #include "app/hud.h"
 
 #include <gtest/gtest.h>
+#include <wincodec.h>
+#include <wrl/client.h>
 
+#include "app/ui/draw.h"
 #include "photo/photo_list.h"
 #include "support/scoped_ui_language.h"
+#include "viewer/app_state.h"
+
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -147,6 +153,130 @@ TEST(Hud, PositionTextAndMarks) {
     EXPECT_TRUE(r.rejected);
     EXPECT_FLOAT_EQ(r.rejectRect.left, 166);
     EXPECT_FLOAT_EQ(r.rejectRect.right, 366);
+}
+
+// The overlay drawn on a real Direct2D target (a WIC bitmap) and read back.
+class HudPaint : public testing::Test {
+protected:
+    static constexpr UINT kWidth = 640, kHeight = 400;
+
+    // One device for the suite: creating one costs about a second under Wine.
+    static void SetUpTestSuite() {
+        co_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        ComPtr<IWICImagingFactory> wic;
+        ComPtr<ID2D1Factory1> factory;
+        D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
+            FAILED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
+                                     &bitmap_)) ||
+            FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf())) ||
+            FAILED(factory->CreateWicBitmapRenderTarget(bitmap_.Get(), props, &target_))) {
+            target_.Reset();
+            return;
+        }
+        target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush_);
+        target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush_);
+    }
+    static void TearDownTestSuite() {
+        uiBrush_.Reset();
+        whiteBrush_.Reset();
+        target_.Reset();
+        bitmap_.Reset();
+        if (co_) CoUninitialize();
+    }
+
+    void SetUp() override {
+        if (!target_) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
+        UiSurface surface;
+        surface.target = target_.Get();
+        surface.uiBrush = uiBrush_.Get();
+        surface.whiteBrush = whiteBrush_.Get();
+        surface.clientWidth = kWidth;
+        surface.clientHeight = kHeight;
+        RedirectUiSurface(&surface);
+
+        AppState& app = App();
+        saved_.photos = app.photos;
+        saved_.current = app.current;
+        saved_.chromeAlpha = app.chromeAlpha;
+        saved_.infoPanelT = app.infoPanelT;
+        saved_.dpiScale = app.dpiScale;
+        PhotoEntry a, b;
+        a.path = L"C:\\p\\a.jpg";
+        b.path = L"C:\\p\\b.jpg";
+        b.rating = -1;
+        app.photos = {a, b};
+        app.current = 0;
+        app.chromeAlpha = 1;
+        app.infoPanelT = 0;
+        app.dpiScale = 1;
+    }
+    void TearDown() override {
+        RedirectUiSurface(nullptr);
+        AppState& app = App();
+        app.photos = saved_.photos;
+        app.current = saved_.current;
+        app.chromeAlpha = saved_.chromeAlpha;
+        app.infoPanelT = saved_.infoPanelT;
+        app.dpiScale = saved_.dpiScale;
+        app.stripBitmaps.clear();
+    }
+    static bool Render() {
+        target_->BeginDraw();
+        target_->SetTransform(D2D1::Matrix3x2F::Identity());
+        target_->Clear(D2D1::ColorF(0, 0, 0, 1));
+        PaintOverlays(kWidth, kHeight);
+        return SUCCEEDED(target_->EndDraw());
+    }
+    // Red and green channels of a pixel.
+    static std::pair<int, int> RedGreen(UINT x, UINT y) {
+        WICRect rect{0, 0, static_cast<INT>(kWidth), static_cast<INT>(kHeight)};
+        ComPtr<IWICBitmapLock> lock;
+        if (FAILED(bitmap_->Lock(&rect, WICBitmapLockRead, &lock))) return {-1, -1};
+        UINT stride = 0, size = 0;
+        BYTE* data = nullptr;
+        lock->GetStride(&stride);
+        lock->GetDataPointer(&size, &data);
+        const BYTE* p = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+        return {p[2], p[1]};
+    }
+
+    struct Saved {
+        std::vector<PhotoEntry> photos;
+        int current = -1;
+        double chromeAlpha = 1, infoPanelT = 0;
+        float dpiScale = 1;
+    } saved_;
+    static inline bool co_ = false;
+    static inline ComPtr<IWICBitmap> bitmap_;
+    static inline ComPtr<ID2D1RenderTarget> target_;
+    static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
+};
+
+TEST_F(HudPaint, FilmstripFramesTheCurrentPhotoAndVeilsTheRejectedOne) {
+    ASSERT_TRUE(Render());
+    // Current photo: an undecoded placeholder 90 px wide centred at x 320,
+    // rows 324..384, framed 3 px outside.
+    EXPECT_GT(RedGreen(275 - 3, 354).first, 200);
+    EXPECT_GT(RedGreen(320, 354).first, 5);
+    EXPECT_LT(RedGreen(320, 354).first, 60);
+    // The rejected photo to its right: the red X through its centre (416, 354).
+    std::pair<int, int> cross = RedGreen(416, 354);
+    EXPECT_GT(cross.first, 150);
+    EXPECT_LT(cross.second, cross.first);
+    EXPECT_LT(RedGreen(380, 330).first, RedGreen(320, 330).first);  // veiled placeholder is darker
+    // Nothing but the two photos.
+    EXPECT_LT(RedGreen(40, 354).first, 30);
+}
+
+TEST_F(HudPaint, InfoPanelCoversTheRightEdgeEvenWithoutChrome) {
+    App().chromeAlpha = 0;
+    App().infoPanelT = 1;
+    ASSERT_TRUE(Render());
+    EXPECT_NEAR(RedGreen(600, 200).first, 40, 6);  // the dark panel
+    EXPECT_LT(RedGreen(200, 354).first, 3);        // no filmstrip
 }
 
 }  // namespace
