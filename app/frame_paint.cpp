@@ -20,6 +20,7 @@
 #include "library/window/library_window.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
+#include "viewer/diagnostics_text.h"
 #include "viewer/navigation.h"
 #include "viewer/slideshow.h"
 #include "viewer/timing_log.h"

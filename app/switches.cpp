@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "diagnostics/self_tests.h"
+#include "diagnostics/undo_test.h"
 #include "library/index/similar_finder.h"
 #include "library/index/thumb_bench.h"
 #include "library/window/card_import.h"

@@ -3,7 +3,6 @@
 #include "diagnostics/stand_in.h"
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
-int RunUndoTest(const std::wstring&, int) { return kStandInExitCode; }
 int RunEditTest(const std::wstring&, const std::wstring&, const std::wstring&) { return kStandInExitCode; }
 int RunLutTest(const std::wstring&) { return kStandInExitCode; }
 int RunExportTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
@@ -11,6 +10,5 @@ int RunLocalTest(const std::wstring&, const std::wstring&) { return kStandInExit
 int RunHistTest() { return kStandInExitCode; }
 int RunCropTest(const std::wstring&) { return kStandInExitCode; }
 int RunFollowTest(const std::wstring&) { return kStandInExitCode; }
-int RunI18nTest(const std::wstring&) { return kStandInExitCode; }
 int RunSlideshowSelfTest(const std::wstring&) { return kStandInExitCode; }
 int RunMediaTest(const std::wstring&) { return kStandInExitCode; }

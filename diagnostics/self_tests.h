@@ -6,8 +6,8 @@
 #include <string>
 
 #include "diagnostics/decode_bench.h"
+#include "diagnostics/i18n_test.h"
 
-int RunUndoTest(const std::wstring& folder, int count);
 int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
 int RunLutTest(const std::wstring& reportPath);
 int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);
@@ -15,6 +15,5 @@ int RunLocalTest(const std::wstring& photo, const std::wstring& reportPath);
 int RunHistTest();
 int RunCropTest(const std::wstring& reportPath);
 int RunFollowTest(const std::wstring& sourceFolder);
-int RunI18nTest(const std::wstring& outputFile);
 int RunSlideshowSelfTest(const std::wstring& reportPath);
 int RunMediaTest(const std::wstring& reportPath);

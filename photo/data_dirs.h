@@ -28,3 +28,5 @@ std::wstring KnownFolderPath(const GUID& folderId);
 // A copy with every UTF-16 unit A-Z replaced by a-z; all other units, non-ASCII
 // letters included, stay as they are.
 std::wstring ToLowerPath(std::wstring_view path);
+// True when two paths are the same key under ToLowerPath.
+bool SamePathKey(std::wstring_view a, std::wstring_view b);

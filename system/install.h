@@ -1,8 +1,11 @@
 // Installing the running program for the current user, uninstalling it, and
-// guiding the user to choose it as the default viewer.
+// guiding the user to choose it as the default viewer. The pieces live in
+// install_locations, shell_registration, uninstall and default_viewer.
 #pragma once
 
 #include <windows.h>
+
+#include <string>
 
 // Installs for the current user; true on success.
 bool InstallSelf(HWND owner, bool askDefault, bool quiet);
@@ -12,3 +15,8 @@ int InstallDryRun();
 int UninstallSelf();
 // Registers if needed and walks the user through the Open-with dialogs.
 void SetAsDefaultViewer();
+
+// The dry-run report for the running program path: path "\n" "0.7.0" "\n" in UTF-8.
+std::string DryRunReport(const std::wstring& modulePath);
+// Creates file with exactly bytes in one write; 0 when all were written, else 1.
+int WriteDryRunReport(const std::wstring& file, const std::string& bytes);

@@ -14,4 +14,6 @@ if [ -d "$repo/../shared/photos" ]; then
   photos="$(cd "$repo/../shared/photos" && pwd)"
   export QE_TEST_PHOTOS="Z:${photos//\//\\}"
 fi
+# The source tree as Wine sees it, for tests that read the sources.
+export QE_SOURCE_DIR="Z:${repo//\//\\}"
 ctest --test-dir "$QE_BUILD_DIR" --output-on-failure "$@"

@@ -36,6 +36,12 @@ if [ ! -f "$QE_WINE_ROOT/prefix/.qe-unmanaged" ]; then
   "$QE_REPO/tools/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
   touch "$QE_WINE_ROOT/prefix/.qe-unmanaged"
 fi
+# The Traditional Chinese UI font, mapped like the Simplified one (added after
+# the first prefixes were made, hence its own marker).
+if [ ! -f "$QE_WINE_ROOT/prefix/.qe-jhenghei" ]; then
+  "$QE_REPO/tools/wine-run" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Microsoft JhengHei UI" /d "WenQuanYi Micro Hei" /f </dev/null >/dev/null 2>&1
+  touch "$QE_WINE_ROOT/prefix/.qe-jhenghei"
+fi
 "$QE_REPO/tools/wine-run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 
 qe_wine_stop() {

@@ -96,9 +96,6 @@ void ResetDecodedImages() {
     RequestSharpIfZoomed();
 }
 
-// The diagnostics text is not built yet.
-std::wstring BuildDiagnosticsText() { return {}; }
-
 SizeU32 MonitorSize() {
     HMONITOR monitor = MonitorFromWindow(App().hwnd, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{sizeof(MONITORINFO)};

@@ -113,9 +113,6 @@ struct SizeU32 {
     uint32_t width = 0;
     uint32_t height = 0;
 };
-// Text of the diagnostics overlay; empty draws no overlay.
-std::wstring BuildDiagnosticsText();
-
 // Pixel size of the monitor holding most of the main window (primary as fallback).
 SizeU32 MonitorSize();
 

@@ -15,6 +15,7 @@
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
+#include "viewer/folder_watch.h"
 #include "viewer/slideshow.h"
 #include "viewer/view_transform.h"
 
@@ -23,12 +24,6 @@ namespace {
 constexpr double kCrossfadeMs = 250;
 constexpr int kStripReach = 40;  // strip bitmaps kept either side of the current photo
 constexpr wchar_t kProgramTitle[] = L"Quillmere";
-
-// The folder OpenPath listed; the list commands rebuild from it.
-std::wstring& OpenedFolderPath() {
-    static std::wstring folder;
-    return folder;
-}
 
 std::wstring FileNameOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
@@ -138,9 +133,7 @@ std::map<int, int> IndexMovesByPath(const std::vector<PhotoEntry>& oldList, cons
 
 void ConnectPhotoListView() {
     PhotoListView& view = ListView();
-    // The watched folder is the one OpenPath listed; a list handed over by the
-    // library has none.
-    view.watchedFolder = [] { return IsViewerListFromLibrary() ? std::wstring() : OpenedFolderPath(); };
+    view.watchedFolder = [] { return WatchedFolderPath(); };
     view.listFromLibrary = [] { return IsViewerListFromLibrary(); };
     view.photos = []() -> const std::vector<PhotoEntry>& { return App().photos; };
     view.current = [] { return App().current; };
@@ -166,14 +159,13 @@ void OpenPath(const std::wstring& path) {
     const std::wstring folder = isFolder ? path : FolderOfFile(path);
     std::vector<PhotoEntry> list = BuildFolderList(folder);
     const int index = isFolder ? 0 : SelectOpenedFile(list, path);
-    OpenedFolderPath() = folder;
-    // StartFolderWatch(folder) belongs here once the folder watcher exists.
+    StartFolderWatch(folder);
     RequestFolderScan(FolderScanPaths(list, isFolder ? std::wstring() : path));
     if (IsSlideshowRunning()) StopSlideshow();
 
     ClearKeepZoom();
     viewer.fullFailedIndex = -1;
-    // The refresh's pending selection is emptied here once the folder watcher keeps one.
+    PendingSelectPath().clear();
     app.photos = std::move(list);
     app.current = app.photos.empty() ? -1 : index;
 

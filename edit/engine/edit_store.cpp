@@ -15,3 +15,5 @@ EditStore& TheEditStore() {
     static EditStore store;
     return store;
 }
+
+void ClearPasteHistory() { TheEditStore().FinishPendingSave(false); }

@@ -26,3 +26,5 @@ void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
 void LeaveLibraryForOpenedPath() {}
 void ReturnToLibraryFocused() {}
+void ForgetLibraryPath(const std::vector<std::wstring>&) {}
+void RescanLibraryRoots() {}

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 struct LibraryView {
     bool initialized = false;     // the library has been shown in this run
     bool pressedInTiles = false;  // mouse held down in the tile area
@@ -29,3 +32,7 @@ bool IsViewerListFromLibrary();
 void LeaveLibraryForOpenedPath();
 // Shows the library with the viewer's current photo in focus.
 void ReturnToLibraryFocused();
+// Drops deleted files from the library's tiles and albums.
+void ForgetLibraryPath(const std::vector<std::wstring>& paths);
+// Lists the library's folders again (after files came back).
+void RescanLibraryRoots();

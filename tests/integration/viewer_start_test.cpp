@@ -71,9 +71,6 @@ TEST_F(ViewerTest, SwitchesExitWithTheirCodesWithoutAWindow) {
         {{L"--bench"}, 1, "\"--bench\" needs 3 arguments counting the program; too few falls to the \"--\" rule: 1"},
         {{L"--HistTest"}, static_cast<DWORD>(kStandInExitCode),
          "switches ignore case: \"--HistTest\" runs the histogram self-test (its stand-in's code)"},
-        {{L"--set-default"}, 0, "\"--set-default\" always exits with 0"},
-        {{L"--install", L"--quiet", L"--dry-run"}, static_cast<DWORD>(kStandInExitCode),
-         "\"--install --quiet --dry-run\" runs the install dry run and exits with its code (stand-in)"},
     };
     for (const ExitCase& c : cases) {
         std::wstring shown;

@@ -1,6 +1,7 @@
 #include "app/i18n/translate.h"
 
 #include "app/i18n/message_format.h"
+#include "diagnostics/i18n_test.h"
 #include "support/scoped_ui_language.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,39 @@ TEST(TranslationTables, RowsShareKeysAndKeysAreUnique) {
     }
 }
 
+TEST(TranslationTables, HoldEveryKeyOnceInBothLanguages) {
+    size_t englishCount = 0, traditionalCount = 0;
+    const TranslationRow* english = EnglishTable(englishCount);
+    TraditionalTable(traditionalCount);
+    EXPECT_EQ(englishCount, 591u);
+    EXPECT_EQ(traditionalCount, 591u);
+
+    // Only texts that count something have an English singular|plural pair,
+    // and each of them carries the count's placeholder.
+    size_t plurals = 0;
+    for (size_t i = 0; i < englishCount; ++i) {
+        if (View(english[i].value).find(L'|') == std::wstring_view::npos) continue;
+        ++plurals;
+        EXPECT_FALSE(Placeholders(KeyText(english[i].key)).empty()) << "plural without a count: " << english[i].key;
+    }
+    EXPECT_EQ(plurals, 44u);
+}
+
+TEST(TranslationTables, TraditionalValuesKeepNoSimplifiedCharacter) {
+    // Characters of the keys whose Traditional form differs; none of them may
+    // survive into a Traditional value. (The self-test repeats this with the
+    // system's own conversion, which only Windows implements fully.)
+    const std::wstring_view simplified =
+        L"万个为于亲从优会传余侧偿储关内册写几击刚创删别剧动区单占压双变号后吗启响图圆场坏块备复够头夹宫对导将层属并库应开弃张弹强当录径戏执扫择损换摄无时显暂机权条来标样横没测渐温滚满滤灯点现电画盖盘码确离种称竖筛签类红级线组细终经结给络绝统继续绿编缩网脑节蓝补装规视览计认记许设评识试误请读调贝败贴资车转轮软载辑边过运还这进连适选里钮银链销锐错键镜门闪闭问间阴随隐页项顺预频颜风饱马鲜黄";
+    size_t count = 0;
+    const TranslationRow* traditional = TraditionalTable(count);
+    for (size_t i = 0; i < count; ++i)
+        for (wchar_t c : View(traditional[i].value))
+            EXPECT_EQ(simplified.find(c), std::wstring_view::npos)
+                << "Simplified character left in " << traditional[i].value;
+}
+
 TEST(TranslationTables, KeysAndValuesKeepTheirForm) {
-    // Mainland wording that has no place in Taiwan-usage Traditional text.
-    const wchar_t* const mainland[] = {
-        L"文件夾", L"導入", L"導出", L"默認", L"設置", L"信息", L"視頻", L"屏幕", L"鼠標",
-        L"快捷鍵", L"軟件", L"菜單", L"程序", L"窗口", L"硬盤", L"磁盤", L"相冊", L"回收站",
-        L"粘貼", L"裁剪", L"對比度", L"打開", L"網絡", L"內存", L"保存", L"縮略圖", L"撤銷",
-        L"列表", L"文件", L"復制", L"全屏", L"質量", L"添加", L"新建", L"重命名",
-    };
     size_t count = 0;
     const TranslationRow* english = EnglishTable(count);
     const TranslationRow* traditional = TraditionalTable(count);
@@ -69,7 +95,7 @@ TEST(TranslationTables, KeysAndValuesKeepTheirForm) {
         ASSERT_FALSE(hant.empty());
         EXPECT_FALSE(HasCjk(english[i].value));
         EXPECT_EQ(hant.find(L'|'), std::wstring_view::npos);
-        for (const wchar_t* term : mainland) EXPECT_EQ(hant.find(term), std::wstring_view::npos) << term;
+        for (const wchar_t* term : kMainlandTerms) EXPECT_EQ(hant.find(term), std::wstring_view::npos) << term;
 
         const std::set<wchar_t> wanted = Placeholders(KeyText(key));
         EXPECT_EQ(Placeholders(hant), wanted);

@@ -1,0 +1,61 @@
+// One update check: throttled manifest fetch over WinHTTP, signature and version
+// decisions, and the download of a newer installer into the update folder, hashed
+// while it streams and recorded as pending only when size and SHA-256 match.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "system/update_files.h"
+
+enum class Result {
+    Throttled = 0,
+    NetError = 1,
+    NotFound = 2,
+    BadManifest = 3,
+    BadSignature = 4,
+    BadUrl = 5,
+    NotNewer = 6,
+    GaveUp = 7,
+    AlreadyHave = 8,
+    BadSize = 9,
+    BadHash = 10,
+    Downloaded = 11,
+    Stopped = 12,
+};
+// The word written to last.txt and result.txt.
+const char* ResultWord(Result result);
+
+struct UrlParts {
+    bool secure = false;
+    std::wstring host;
+    std::wstring path;
+    uint16_t port = 0;
+};
+
+// "https://<host>/quillmere/update/quillmere.json" and friends, from the build setting.
+std::string UpdateManifestUrl();
+std::string UpdateDownloadPrefix();
+std::string UpdateServerPrefix();
+
+// Production: HTTPS to the update host only. Test mode (ctx.testBase set): the
+// production server prefix is swapped for the test base, which must be plain
+// HTTP to 127.0.0.1.
+bool ResolveUpdateUrl(const Ctx& ctx, std::string_view url, UrlParts& parts);
+
+using ChunkSink = std::function<bool(const unsigned char* data, uint32_t count)>;
+
+enum HttpGetCode {
+    kHttpComplete = 0,
+    kHttpNotFound = 1,
+    kHttpBadStatus = 2,
+    kHttpNetError = 3,
+    kHttpTooLong = 4,
+    kHttpStopped = 5,
+    kHttpSinkRefused = 6,
+};
+int HttpGet(const Ctx& ctx, std::string_view url, uint64_t limit, const ChunkSink& sink);
+
+Result CheckOnce(const Ctx& ctx, std::wstring& detail, bool force);

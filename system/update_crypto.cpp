@@ -1,0 +1,144 @@
+#include "system/update_crypto.h"
+
+#include <vector>
+
+#include "app/unique_handle.h"
+#include "system/update_manifest.h"
+#include "update_build_settings.h"
+
+namespace {
+
+constexpr size_t kSignatureBytes = 384;
+
+bool Succeeded(NTSTATUS status) { return status >= 0; }
+
+// Owners of the BCrypt handles the signature check opens.
+struct AlgHandle {
+    BCRYPT_ALG_HANDLE h = nullptr;
+    ~AlgHandle() {
+        if (h) BCryptCloseAlgorithmProvider(h, 0);
+    }
+};
+struct KeyHandle {
+    BCRYPT_KEY_HANDLE h = nullptr;
+    ~KeyHandle() {
+        if (h) BCryptDestroyKey(h);
+    }
+};
+
+void AppendU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The digest bytes of a hex text made by Sha256Hasher.
+std::vector<unsigned char> DigestBytes(const std::string& hex) {
+    std::vector<unsigned char> bytes;
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<unsigned char>(nibble(hex[i]) * 16 + nibble(hex[i + 1])));
+    return bytes;
+}
+
+}  // namespace
+
+Sha256Hasher::Sha256Hasher() {
+    if (!Succeeded(BCryptOpenAlgorithmProvider(&provider_, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
+        provider_ = nullptr;
+        return;
+    }
+    if (!Succeeded(BCryptCreateHash(provider_, &hash_, nullptr, 0, nullptr, 0, 0))) {
+        hash_ = nullptr;
+        return;
+    }
+    ok_ = true;
+}
+
+Sha256Hasher::~Sha256Hasher() {
+    if (hash_) BCryptDestroyHash(hash_);
+    if (provider_) BCryptCloseAlgorithmProvider(provider_, 0);
+}
+
+void Sha256Hasher::Add(const void* data, uint32_t count) {
+    if (!ok_ || count == 0) return;
+    auto bytes = static_cast<PUCHAR>(const_cast<void*>(data));
+    if (!Succeeded(BCryptHashData(hash_, bytes, count, 0))) ok_ = false;
+}
+
+std::string Sha256Hasher::Finish() {
+    if (!ok_) return {};
+    unsigned char digest[32];
+    ok_ = Succeeded(BCryptFinishHash(hash_, digest, sizeof digest, 0));
+    if (!ok_) return {};
+    // A finished hash object takes no more data.
+    ok_ = false;
+    return HexLower(digest, sizeof digest);
+}
+
+std::string UpdatePublicKeyBlob() {
+    std::string blob;
+    AppendU32(blob, BCRYPT_RSAPUBLIC_MAGIC);
+    AppendU32(blob, 3072);
+    AppendU32(blob, 3);
+    AppendU32(blob, static_cast<uint32_t>(sizeof kUpdateKeyModulus));
+    AppendU32(blob, 0);
+    AppendU32(blob, 0);
+    blob += std::string("\x01\x00\x01", 3);
+    blob.append(reinterpret_cast<const char*>(kUpdateKeyModulus), sizeof kUpdateKeyModulus);
+    return blob;
+}
+
+bool VerifyManifestSignature(std::string_view signedText, std::string_view signature) {
+    if (signature.size() != kSignatureBytes) return false;
+    std::string blob = UpdatePublicKeyBlob();
+    Sha256Hasher hasher;
+    hasher.Add(signedText.data(), static_cast<uint32_t>(signedText.size()));
+    std::string hex = hasher.Finish();
+    if (hex.empty()) return false;
+    std::vector<unsigned char> digest = DigestBytes(hex);
+
+    AlgHandle rsa;
+    if (!Succeeded(BCryptOpenAlgorithmProvider(&rsa.h, BCRYPT_RSA_ALGORITHM, nullptr, 0))) {
+        rsa.h = nullptr;
+        return false;
+    }
+    KeyHandle key;
+    if (!Succeeded(BCryptImportKeyPair(rsa.h, nullptr, BCRYPT_RSAPUBLIC_BLOB, &key.h,
+                                       reinterpret_cast<PUCHAR>(blob.data()),
+                                       static_cast<ULONG>(blob.size()), 0))) {
+        key.h = nullptr;
+        return false;
+    }
+    BCRYPT_PKCS1_PADDING_INFO padding{BCRYPT_SHA256_ALGORITHM};
+    std::string sig(signature);
+    return Succeeded(BCryptVerifySignature(key.h, &padding, digest.data(),
+                                           static_cast<ULONG>(digest.size()),
+                                           reinterpret_cast<PUCHAR>(sig.data()),
+                                           static_cast<ULONG>(sig.size()), BCRYPT_PAD_PKCS1));
+}
+
+bool HashOpenFileSha256(HANDLE file, FileDigest& digest) {
+    digest = {};
+    Sha256Hasher hasher;
+    std::vector<unsigned char> block(65536);
+    bool readOk = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr)) {
+            readOk = false;
+            break;
+        }
+        if (got == 0) break;
+        hasher.Add(block.data(), got);
+        digest.bytes += got;
+    }
+    if (!readOk || !hasher.ok()) return false;
+    digest.sha256 = hasher.Finish();
+    return !digest.sha256.empty();
+}
+
+bool HashFileSha256(const std::wstring& path, FileDigest& digest) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return false;
+    return HashOpenFileSha256(file.get(), digest);
+}
