@@ -7,6 +7,7 @@
 #include "photo/photo_list.h"
 #include "tests/photo/scratch_folder.h"
 #include "viewer/app_state.h"
+#include "viewer/folder_watch.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ protected:
         ResetViewer();
     }
     void TearDown() override {
+        StopFolderWatch();  // OpenPath started it on the scratch folder
         ResetViewer();
         ListView() = savedView_;
         PhotoListSettings() = savedOptions_;
