@@ -254,6 +254,24 @@ TEST_F(SetupTest, UpdateOrTargetWithoutQuietOpenTheWindow) {
         EXPECT_EQ(texts[4], c.cancel);
         for (const std::wstring& text : texts) EXPECT_FALSE(text.empty());
         EXPECT_FALSE(FileExists(box_.root().Join(L"t"))) << "the window ignores --target";
+        // Painted by the window itself: its dark background and the blue primary button.
+        RECT button{};
+        GetWindowRect(GetDlgItem(hwnd, 104), &button);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&button), 2);
+        // Left of the centred caption, inside the rounded corners: plain button fill.
+        const int sampleX = button.left + 8, sampleY = (button.top + button.bottom) / 2;
+        uint32_t corner = 0, primary = 0;
+        for (int i = 0; i < 50 && (corner != 0x29292B || primary != 0x0A84FF); ++i) {
+            if (std::optional<ClientPixels> pixels = CaptureClient(hwnd)) {
+                corner = pixels->argb[5 * pixels->width + 5] & 0xFFFFFF;
+                if (sampleX >= 0 && sampleX < pixels->width && sampleY >= 0 && sampleY < pixels->height) {
+                    primary = pixels->argb[sampleY * pixels->width + sampleX] & 0xFFFFFF;
+                }
+            }
+            if (corner != 0x29292B || primary != 0x0A84FF) Sleep(100);
+        }
+        EXPECT_EQ(corner, 0x29292Bu);
+        EXPECT_EQ(primary, 0x0A84FFu);
         PostMessageW(hwnd, WM_CLOSE, 0, 0);
         ExitResult exit = setup.WaitForExit(kWindowTimeoutMs);
         ASSERT_TRUE(exit.exited);
