@@ -133,7 +133,7 @@ void ToggleFavorite() {
     if (!catalog.Save()) {
         // A heart that would be gone at the next start is not shown now either.
         catalog.SetFavorite(entry->path, was, false);
-        ShowToast(TrF(L"没保存上：{0}", Tr(L"写不了收藏记录 catalog.txt")));
+        ShowToast(TrF(L"没保存上：{0}", L"catalog.txt"));
         InvalidateMain();
         return;
     }
