@@ -245,18 +245,8 @@ void RemovePathsFromList(const std::vector<std::wstring>& removed) {
     app.stripBitmaps.clear();
     app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current,
                               std::set<std::wstring>(removed.begin(), removed.end()));
-    if (result.currentRemoved) {
-        app.bitmap.Reset();
-        app.image.reset();
-        app.screenImage.reset();
-        app.fit = true;
-        StopZoomAnimation();
-        if (app.current >= 0) {
-            // Until the placeholder of the photo list exists, a photo without a
-            // ready preview simply waits for its decode message.
-            if (ImagePtr preview = app.decodePool.GetPreview(app.current)) SetCurrentImage(preview, false);
-        }
-    }
-    // Compare mode's list check and the window title follow when those exist.
+    if (result.currentRemoved) ReloadCurrentPhoto();
+    CompareCheckList();
+    UpdateWindowTitle();
     InvalidateMain();
 }

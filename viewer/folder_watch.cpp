@@ -1,5 +1,7 @@
 #include "viewer/folder_watch.h"
 
+#include "viewer/compare.h"
+
 #include "photo/data_dirs.h"
 #include <shlwapi.h>
 #include <winioctl.h>
@@ -245,23 +247,11 @@ void OnFolderRefresh() {
     app.photos = std::move(plan.list);
     app.current = plan.current;
     app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, plan.changed);
-    if (plan.reload) {
-        app.bitmap.Reset();
-        app.image.reset();
-        app.screenImage.reset();
-        app.fit = true;
-        StopZoomAnimation();
-        if (app.current >= 0) {
-            if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
-                SetCurrentImage(preview, false);
-                app.screenImage = preview;
-            }
-            // Otherwise the decode of the new current photo arrives through the
-            // normal decode messages (the thumbnail placeholder joins with navigation).
-        }
-    }
+    if (plan.reload) ReloadCurrentPhoto();
     app.shownIndex = app.current;
+    CompareCheckList();
     LogEvent("folder_refresh", static_cast<double>(app.photos.size()), plan.reload);
+    UpdateWindowTitle();
     InvalidateMain();
 }
 

@@ -319,6 +319,23 @@ void ShowReadyImage() {
     }
 }
 
+void ReloadCurrentPhoto() {
+    AppState& app = App();
+    app.bitmap.Reset();
+    app.bitmapWidth = app.bitmapHeight = 0;
+    app.image.reset();
+    app.screenImage.reset();
+    app.fit = true;
+    StopZoomAnimation();
+    if (app.current < 0) return;
+    if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
+        SetCurrentImage(preview, false);
+        app.screenImage = preview;
+    } else {
+        ShowThumbPlaceholder(app.current);  // the decode arrives through the normal messages
+    }
+}
+
 void SelectAfterRebuild(std::vector<PhotoEntry> list, int index) {
     AppState& app = App();
     app.stripBitmaps.clear();
@@ -327,22 +344,9 @@ void SelectAfterRebuild(std::vector<PhotoEntry> list, int index) {
     Viewer().fullFailedIndex = -1;
     app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, {});
 
-    app.bitmap.Reset();
-    app.bitmapWidth = app.bitmapHeight = 0;
-    app.image.reset();
-    app.screenImage.reset();
     app.shownIndex = -1;
     app.shownIsFull = false;
-    app.fit = true;
-    StopZoomAnimation();
-    if (app.current >= 0) {
-        if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
-            SetCurrentImage(preview, false);
-            app.screenImage = preview;
-        } else {
-            ShowThumbPlaceholder(app.current);
-        }
-    }
+    ReloadCurrentPhoto();
     CompareCheckList();
     UpdateWindowTitle();
     InvalidateMain();

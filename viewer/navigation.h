@@ -39,6 +39,9 @@ void StartCrossfade(ID2D1Bitmap* outgoing);
 void UpdateWindowTitle();
 // Installs a rebuilt list and shows the photo at the index (filter change, undo).
 void SelectAfterRebuild(std::vector<PhotoEntry> list, int index);
+// After the list changed under the current photo: drops what is on screen, fits,
+// and shows the current photo's preview or its strip thumbnail until it decodes.
+void ReloadCurrentPhoto();
 // Registers the viewer with the photo list's commands; safe to call again.
 void ConnectPhotoListView();
 
