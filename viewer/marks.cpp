@@ -7,3 +7,4 @@ void SetColorLabel(const wchar_t*, const wchar_t*) {}
 void ClearColorLabel() {}
 void ToggleAutoAdvance() {}
 void ToggleFavorite() {}
+bool AutoAdvanceOn() { return false; }

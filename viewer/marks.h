@@ -9,3 +9,5 @@ void SetColorLabel(const wchar_t* english, const wchar_t* chinese);
 void ClearColorLabel();
 void ToggleAutoAdvance();
 void ToggleFavorite();
+// Off at every start; the context menu shows it with a tick.
+bool AutoAdvanceOn();
