@@ -224,7 +224,14 @@ void EnableDarkMenus() {
     using FlushMenuThemesFn = void(WINAPI*)();
     auto setMode = reinterpret_cast<SetAppModeFn>(reinterpret_cast<void*>(GetProcAddress(theme, MAKEINTRESOURCEA(135))));
     auto flush = reinterpret_cast<FlushMenuThemesFn>(reinterpret_cast<void*>(GetProcAddress(theme, MAKEINTRESOURCEA(136))));
+    if (!setMode && !flush) {
+        // Neither export exists (older systems, Wine): nothing of the library is
+        // in use, and a theme library left loaded for nothing still hooks the
+        // process's window drawing, so it goes again.
+        FreeLibrary(theme);
+        return;
+    }
     if (setMode) setMode(2);
     if (flush) flush();
-    // The library stays loaded for the life of the process.
+    // The setting lives in the library: it stays loaded for the life of the process.
 }
