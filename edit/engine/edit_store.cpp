@@ -7,6 +7,9 @@ void EditStore::WaitPendingSave() { FinishPendingSave(false); }
 void CopyEditsOfPhoto(const std::wstring&) {}
 void PasteEdits(const std::vector<std::wstring>&) {}
 bool UndoPasteEdits() { return false; }
+bool HasCopiedEdits() { return false; }
+bool CanUndoPaste() { return false; }
+bool PhotoHasEdits(int) { return false; }
 void ExportEditedCurrent() {}
 // No recipes are stored yet.
 bool PhotoHasEdits(int) { return false; }

@@ -20,6 +20,12 @@ void CopyEditsOfPhoto(const std::wstring& path);
 void PasteEdits(const std::vector<std::wstring>& paths);
 // False when there was no paste to undo.
 bool UndoPasteEdits();
+// True when an edit recipe was copied and can be pasted.
+bool HasCopiedEdits();
+// True when the last paste of edits can still be undone.
+bool CanUndoPaste();
+// True when the photo at the list index has an edit recipe.
+bool PhotoHasEdits(int index);
 // Exports the current photo with its recipe.
 void ExportEditedCurrent();
 // True when the viewer's photo at the index has a stored recipe that changes
