@@ -9,7 +9,6 @@ void PasteEdits(const std::vector<std::wstring>&) {}
 bool UndoPasteEdits() { return false; }
 bool HasCopiedEdits() { return false; }
 bool CanUndoPaste() { return false; }
-bool PhotoHasEdits(int) { return false; }
 void ExportEditedCurrent() {}
 // No recipes are stored yet.
 bool PhotoHasEdits(int) { return false; }

@@ -24,8 +24,6 @@ bool UndoPasteEdits();
 bool HasCopiedEdits();
 // True when the last paste of edits can still be undone.
 bool CanUndoPaste();
-// True when the photo at the list index has an edit recipe.
-bool PhotoHasEdits(int index);
 // Exports the current photo with its recipe.
 void ExportEditedCurrent();
 // True when the viewer's photo at the index has a stored recipe that changes
