@@ -1,5 +1,6 @@
 #include "tests/integration/qe_process.h"
 
+#include "setup/setup_rules.h"
 #include <algorithm>
 #include <cwctype>
 
@@ -55,29 +56,6 @@ std::vector<wchar_t> BuildEnvironmentBlock(const std::vector<std::wstring>& base
     return block;
 }
 
-std::wstring QuoteArgument(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    // Backslashes are literal except before a quote; those before a quote (and before
-    // the closing quote) are doubled, and a quote itself is escaped with one more.
-    std::wstring out = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') {
-            out.append(backslashes * 2 + 1, L'\\');
-        } else {
-            out.append(backslashes, L'\\');
-        }
-        backslashes = 0;
-        out.push_back(c);
-    }
-    out.append(backslashes * 2, L'\\');
-    out.push_back(L'"');
-    return out;
-}
 
 std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& args) {
     // Argument 0 follows a simpler rule (no escapes), so it is only wrapped in quotes.

@@ -4,6 +4,8 @@
 // child running: whatever path leaves a test, a child still alive is terminated.
 #pragma once
 
+#include "setup/setup_rules.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -29,8 +31,7 @@ std::vector<std::wstring> CurrentEnvironment();
 std::vector<wchar_t> BuildEnvironmentBlock(const std::vector<std::wstring>& base,
                                            const std::vector<EnvChange>& changes);
 
-// One argument quoted so that CommandLineToArgvW gives it back unchanged.
-std::wstring QuoteArgument(const std::wstring& arg);
+// Arguments are quoted with the installer's rule (setup/setup_rules.h).
 // The program path (argument 0) followed by the arguments, each quoted as needed.
 std::wstring BuildCommandLine(const std::wstring& program, const std::vector<std::wstring>& args);
 
