@@ -1,11 +1,323 @@
 #include "app/hud.h"
 
-#include "app/hud_services.h"
+#include <dwrite.h>
+#include <shlwapi.h>
+#include <wrl/client.h>
 
-// The controls are not drawn yet, so nothing but the photo can be hit.
-int HitTestOverlay(int, int) { return 0; }
-bool OverlayHotZoneActive() { return false; }
+#include <algorithm>
+
+#include "app/hud_draw.h"
+#include "app/hud_services.h"
+#include "app/i18n/message_format.h"
+#include "app/i18n/text_format.h"
+#include "app/i18n/translate.h"
+#include "app/info_panel.h"
+#include "app/ui/draw.h"
+#include "app/ui/text_formats.h"
+#include "app/window_chrome.h"
+#include "photo/catalog.h"
+#include "photo/photo_list.h"
+#include "viewer/app_state.h"
+#include "viewer/compare.h"
+#include "viewer/view_transform.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr D2D1_COLOR_F kStarGold{1, 0.82f, 0.3f, 1};
+constexpr D2D1_COLOR_F kHeart{1, 0.33f, 0.4f, 1};
+constexpr D2D1_COLOR_F kRejectRed{1, 0.45f, 0.4f, 1};
+
+D2D1_COLOR_F WithAlpha(D2D1_COLOR_F c, float a) {
+    c.a = a;
+    return c;
+}
+
+// The edit button's text width, measured again only when the scale changed.
+// A failed measurement (no text factory yet) is not cached.
+struct EditWidthCache {
+    float width = 0;
+    float scale = 0;
+};
+
+float EditTextWidth() {
+    static EditWidthCache cache;
+    float scale = App().dpiScale;
+    if (cache.scale != scale || cache.width <= 0) {
+        cache.width = MeasureSlotTextWidth(Tr(L"编辑"), 6);
+        cache.scale = scale;
+    }
+    return cache.width;
+}
+
+// One-line width of the text in the format, through a temporary layout.
+float LayoutTextWidth(const std::wstring& text, IDWriteTextFormat* format, float maxWidth, float maxHeight) {
+    IDWriteFactory* factory = App().dwriteFactory.Get();
+    if (!format || !factory) return 0;
+    ComPtr<IDWriteTextLayout> layout;
+    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, maxWidth,
+                                         maxHeight, &layout))) {
+        return 0;
+    }
+    DWRITE_TEXT_METRICS metrics{};
+    if (FAILED(layout->GetMetrics(&metrics))) return 0;
+    return metrics.width;
+}
+
+void FillRounded(const D2D1_RECT_F& rect, float radius, const D2D1_COLOR_F& color) {
+    UiSurface s = CurrentUiSurface();
+    if (!s.target || !s.whiteBrush) return;
+    s.whiteBrush->SetColor(color);
+    s.target->FillRoundedRectangle(D2D1::RoundedRect(rect, radius, radius), s.whiteBrush);
+}
+
+void FillCircle(D2D1_POINT_2F centre, float radius, const D2D1_COLOR_F& color) {
+    UiSurface s = CurrentUiSurface();
+    if (!s.target || !s.whiteBrush) return;
+    s.whiteBrush->SetColor(color);
+    s.target->FillEllipse(D2D1::Ellipse(centre, radius, radius), s.whiteBrush);
+}
+
+void Translate(float dy) {
+    if (ID2D1RenderTarget* target = CurrentUiSurface().target) {
+        target->SetTransform(D2D1::Matrix3x2F::Translation(0, dy));
+    }
+}
+
+OverlayHitState CurrentHitState() {
+    const AppState& app = App();
+    SIZE client = ClientSize();
+    OverlayHitState state;
+    state.width = client.cx;
+    state.height = client.cy;
+    state.scale = app.dpiScale;
+    state.chromeAlpha = app.chromeAlpha;
+    state.infoPanelT = app.infoPanelT;
+    state.fit = app.fit;
+    state.current = app.current;
+    state.count = static_cast<int>(app.photos.size());
+    return state;
+}
+
+}  // namespace
+
+// ---- pure geometry ----------------------------------------------------------
+
+std::vector<ZoneRect> LayoutToolbar(double width, float scale, float captionWidth, float editTextWidth) {
+    auto dp = [scale](float v) { return v * scale; };
+    std::vector<ZoneRect> rects;
+    float left = static_cast<float>(width) - dp(16) - dp(40) - captionWidth;
+    for (int zone : {4, 3, 2, 1}) {
+        rects.push_back({zone, left, dp(8), left + dp(40), dp(48)});
+        left -= dp(44);
+    }
+    float editWidth = editTextWidth + dp(28);
+    float editRight = rects.back().left - dp(4);
+    rects.push_back({5, editRight - editWidth, dp(12), editRight, dp(44)});
+    return rects;
+}
+
+std::wstring ToolbarGlyphFor(int zone, bool fit, bool fullscreen) {
+    switch (zone) {
+    case 1: return L"\xE946";
+    case 2: return fit ? L"" : L"\xE9A6";
+    case 3: return fullscreen ? L"\xE73F" : L"\xE740";
+    case 4: return L"\xE8BB";
+    case 6: return L"\xE76B";
+    case 7: return L"\xE76C";
+    default: return L"";
+    }
+}
+
+ToolbarContent ToolbarButtonContent(int zone, bool fit, bool fullscreen, bool hasIconFont) {
+    if (zone == 2 && fit) return {L"1:1", false};
+    if (hasIconFont) return {ToolbarGlyphFor(zone, fit, fullscreen), true};
+    switch (zone) {
+    case 1: return {L"i", false};
+    case 2: return {Tr(L"适"), false};
+    case 3: return {Tr(L"全"), false};
+    case 4: return {L"\x00D7", false};  // ×
+    default: return {L"", false};
+    }
+}
+
+std::wstring NavArrowText(int zone, bool hasIconFont) {
+    if (hasIconFont) return ToolbarGlyphFor(zone, true, false);
+    return zone == 6 ? L"\x2039" : L"\x203A";  // ‹ ›
+}
+
+D2D1_POINT_2F NavArrowCentre(int zone, double width, double height, float scale) {
+    float x = zone == 6 ? 48 * scale : static_cast<float>(width) - 48 * scale;
+    return D2D1::Point2F(x, static_cast<float>(height / 2));
+}
+
+int HitTestOverlayWith(int x, int y, const OverlayHitState& s, const std::function<std::vector<ZoneRect>()>& toolbar,
+                       const std::function<std::vector<ZoneRect>()>& filmstrip) {
+    auto dp = [&s](double v) { return v * s.scale; };
+    if (s.chromeAlpha > 0.05) {
+        for (const ZoneRect& r : toolbar()) {
+            if (r.Contains(x, y)) return r.id;
+        }
+    }
+    if (s.infoPanelT > 0.5 && x >= s.width - dp(320)) return 8;
+    if (s.chromeAlpha <= 0.05) return 0;
+    if (y < dp(56)) return 9;
+    if (y < s.height - dp(100)) {
+        // A zoomed photo uses its edges for panning.
+        if (!s.fit) return 0;
+        if (x < dp(110) && s.current > 0) return 6;
+        if (x > s.width - dp(110) && s.current + 1 < s.count && s.infoPanelT <= 0.5) return 7;
+        return 0;
+    }
+    for (const ZoneRect& r : filmstrip()) {
+        if (r.Contains(x, y)) return 1000 + r.id;
+    }
+    return 10;
+}
+
+bool IsHotZone(int zone) { return zone != 0 && zone != 6 && zone != 7; }
+
+PositionText TopBarPositionText(int index, int count, int filter) {
+    if (filter != 0) return {TrF(L"{0} / {1} · 筛选：{2}", index + 1, count, FilterLabel(filter)), true};
+    return {SignedDecimal(index + 1) + L" / " + SignedDecimal(count), false};
+}
+
+TopBarMarks LayoutTopBarMarks(float x0, float nameWidth, bool favorite, bool labelHasColor, int rating, float scale) {
+    auto dp = [scale](float v) { return v * scale; };
+    TopBarMarks m;
+    float x = x0 + nameWidth + dp(16);
+    if (favorite) {
+        m.heart = true;
+        m.heartRect = D2D1::RectF(x, 0, x + dp(24), dp(56));
+        x += dp(22);
+    }
+    if (labelHasColor) {
+        m.dot = true;
+        m.dotCentre = D2D1::Point2F(x + dp(5), dp(28));
+        x += dp(18);
+    }
+    if (rating >= 1) {
+        m.stars = std::min(rating, 5);
+        for (int k = 0; k < m.stars; ++k) {
+            m.starCentres[static_cast<size_t>(k)] = D2D1::Point2F(x + dp(16.0f * k + 7), dp(28) + dp(0.7f));
+        }
+    } else if (rating < 0) {
+        m.rejected = true;
+        m.rejectRect = D2D1::RectF(x, 0, x + dp(200), dp(56));
+    }
+    return m;
+}
+
+// ---- live state ---------------------------------------------------------------
+
+std::vector<ZoneRect> ToolbarButtonRects(double width) {
+    return LayoutToolbar(width, App().dpiScale, CaptionButtonsWidth(), EditTextWidth());
+}
+
+std::wstring ToolbarGlyph(int zone) { return ToolbarGlyphFor(zone, App().fit, App().fullscreen); }
+
 float TopBarHeight() { return Dp(56); }
-float FilmstripHeight() { return Dp(100); }
-float FilmstripThumbHeight() { return Dp(60); }
-void PaintOverlays(float, float) {}
+
+int HitTestOverlay(int x, int y) {
+    OverlayHitState state = CurrentHitState();
+    return HitTestOverlayWith(
+        x, y, state, [&] { return ToolbarButtonRects(state.width); },
+        [&] { return FilmstripRects(state.width, state.height); });
+}
+
+bool IsToolbarZone(int x, int y) {
+    int zone = HitTestOverlay(x, y);
+    return zone >= 1 && zone <= 5;
+}
+
+bool OverlayHotZoneActive() { return IsHotZone(App().hoverZone); }
+
+// ---- painting -----------------------------------------------------------------
+
+void PaintTopBar(double width, float b) {
+    AppState& app = App();
+    FillVerticalFade(D2D1::RectF(0, 0, static_cast<float>(width), Dp(56) * 1.6f), 0.62f * b, 0);
+    std::vector<ZoneRect> buttons = ToolbarButtonRects(width);
+    const float editLeft = buttons.back().left;
+
+    int i = CompareTargetIndex();
+    if (i >= 0 && i < static_cast<int>(app.photos.size())) {
+        const PhotoEntry& entry = app.photos[static_cast<size_t>(i)];
+        IDWriteTextFormat* textFormat = app.hudTextFormat.Get();
+        IDWriteTextFormat* titleFormat = app.hudTitleFormat.Get();
+        PositionText position = TopBarPositionText(i, static_cast<int>(app.photos.size()), ListState().listFilter);
+        float positionWidth = LayoutTextWidth(position.text, textFormat, 600, Dp(56));
+        D2D1_COLOR_F positionColor = position.filtered ? kStarGold : White(1);
+        DrawTextLine(position.text, textFormat, D2D1::RectF(Dp(24), 0, Dp(24) + 600, Dp(56)),
+                     position.filtered ? 0.9f * b : 0.6f * b, positionColor);
+
+        std::wstring name = PathFindFileNameW(entry.path.c_str());
+        float x0 = Dp(24) + positionWidth + Dp(14);
+        DrawTextLine(name, titleFormat, D2D1::RectF(x0, 0, editLeft - Dp(16), Dp(56)), b, White(1));
+
+        bool favorite = TheCatalog().IsFavorite(entry.path);
+        if (entry.rating != 0 || !entry.label.empty() || favorite) {
+            D2D1_COLOR_F labelColor{};
+            bool labelHasColor = LabelColor(entry.label, labelColor);
+            float nameWidth = LayoutTextWidth(name, titleFormat, 2000, Dp(56));
+            TopBarMarks m = LayoutTopBarMarks(x0, nameWidth, favorite, labelHasColor, entry.rating, app.dpiScale);
+            if (m.heart) DrawTextLine(L"\x2764", textFormat, m.heartRect, b, kHeart);
+            if (m.dot) FillCircle(m.dotCentre, Dp(5), WithAlpha(labelColor, b));
+            for (int k = 0; k < m.stars; ++k) {
+                const D2D1_POINT_2F& c = m.starCentres[static_cast<size_t>(k)];
+                DrawStar(c.x, c.y, Dp(6.5f), WithAlpha(kStarGold, b), true);
+            }
+            if (m.rejected) DrawTextLine(RatingBadgeText(entry.rating), textFormat, m.rejectRect, b, kRejectRed);
+        }
+    }
+
+    for (const ZoneRect& r : buttons) {
+        D2D1_RECT_F rect = D2D1::RectF(r.left, r.top, r.right, r.bottom);
+        auto fade = app.hoverFade.find(r.id);
+        float hv = static_cast<float>(EaseInOutCubic(fade == app.hoverFade.end() ? 0.0 : fade->second));
+        if (r.id == 5) {
+            FillRounded(rect, Dp(8), White((0.12f + 0.08f * hv) * b));
+            DrawTextLine(Tr(L"编辑"), app.hudSmallFormat.Get(), rect, b, White(1));
+            continue;
+        }
+        bool infoOpen = r.id == 1 && app.infoPanel;
+        if (hv > 0.01f || infoOpen) FillRounded(rect, Dp(8), White(infoOpen ? b * 0.22f : b * 0.14f * hv));
+        ToolbarContent content = ToolbarButtonContent(r.id, app.fit, app.fullscreen, app.hasIconFont);
+        IDWriteTextFormat* format = content.icon ? app.iconFormat.Get() : app.hudSmallFormat.Get();
+        DrawTextLine(content.text, format, rect, b, White(1));
+    }
+}
+
+void PaintNavArrow(int zone, double width, double height, float c) {
+    AppState& app = App();
+    auto fade = app.hoverFade.find(zone);
+    float a = static_cast<float>(EaseInOutCubic(fade == app.hoverFade.end() ? 0.0 : fade->second)) * c;
+    if (a < 0.01f) return;
+    D2D1_POINT_2F centre = NavArrowCentre(zone, width, height, app.dpiScale);
+    FillCircle(centre, Dp(26), D2D1::ColorF(0, 0, 0, 0.45f * a));
+    D2D1_RECT_F square = D2D1::RectF(centre.x - Dp(26), centre.y - Dp(26), centre.x + Dp(26), centre.y + Dp(26));
+    DrawTextLine(NavArrowText(zone, app.hasIconFont), app.iconFormatLarge.Get(), square, a, White(1));
+}
+
+void PaintOverlays(float width, float height) {
+    AppState& app = App();
+    float c = static_cast<float>(EaseInOutCubic(app.chromeAlpha));
+    float slide = Viewer().reducedMotion ? 0.0f : 1.0f - c;
+    bool chrome = c > 0.01f && !app.photos.empty();
+    if (chrome) {
+        // The filmstrip sinks 18 DIP as it fades out, the top bar rises 10 DIP.
+        Translate(Dp(18) * slide);
+        PaintFilmstrip(width, height, c);
+        ResetTransform();
+        PaintNavArrow(6, width, height, c);
+        PaintNavArrow(7, width, height, c);
+    }
+    PaintInfoPanel(width, height);
+    if (chrome) {
+        Translate(-Dp(10) * slide);
+        PaintTopBar(width, c);
+        ResetTransform();
+    }
+    PaintToast(width, height);
+}

@@ -16,6 +16,7 @@
 #include "library/window/library_window.h"
 #include "system/updater.h"
 #include "viewer/app_state.h"
+#include "viewer/marks.h"
 #include "viewer/navigation.h"
 #include "viewer/view_transform.h"
 
@@ -138,13 +139,8 @@ void ShowToast(const std::wstring& text) {
     if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
 }
 
-std::wstring RatingToastText(int rating) {
-    if (rating == 0) return Tr(L"清除星级");
-    return RatingBadgeText(rating);
-}
-
 void ShowRatingToast(int rating) {
-    ShowToast(RatingToastText(rating));
+    ShowToast(RatingText(rating));
     if (rating > 0) App().toastStars = std::min(rating, 5);
 }
 

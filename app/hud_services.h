@@ -70,5 +70,3 @@ struct ToastLayout {
 ToastLayout ToastGeometry(double width, double height, int stars, float textWidth, float scale);
 // "适合屏幕 {0}%" with the rounded percentage while fitted, else "200%".
 std::wstring ZoomToastText(bool fit, double fitScale, double zoom);
-// Text of a rating toast: "已拒绝", "清除星级" or five of ★ and ☆.
-std::wstring RatingToastText(int rating);

@@ -28,3 +28,19 @@ public:
 private:
     HANDLE h_ = nullptr;
 };
+
+// Owner of a FindFirstFile search handle.
+class UniqueFindHandle {
+public:
+    explicit UniqueFindHandle(HANDLE h) : h_(h) {}
+    UniqueFindHandle(const UniqueFindHandle&) = delete;
+    UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
+    ~UniqueFindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_;
+};

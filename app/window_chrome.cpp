@@ -68,8 +68,7 @@ void ExtendFrame(HWND window) {
 bool OverBandControl(POINT client) {
     if (IsLibraryShown()) return LibraryCaptionHitTest(client);
     if (IsEditing()) return IsOverEditControl(client.x, client.y);
-    int zone = HitTestOverlay(client.x, client.y);
-    return zone >= 1 && zone <= 5;  // the top bar's buttons
+    return IsToolbarZone(client.x, client.y);
 }
 
 void ArmEdgeFadeTimer(POINT client) {

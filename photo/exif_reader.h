@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A TIFF RATIONAL or SRATIONAL exactly as stored (the signed form keeps its bits).
@@ -57,8 +56,3 @@ JpegMetadata ParseJpegMetadata(const uint8_t* data, size_t size);
 // are needed, and size when the bytes are not a JPEG or the header is malformed
 // (reading more would not help).
 size_t JpegHeaderLength(const uint8_t* data, size_t size);
-
-// The value of a simple XMP property (such as "xmp:Rating") written either as an
-// attribute (name="v" or name='v') or as an element (<name>v</name>). Returns
-// nothing when absent or when the value is not a plain text.
-std::optional<std::string> FindXmpSimpleProperty(std::string_view xmp, std::string_view name);

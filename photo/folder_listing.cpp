@@ -1,5 +1,7 @@
 #include "photo/folder_listing.h"
 
+#include "app/unique_handle.h"
+
 #include "photo/extensions.h"
 
 #include <windows.h>
@@ -9,15 +11,6 @@
 
 namespace {
 
-struct FindHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    explicit FindHandle(HANDLE handle) : h(handle) {}
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    ~FindHandle() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
 
 }  // namespace
 
@@ -46,15 +39,15 @@ std::vector<std::wstring> ListImagesInFolder(const std::wstring& folder) {
     const std::wstring prefix = FolderSearchPrefix(folder);
     const std::wstring pattern = prefix + L"*";
     WIN32_FIND_DATAW data{};
-    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+    UniqueFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH));
-    if (find.h == INVALID_HANDLE_VALUE) return paths;
+    if (!find) return paths;
     do {
         if (IsListedFolderEntry(data.cFileName, data.dwFileAttributes)) {
             paths.push_back(prefix + data.cFileName);
         }
-    } while (FindNextFileW(find.h, &data));
+    } while (FindNextFileW(find.get(), &data));
     SortNatural(paths);
     return paths;
 }

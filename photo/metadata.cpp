@@ -1,6 +1,7 @@
 #include "photo/metadata.h"
 
 #include "app/unique_handle.h"
+#include "photo/xmp_scanner.h"
 
 #include <wrl/client.h>
 
@@ -115,8 +116,10 @@ public:
         const ExifData& e = blocks_.exif;
         std::wstring n(name);
         if (n == L"/xmp/xmp:Rating" || n == L"/xmp/xmp:Label") {
-            auto text = FindXmpSimpleProperty(blocks_.xmp, n == L"/xmp/xmp:Rating" ? "xmp:Rating" : "xmp:Label");
-            return text ? SetText(*text, value) : kPropertyNotFound;
+            bool unsupported = false;
+            XmpProperty p = FindXmpProperty(blocks_.xmp, XmpSearchPrefixes(blocks_.xmp),
+                                            n == L"/xmp/xmp:Rating" ? "Rating" : "Label", unsupported);
+            return p.start >= 0 ? SetText(p.value, value) : kPropertyNotFound;
         }
         if (!e.valid) return kPropertyNotFound;
         auto textOrMissing = [&](const std::string& s) { return s.empty() ? kPropertyNotFound : SetText(s, value); };

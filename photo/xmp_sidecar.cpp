@@ -14,15 +14,6 @@
 
 namespace {
 
-struct FindHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    explicit FindHandle(HANDLE handle) : h(handle) {}
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    ~FindHandle() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
 
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
@@ -163,14 +154,14 @@ bool HasRawSibling(const std::wstring& photo) {
     const std::wstring stemName = FileNamePart(stemPath);
     const std::wstring pattern = stemPath + L".*";
     WIN32_FIND_DATAW data{};
-    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+    UniqueFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, 0));
-    if (find.h == INVALID_HANDLE_VALUE) return false;
+    if (!find) return false;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const std::wstring name = data.cFileName;
         if (IsRawExt(name) && EqualNoCase(PathWithoutExtension(name), stemName)) return true;
-    } while (FindNextFileW(find.h, &data));
+    } while (FindNextFileW(find.get(), &data));
     return false;
 }
 
@@ -267,13 +258,13 @@ std::set<std::wstring> ScanFolderSidecars(const std::wstring& folder) {
     if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
     const std::wstring pattern = prefix + L"*.xmp";
     WIN32_FIND_DATAW data{};
-    FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+    UniqueFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (find.h == INVALID_HANDLE_VALUE) return sidecars;
+    if (!find) return sidecars;
     do {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             sidecars.insert(ToLowerPath(prefix + data.cFileName));
         }
-    } while (FindNextFileW(find.h, &data));
+    } while (FindNextFileW(find.get(), &data));
     return sidecars;
 }

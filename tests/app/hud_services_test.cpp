@@ -143,13 +143,6 @@ TEST(HudServices, ZoomToastRoundsThePercentage) {
     EXPECT_EQ(ZoomToastText(true, 1.0, 9), L"Fit to Screen 100%");
 }
 
-TEST(HudServices, RatingToastTexts) {
-    ScopedUiLanguage simplified(kUiSimplified);
-    EXPECT_EQ(RatingToastText(0), L"清除星级");
-    EXPECT_EQ(RatingToastText(-1), L"已拒绝");
-    EXPECT_EQ(RatingToastText(3), L"★★★☆☆");
-}
-
 #include "app/clock.h"
 #include "viewer/app_state.h"
 

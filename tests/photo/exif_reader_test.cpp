@@ -138,7 +138,7 @@ TEST(JpegMetadata, FindsExifXmpAndReassemblesIcc) {
     ASSERT_TRUE(m.hasExif);
     ExpectCameraFields(m.exif);
     EXPECT_EQ(m.icc, (std::vector<uint8_t>{'A', 'B', 'B', 'C'}));
-    EXPECT_EQ(FindXmpSimpleProperty(m.xmp, "xmp:Rating"), "4");
+    EXPECT_EQ(m.xmp, "<x:xmpmeta><rdf:Description xmp:Rating=\"4\" xmp:Label=\"Red\"/></x:xmpmeta>");
     ASSERT_EQ(m.thumbnailLength, 4u);
     EXPECT_EQ(jpeg[m.thumbnailOffset], 0xFF);
     EXPECT_EQ(jpeg[m.thumbnailOffset + 3], 0xD9);
@@ -176,22 +176,4 @@ TEST(JpegMetadata, HeaderLengthAndTruncationAreSafe) {
     const std::vector<uint8_t> badLength = {0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x01, 0xFF, 0xDA};
     EXPECT_EQ(JpegHeaderLength(badLength.data(), badLength.size()), badLength.size());
     EXPECT_FALSE(ParseJpegMetadata(badLength.data(), badLength.size()).hasExif);
-}
-
-TEST(XmpSimpleProperty, ReadsAttributeAndElementForms) {
-    struct Case {
-        const char* xmp;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
-        {R"(<rdf:Description xmp:Rating="3"/>)", "3"},
-        {R"(<rdf:Description xmp:Rating = '-1' />)", "-1"},
-        {"<rdf:Description>\n <xmp:Rating>5</xmp:Rating>", "5"},
-        {R"(<rdf:Description xmp:RatingX="2" xmp:Rating="1"/>)", "1"},
-        {R"(<rdf:Description myxmp:Rating="2"/>)", std::nullopt},
-        {R"(<rdf:Description xmp:Rating="2)", std::nullopt},
-        {"<xmp:Rating><rdf:Alt>2</rdf:Alt></xmp:Rating>", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FindXmpSimpleProperty(c.xmp, "xmp:Rating"), c.expected) << c.xmp;
 }

@@ -293,6 +293,39 @@ TEST(Metadata, JpegBlocksAnswerLikeTheQueryReader) {
     EXPECT_EQ(other.flash, -1);
 }
 
+// The embedded XMP packet's rating is found as the sidecar scanner finds it:
+// attribute or element form, under any prefix bound to the XMP namespace.
+TEST(Metadata, JpegBlocksReadTheEmbeddedXmpRating) {
+    struct Case {
+        const char* xmp;
+        const wchar_t* rating;  // null: not found
+    };
+    const Case cases[] = {
+        {R"(<rdf:Description xmp:Rating="3"/>)", L"3"},
+        {R"(<rdf:Description xmp:Rating = '-1' />)", L"-1"},
+        {"<rdf:Description>\n <xmp:Rating>5</xmp:Rating>", L"5"},
+        {R"(<rdf:Description xmp:RatingX="2" xmp:Rating="1"/>)", L"1"},
+        {R"(<rdf:Description xmlns:b="http://ns.adobe.com/xap/1.0/" b:Rating="4"/>)", L"4"},
+        {R"(<rdf:Description myxmp:Rating="2"/>)", nullptr},
+        {R"(<rdf:Description xmp:Rating="2)", nullptr},
+        {"<xmp:Rating><rdf:Alt>2</rdf:Alt></xmp:Rating>", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        JpegMetadata blocks;
+        blocks.xmp = c.xmp;
+        auto source = MakeJpegBlocksSource(blocks);
+        Value value;
+        HRESULT hr = source->GetMetadataByName(L"/xmp/xmp:Rating", &value.v);
+        if (!c.rating) {
+            EXPECT_FALSE(SUCCEEDED(hr)) << c.xmp;
+            continue;
+        }
+        ASSERT_TRUE(SUCCEEDED(hr)) << c.xmp;
+        EXPECT_EQ(PropVariantToText(value.v), c.rating) << c.xmp;
+    }
+}
+
 TEST(MetadataSamples, CameraFilesGiveTheirShootingData) {
     std::wstring dir = SamplePhotosDir();
     if (dir.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";

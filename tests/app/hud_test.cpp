@@ -1,0 +1,282 @@
+#include "app/hud.h"
+
+#include <gtest/gtest.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include "app/ui/draw.h"
+#include "photo/photo_list.h"
+#include "support/scoped_ui_language.h"
+#include "viewer/app_state.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+TEST(Hud, ToolbarRunsFromTheRightPastTheCaptionButtons) {
+    // 1000 px wide, scale 1.5, caption buttons 138 px, "编辑" 30 px wide.
+    std::vector<ZoneRect> r = LayoutToolbar(1000, 1.5f, 138, 30);
+    ASSERT_EQ(r.size(), 5u);
+    const int ids[] = {4, 3, 2, 1, 5};
+    float left = 1000 - 24 - 60 - 138;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[i].id, ids[i]);
+        EXPECT_FLOAT_EQ(r[i].left, left - 66.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(r[i].right - r[i].left, 60);
+        EXPECT_FLOAT_EQ(r[i].top, 12);
+        EXPECT_FLOAT_EQ(r[i].bottom, 72);
+    }
+    EXPECT_EQ(r[4].id, 5);
+    EXPECT_FLOAT_EQ(r[4].right, r[3].left - 6);
+    EXPECT_FLOAT_EQ(r[4].right - r[4].left, 30 + 42);
+    EXPECT_FLOAT_EQ(r[4].top, 18);
+    EXPECT_FLOAT_EQ(r[4].bottom, 66);
+    // Full screen has no caption buttons: the whole bar moves right by their width.
+    EXPECT_FLOAT_EQ(LayoutToolbar(1000, 1.5f, 0, 30)[0].left, r[0].left + 138);
+}
+
+TEST(Hud, ButtonContentWithAndWithoutTheIconFont) {
+    ScopedUiLanguage simplified(kUiSimplified);
+    struct Case {
+        int zone;
+        bool fit, fullscreen, icons;
+        const wchar_t* text;
+        bool icon;
+    } cases[] = {
+        {1, true, false, true, L"\xE946", true},   {2, true, false, true, L"1:1", false},
+        {2, false, false, true, L"\xE9A6", true},  {3, true, false, true, L"\xE740", true},
+        {3, true, true, true, L"\xE73F", true},    {4, true, false, true, L"\xE8BB", true},
+        {1, true, false, false, L"i", false},      {2, true, false, false, L"1:1", false},
+        {2, false, false, false, L"适", false},    {3, true, true, false, L"全", false},
+        {4, true, false, false, L"×", false},
+    };
+    for (const Case& c : cases) {
+        ToolbarContent got = ToolbarButtonContent(c.zone, c.fit, c.fullscreen, c.icons);
+        EXPECT_EQ(got.text, c.text) << c.zone << c.fit << c.icons;
+        EXPECT_EQ(got.icon, c.icon) << c.zone << c.fit << c.icons;
+    }
+    EXPECT_EQ(NavArrowText(6, true), L"\xE76B");
+    EXPECT_EQ(NavArrowText(7, true), L"\xE76C");
+    EXPECT_EQ(NavArrowText(6, false), L"‹");
+    EXPECT_EQ(NavArrowText(7, false), L"›");
+    EXPECT_EQ(ToolbarGlyphFor(5, true, false), L"");
+    D2D1_POINT_2F right = NavArrowCentre(7, 800, 600, 2);
+    EXPECT_FLOAT_EQ(right.x, 704);
+    EXPECT_FLOAT_EQ(right.y, 300);
+    EXPECT_FLOAT_EQ(NavArrowCentre(6, 800, 600, 2).x, 96);
+}
+
+TEST(Hud, HitTestZones) {
+    // 1000 x 800 at scale 1; one toolbar button and one thumbnail as given.
+    auto toolbar = [] { return std::vector<ZoneRect>{{4, 900, 8, 940, 48}}; };
+    auto strip = [] { return std::vector<ZoneRect>{{7, 470, 734, 530, 794}}; };
+    struct Case {
+        const char* what;
+        int x, y;
+        double chrome, panelT;
+        bool fit;
+        int current;
+        int zone;
+    } cases[] = {
+        {"button", 900, 8, 1, 0, true, 3, 4},
+        {"button right edge excluded", 940, 20, 1, 0, true, 3, 9},
+        {"hidden chrome: buttons dead", 910, 20, 0.05, 0, true, 3, 0},
+        {"hidden chrome: panel still catches", 700, 400, 0, 0.6, true, 3, 8},
+        {"panel only past half open", 700, 400, 1, 0.5, true, 3, 0},
+        {"top bar", 300, 55, 1, 0, true, 3, 9},
+        {"left edge", 109, 300, 1, 0, true, 3, 6},
+        {"left edge on the first photo", 50, 300, 1, 0, true, 0, 0},
+        {"right edge", 891, 300, 1, 0, true, 3, 7},
+        {"right edge on the last photo", 950, 300, 1, 0, true, 4, 0},
+        {"zoomed: edges pan", 50, 300, 1, 0, false, 3, 0},
+        {"middle", 500, 300, 1, 0, true, 3, 0},
+        {"thumbnail", 480, 740, 1, 0, true, 3, 1007},
+        {"band", 100, 740, 1, 0, true, 3, 10},
+    };
+    for (const Case& c : cases) {
+        OverlayHitState s;
+        s.width = 1000;
+        s.height = 800;
+        s.chromeAlpha = c.chrome;
+        s.infoPanelT = c.panelT;
+        s.fit = c.fit;
+        s.current = c.current;
+        s.count = 5;
+        EXPECT_EQ(HitTestOverlayWith(c.x, c.y, s, toolbar, strip), c.zone) << c.what;
+    }
+    // With the panel more than half open its whole width is zone 8, even under
+    // the chrome's top bar and filmstrip band.
+    OverlayHitState s;
+    s.width = 1000;
+    s.height = 800;
+    s.infoPanelT = 0.6;
+    s.current = 1;
+    s.count = 5;
+    EXPECT_EQ(HitTestOverlayWith(950, 300, s, toolbar, strip), 8);
+    EXPECT_EQ(HitTestOverlayWith(950, 20, s, toolbar, strip), 8);
+    EXPECT_EQ(HitTestOverlayWith(950, 760, s, toolbar, strip), 8);
+}
+
+TEST(Hud, HotZonesKeepTheChromeExceptPhotoAndArrows) {
+    for (int zone : {0, 6, 7}) EXPECT_FALSE(IsHotZone(zone)) << zone;
+    for (int zone : {1, 5, 8, 9, 10, 1000, 1042}) EXPECT_TRUE(IsHotZone(zone)) << zone;
+}
+
+TEST(Hud, PositionTextAndMarks) {
+    ScopedUiLanguage simplified(kUiSimplified);
+    PositionText plain = TopBarPositionText(1, 4, 0);
+    EXPECT_EQ(plain.text, L"2 / 4");
+    EXPECT_FALSE(plain.filtered);
+    PositionText filtered = TopBarPositionText(0, 9, 3);
+    EXPECT_EQ(filtered.text, L"1 / 9 · 筛选：" + FilterLabel(3));
+    EXPECT_TRUE(filtered.filtered);
+
+    // Heart, dot and a rating of 7 (five stars), at scale 2.
+    TopBarMarks m = LayoutTopBarMarks(100, 50, true, true, 7, 2);
+    EXPECT_TRUE(m.heart);
+    EXPECT_FLOAT_EQ(m.heartRect.left, 182);
+    EXPECT_FLOAT_EQ(m.heartRect.right, 230);
+    EXPECT_TRUE(m.dot);
+    EXPECT_FLOAT_EQ(m.dotCentre.x, 236);
+    EXPECT_FLOAT_EQ(m.dotCentre.y, 56);
+    EXPECT_EQ(m.stars, 5);
+    EXPECT_FLOAT_EQ(m.starCentres[0].x, 276);
+    EXPECT_FLOAT_EQ(m.starCentres[4].x, 276 + 128);
+    EXPECT_FLOAT_EQ(m.starCentres[0].y, 57.4f);
+    EXPECT_FALSE(m.rejected);
+
+    // Rejected, no heart, no colour: the badge right after the name.
+    TopBarMarks r = LayoutTopBarMarks(100, 50, false, false, -1, 1);
+    EXPECT_FALSE(r.heart);
+    EXPECT_FALSE(r.dot);
+    EXPECT_EQ(r.stars, 0);
+    EXPECT_TRUE(r.rejected);
+    EXPECT_FLOAT_EQ(r.rejectRect.left, 166);
+    EXPECT_FLOAT_EQ(r.rejectRect.right, 366);
+}
+
+// The overlay drawn on a real Direct2D target (a WIC bitmap) and read back.
+class HudPaint : public testing::Test {
+protected:
+    static constexpr UINT kWidth = 640, kHeight = 400;
+
+    // One device for the suite: creating one costs about a second under Wine.
+    static void SetUpTestSuite() {
+        co_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        ComPtr<IWICImagingFactory> wic;
+        ComPtr<ID2D1Factory1> factory;
+        D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
+            FAILED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
+                                     &bitmap_)) ||
+            FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf())) ||
+            FAILED(factory->CreateWicBitmapRenderTarget(bitmap_.Get(), props, &target_))) {
+            target_.Reset();
+            return;
+        }
+        target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush_);
+        target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush_);
+    }
+    static void TearDownTestSuite() {
+        uiBrush_.Reset();
+        whiteBrush_.Reset();
+        target_.Reset();
+        bitmap_.Reset();
+        if (co_) CoUninitialize();
+    }
+
+    void SetUp() override {
+        if (!target_) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
+        UiSurface surface;
+        surface.target = target_.Get();
+        surface.uiBrush = uiBrush_.Get();
+        surface.whiteBrush = whiteBrush_.Get();
+        surface.clientWidth = kWidth;
+        surface.clientHeight = kHeight;
+        RedirectUiSurface(&surface);
+
+        AppState& app = App();
+        saved_.photos = app.photos;
+        saved_.current = app.current;
+        saved_.chromeAlpha = app.chromeAlpha;
+        saved_.infoPanelT = app.infoPanelT;
+        saved_.dpiScale = app.dpiScale;
+        PhotoEntry a, b;
+        a.path = L"C:\\p\\a.jpg";
+        b.path = L"C:\\p\\b.jpg";
+        b.rating = -1;
+        app.photos = {a, b};
+        app.current = 0;
+        app.chromeAlpha = 1;
+        app.infoPanelT = 0;
+        app.dpiScale = 1;
+    }
+    void TearDown() override {
+        RedirectUiSurface(nullptr);
+        AppState& app = App();
+        app.photos = saved_.photos;
+        app.current = saved_.current;
+        app.chromeAlpha = saved_.chromeAlpha;
+        app.infoPanelT = saved_.infoPanelT;
+        app.dpiScale = saved_.dpiScale;
+        app.stripBitmaps.clear();
+    }
+    static bool Render() {
+        target_->BeginDraw();
+        target_->SetTransform(D2D1::Matrix3x2F::Identity());
+        target_->Clear(D2D1::ColorF(0, 0, 0, 1));
+        PaintOverlays(kWidth, kHeight);
+        return SUCCEEDED(target_->EndDraw());
+    }
+    // Red and green channels of a pixel.
+    static std::pair<int, int> RedGreen(UINT x, UINT y) {
+        WICRect rect{0, 0, static_cast<INT>(kWidth), static_cast<INT>(kHeight)};
+        ComPtr<IWICBitmapLock> lock;
+        if (FAILED(bitmap_->Lock(&rect, WICBitmapLockRead, &lock))) return {-1, -1};
+        UINT stride = 0, size = 0;
+        BYTE* data = nullptr;
+        lock->GetStride(&stride);
+        lock->GetDataPointer(&size, &data);
+        const BYTE* p = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+        return {p[2], p[1]};
+    }
+
+    struct Saved {
+        std::vector<PhotoEntry> photos;
+        int current = -1;
+        double chromeAlpha = 1, infoPanelT = 0;
+        float dpiScale = 1;
+    } saved_;
+    static inline bool co_ = false;
+    static inline ComPtr<IWICBitmap> bitmap_;
+    static inline ComPtr<ID2D1RenderTarget> target_;
+    static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
+};
+
+TEST_F(HudPaint, FilmstripFramesTheCurrentPhotoAndVeilsTheRejectedOne) {
+    ASSERT_TRUE(Render());
+    // Current photo: an undecoded placeholder 90 px wide centred at x 320,
+    // rows 324..384, framed 3 px outside.
+    EXPECT_GT(RedGreen(275 - 3, 354).first, 200);
+    EXPECT_GT(RedGreen(320, 354).first, 5);
+    EXPECT_LT(RedGreen(320, 354).first, 60);
+    // The rejected photo to its right: the red X through its centre (416, 354).
+    std::pair<int, int> cross = RedGreen(416, 354);
+    EXPECT_GT(cross.first, 150);
+    EXPECT_LT(cross.second, cross.first);
+    EXPECT_LT(RedGreen(380, 330).first, RedGreen(320, 330).first);  // veiled placeholder is darker
+    // Nothing but the two photos.
+    EXPECT_LT(RedGreen(40, 354).first, 30);
+}
+
+TEST_F(HudPaint, InfoPanelCoversTheRightEdgeEvenWithoutChrome) {
+    App().chromeAlpha = 0;
+    App().infoPanelT = 1;
+    ASSERT_TRUE(Render());
+    EXPECT_NEAR(RedGreen(600, 200).first, 40, 6);  // the dark panel
+    EXPECT_LT(RedGreen(200, 354).first, 3);        // no filmstrip
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "viewer/diagnostics_text.h"
+
+#include <cstdio>
+
+#include "app/i18n/message_format.h"
+#include "app/i18n/translate.h"
+#include "viewer/app_state.h"
+#include "viewer/view_transform.h"
+
+std::wstring ZoomPercentText(double value) {
+    // Narrow printf: the wide conversions differ between C runtimes.
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", value);
+    return std::wstring(digits, digits + std::char_traits<char>::length(digits));
+}
+
+namespace {
+
+std::wstring DecodeModeText(const Image& s) {
+    if (s.needsSharp) return Tr(L"先显示内嵌预览，清晰版加载中");
+    if (s.fromEmbedded) return Tr(L"用内嵌预览");
+    if (s.scaleDenominator < 2) return Tr(L"完整解码后缩小");
+    return TrF(L"JPEG 直接缩小 1/{0}", s.scaleDenominator);
+}
+
+}  // namespace
+
+std::wstring DiagnosticsText(const DiagnosticsInput& in) {
+    std::wstring text;
+    if (in.current >= 0) {
+        text += SignedDecimal(in.current + 1) + L" / " + SignedDecimal(in.count) + L"   " + in.fileName + L"\n";
+    }
+    if (in.image && in.image->ok) {
+        const Image& s = in.screen ? *in.screen : *in.image;
+        text += TrF(L"原图 {0}×{1}   屏幕版 {2}×{3}（{4}，解码 {5} ms）\n", in.image->fullWidth,
+                    in.image->fullHeight, s.width, s.height, DecodeModeText(s), ZoomPercentText(s.decodeMs));
+    }
+    if (in.shownIsFull && in.image) {
+        text += TrF(L"已载入原图细节 {0}×{1}（解码 {2} ms）\n", in.image->width, in.image->height,
+                    ZoomPercentText(in.image->decodeMs));
+    }
+    if (in.startupMs >= 0) text += TrF(L"启动到出图 {0} ms\n", ZoomPercentText(in.startupMs));
+    if (in.lastNavMs >= 0) {
+        text += TrF(L"翻页到显示 {0} ms（{1}）\n", ZoomPercentText(in.lastNavMs),
+                    Tr(in.lastNavHit ? L"预读命中" : L"现解码"));
+    }
+    text += TrF(L"缩放 {0}%\n", ZoomPercentText(in.shownScale * 100.0));
+    text += Tr(L"←→ 翻页   滚轮缩放   双击 1:1   拖动平移   F 全屏   T 信息   Esc 退出");
+    return text;
+}
+
+std::wstring BuildDiagnosticsText() {
+    const AppState& app = App();
+    DiagnosticsInput in;
+    in.current = app.current;
+    in.count = static_cast<int>(app.photos.size());
+    if (app.current >= 0 && app.current < in.count) {
+        const std::wstring& path = app.photos[static_cast<size_t>(app.current)].path;
+        size_t slash = path.find_last_of(L"\\/");
+        in.fileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    }
+    in.image = app.image.get();
+    in.screen = app.screenImage.get();
+    in.shownIsFull = app.shownIsFull;
+    in.startupMs = app.startupMs;
+    in.lastNavMs = app.lastNavMs;
+    in.lastNavHit = app.lastNavHit;
+    in.shownScale = app.fit ? FitScale() : app.zoom;
+    return DiagnosticsText(in);
+}
