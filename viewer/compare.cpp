@@ -204,6 +204,10 @@ void LeaveCompareIfActive() {
     if (g_compare.active) ExitCompare(false);
 }
 
+void CompareCheckList() {
+    if (g_compare.active) FindLeftPhoto();
+}
+
 void CompareRightToLeft() {
     CompareState& c = g_compare;
     AppState& app = App();
