@@ -52,14 +52,14 @@ void MediaHandoff::Handle(MediaCmd cmd, MediaSessionSource& source) {
 
 namespace {
 
-struct MediaControl {
+struct MediaQueue {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<MediaCmd> queue;
     bool stopped = false;
 };
 
-void MediaControlWorker(MediaControl* control) {
+void MediaControlWorker(MediaQueue* control) {
     const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
         std::lock_guard<std::mutex> lock(control->mutex);
@@ -83,8 +83,8 @@ void MediaControlWorker(MediaControl* control) {
 
 // Created on first use and never destroyed: the detached worker may outlive
 // every static destructor.
-MediaControl* StartMediaControl() {
-    MediaControl* control = new (std::nothrow) MediaControl;
+MediaQueue* StartMediaControl() {
+    MediaQueue* control = new (std::nothrow) MediaQueue;
     if (!control) return nullptr;
     try {
         std::thread(MediaControlWorker, control).detach();
@@ -97,8 +97,9 @@ MediaControl* StartMediaControl() {
 
 }  // namespace
 
-void PostMediaCommand(MediaCmd cmd) {
-    static MediaControl* const control = StartMediaControl();
+void MediaControl::Post(MediaCmd cmd) {
+    // Thread-safe one-time start, also against concurrent first calls.
+    static MediaQueue* const control = StartMediaControl();
     if (!control) return;
     try {
         {

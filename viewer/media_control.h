@@ -48,10 +48,14 @@ struct MediaHandoff {
     void Handle(MediaCmd cmd, MediaSessionSource& source);
 };
 
-// Queues a command for the media worker, started with the first command of the
-// process; never blocks on the media calls.
-void PostMediaCommand(MediaCmd cmd);
-inline void MediaCaptureForSlideshow() { PostMediaCommand(MediaCmdCapture); }
-inline void MediaPauseForSlideshow() { PostMediaCommand(MediaCmdPause); }
-inline void MediaResumeForSlideshow() { PostMediaCommand(MediaCmdResume); }
-inline void MediaRestoreAfterSlideshow() { PostMediaCommand(MediaCmdRestore); }
+// The queue of the one media worker, created with the first command of the
+// process and never destroyed.
+struct MediaControl {
+    // Queues a command; never blocks on the media calls. Dropped after the worker
+    // ended on a fatal error, or when the worker cannot be started.
+    static void Post(MediaCmd cmd);
+};
+inline void MediaCaptureForSlideshow() { MediaControl::Post(MediaCmdCapture); }
+inline void MediaPauseForSlideshow() { MediaControl::Post(MediaCmdPause); }
+inline void MediaResumeForSlideshow() { MediaControl::Post(MediaCmdResume); }
+inline void MediaRestoreAfterSlideshow() { MediaControl::Post(MediaCmdRestore); }

@@ -39,7 +39,7 @@ double CrossfadeWeight(double progress) {
     return p * p * (3.0 - 2.0 * p);
 }
 
-BarRect SlideshowBarRectFor(double w, double h, double dp) {
+BarRect SlideshowBarRect(double w, double h, double dp) {
     BarRect r;
     r.left = (w - 208 * dp) / 2;
     r.right = r.left + 208 * dp;
@@ -57,7 +57,7 @@ BarRect SlideshowButtonRect(const BarRect& bar, int i, double dp) {
     return r;
 }
 
-int HitTestSlideshowBarAt(const BarRect& bar, double barAlpha, double x, double y, double dp) {
+int HitTestSlideshowBar(const BarRect& bar, double barAlpha, double x, double y, double dp) {
     if (barAlpha <= 0) return -1;
     for (int i = 0; i < 4; ++i) {
         const BarRect b = SlideshowButtonRect(bar, i, dp);

@@ -39,7 +39,7 @@ double CrossfadeWeight(double progress);
 struct BarRect {
     double left = 0, top = 0, right = 0, bottom = 0;
 };
-BarRect SlideshowBarRectFor(double clientWidth, double clientHeight, double dpScale);
+BarRect SlideshowBarRect(double clientWidth, double clientHeight, double dpScale);
 BarRect SlideshowButtonRect(const BarRect& bar, int button, double dpScale);
 // Button 0..3 under the point, or -1; nothing is hit while the bar is invisible.
-int HitTestSlideshowBarAt(const BarRect& bar, double barAlpha, double x, double y, double dpScale);
+int HitTestSlideshowBar(const BarRect& bar, double barAlpha, double x, double y, double dpScale);

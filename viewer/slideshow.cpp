@@ -118,7 +118,7 @@ double BarFadeTarget(double now) { return now - g_show.lastInputMs < kBarIdleMs 
 
 BarRect CurrentBarRect() {
     const SIZE client = ClientSize();
-    return SlideshowBarRectFor(client.cx, client.cy, Dp(1));
+    return SlideshowBarRect(client.cx, client.cy, Dp(1));
 }
 
 void ResetState() {
@@ -318,17 +318,17 @@ bool SlideshowFilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
             app.mouseY = y;
             NoteSlideshowInput();
         }
-        g_show.barHover = HitTestSlideshowBarAt(CurrentBarRect(), g_show.barAlpha, x, y, Dp(1));
+        g_show.barHover = HitTestSlideshowBar(CurrentBarRect(), g_show.barAlpha, x, y, Dp(1));
         return true;
     }
     case SlideshowInput::LeftDown:
         g_show.barPressed =
-            HitTestSlideshowBarAt(CurrentBarRect(), g_show.barAlpha, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Dp(1));
+            HitTestSlideshowBar(CurrentBarRect(), g_show.barAlpha, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Dp(1));
         NoteSlideshowInput();
         return true;
     case SlideshowInput::LeftUp: {
         const int button =
-            HitTestSlideshowBarAt(CurrentBarRect(), g_show.barAlpha, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Dp(1));
+            HitTestSlideshowBar(CurrentBarRect(), g_show.barAlpha, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), Dp(1));
         NoteSlideshowInput();
         if (button >= 0 && button == g_show.barPressed) {
             if (button == 0) StepSlideshow(-1, true);
@@ -364,7 +364,7 @@ void PaintSlideshow(float width, float height) {
     context->SetTransform(D2D1::Matrix3x2F::Identity());
     context->SetPrimitiveBlend(oldBlend);
 
-    const BarRect bar = SlideshowBarRectFor(width, height, Dp(1));
+    const BarRect bar = SlideshowBarRect(width, height, Dp(1));
     const D2D1_RECT_F barRect = D2D1::RectF(static_cast<float>(bar.left), static_cast<float>(bar.top),
                                             static_cast<float>(bar.right), static_cast<float>(bar.bottom));
     const float a = static_cast<float>(EaseInOutCubic(g_show.barAlpha));

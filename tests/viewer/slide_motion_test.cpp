@@ -128,7 +128,7 @@ TEST(CrossfadeWeight, ComplementaryMonotonicAndClamped) {
 }
 
 TEST(SlideshowBar, GeometryAndHitTest) {
-    const BarRect bar = SlideshowBarRectFor(1920, 1080, 1.5);
+    const BarRect bar = SlideshowBarRect(1920, 1080, 1.5);
     EXPECT_DOUBLE_EQ(bar.left, (1920 - 312) / 2.0);
     EXPECT_DOUBLE_EQ(bar.right - bar.left, 312);
     EXPECT_DOUBLE_EQ(bar.top, 1080 - 42 - 78);
@@ -143,8 +143,8 @@ TEST(SlideshowBar, GeometryAndHitTest) {
         {x0 + 72 * 3 + 1, bar.top + 40, 3}, {x0 + 72 * 4, bar.top + 40, -1}, {x0 - 1, bar.top + 40, -1},
         {x0 + 10, bar.top + 8, -1},    {x0 + 10, bar.bottom - 9, -1},
     };
-    for (const Case& c : kCases) EXPECT_EQ(HitTestSlideshowBarAt(bar, 1, c.x, c.y, 1.5), c.want) << c.x << "," << c.y;
-    EXPECT_EQ(HitTestSlideshowBarAt(bar, 0, x0 + 10, bar.top + 40, 1.5), -1);  // hidden bar: nothing hit
+    for (const Case& c : kCases) EXPECT_EQ(HitTestSlideshowBar(bar, 1, c.x, c.y, 1.5), c.want) << c.x << "," << c.y;
+    EXPECT_EQ(HitTestSlideshowBar(bar, 0, x0 + 10, bar.top + 40, 1.5), -1);  // hidden bar: nothing hit
 }
 
 }  // namespace
