@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <shobjidl.h>
+
 #include "app/clock.h"
 #include "app/hud.h"
 #include "app/hud_services.h"
+#include "app/i18n/translate.h"
+#include "app/ui/draw.h"
+#include "app/ui/text_formats.h"
 #include "app/main_window.h"
 #include "app/messages.h"
 #include "app/ui/ui_overlay.h"
@@ -15,6 +20,7 @@
 #include "library/window/library_window.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
+#include "viewer/diagnostics_text.h"
 #include "viewer/navigation.h"
 #include "viewer/slideshow.h"
 #include "viewer/timing_log.h"
@@ -74,6 +80,106 @@ void LogShownFrame() {
     }
 }
 
+bool LogAnimScale() {
+    static const bool on = EnvSwitch(L"QE_LOG_ANIM");
+    return on;
+}
+
+// Draws a bitmap through the device context (which knows every interpolation
+// mode), or through the plain render target when the context is missing.
+void DrawPhotoBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F& rect, float opacity, D2D1_INTERPOLATION_MODE mode) {
+    AppState& app = App();
+    if (app.deviceContext) {
+        app.deviceContext->DrawBitmap(bitmap, &rect, opacity, mode, nullptr, nullptr);
+        return;
+    }
+    app.renderTarget->DrawBitmap(bitmap, rect, opacity,
+                                 mode == D2D1_INTERPOLATION_MODE_NEAREST_NEIGHBOR
+                                     ? D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR
+                                     : D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
+}
+
+// Compare mode shows the photo in the right pane only.
+class RightPaneClip {
+public:
+    RightPaneClip(float width, float height) : on_(IsCompareActive()) {
+        if (on_) {
+            App().renderTarget->PushAxisAlignedClip(
+                D2D1::RectF(static_cast<float>(RightPaneLeft()), 0, width, height), D2D1_ANTIALIAS_MODE_ALIASED);
+        }
+    }
+    ~RightPaneClip() {
+        if (on_) App().renderTarget->PopAxisAlignedClip();
+    }
+    RightPaneClip(const RightPaneClip&) = delete;
+    RightPaneClip& operator=(const RightPaneClip&) = delete;
+
+private:
+    bool on_;
+};
+
+void PaintPhotoLayers(float width, float height) {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    const double progress = CrossfadeProgress();
+    if (viewer.crossfadeBitmap) {
+        RightPaneClip clip(width, height);
+        DrawPhotoBitmap(viewer.crossfadeBitmap.Get(), viewer.crossfadeRect,
+                        static_cast<float>(CrossfadeOutOpacity(progress)), D2D1_INTERPOLATION_MODE_LINEAR);
+    }
+    viewer.photoDrawnLastFrame = false;
+
+    double iw = 0, ih = 0;
+    if (DisplayedImageSize(iw, ih) && app.bitmap) {
+        const ViewTransform view = AnimatedViewTransform();
+        if (LogAnimScale() && app.animT < 1) LogEvent("anim_scale", view.zoom * 1000, false);
+        const ViewSize viewport = ViewportSize();
+        const D2D1_RECT_F rect = PhotoDestination(viewport.width, viewport.height, RightPaneLeft(), view.zoom,
+                                                  view.centerX, view.centerY, iw, ih);
+        RightPaneClip clip(width, height);
+        const double ratio = app.bitmapWidth ? view.zoom * iw / app.bitmapWidth : 1.0;
+        const D2D1_INTERPOLATION_MODE mode = PhotoInterpolation(ratio, viewer.reducedMotion);
+        const float opacity = viewer.crossfadeBitmap ? static_cast<float>(progress) : 1.0f;
+        if (!DrawEditedPhoto(rect.left, rect.top, rect.right, rect.bottom, opacity, mode)) {
+            DrawPhotoBitmap(app.bitmap.Get(), rect, opacity, mode);
+        }
+        viewer.lastPhotoRect = rect;
+        viewer.photoDrawnLastFrame = true;
+        viewer.lastPhotoIndex = app.shownIndex;
+        return;
+    }
+
+    const D2D1_RECT_F whole = D2D1::RectF(0, 0, width, height);
+    if (app.image && !app.image->ok) {
+        DrawCenteredMessage(whole, std::wstring(Tr(L"这张图打不开")) + L"\n" + app.image->error, 1.0f);
+    } else if (app.photos.empty()) {
+        DrawCenteredMessage(whole, Tr(L"这个文件夹里没有能打开的图片\n把图片拖进窗口试试"), 1.0f);
+    }
+    // Otherwise a decode is still running: nothing to draw yet.
+}
+
+void PaintDiagnostics(float width, float height) {
+    AppState& app = App();
+    if (!app.diagnostics || !app.dwriteFactory || !app.uiBrush) return;
+    const std::wstring text = BuildDiagnosticsText();
+    IDWriteTextFormat* format = GetTextFormat(12);
+    if (text.empty() || !format) return;
+    ComPtr<IDWriteTextLayout> layout;
+    const float maxWidth = std::max(width - Dp(64), 1.0f);
+    if (FAILED(app.dwriteFactory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, maxWidth,
+                                                   height, &layout))) {
+        return;
+    }
+    DWRITE_TEXT_METRICS metrics{};
+    layout->GetMetrics(&metrics);
+    const float pad = Dp(16);
+    DrawPanel(D2D1::RectF(pad, pad, metrics.widthIncludingTrailingWhitespace + pad + 2 * pad,
+                          metrics.height + pad + 2 * pad),
+              Dp(10), 1.0f);
+    app.uiBrush->SetColor(White(0.9f));
+    app.renderTarget->DrawTextLayout(D2D1::Point2F(2 * pad, 2 * pad), layout.Get(), app.uiBrush.Get());
+}
+
 }  // namespace
 
 GdiPlacement PlaceGdiFirstFrame(int clientWidth, int clientHeight, double fullWidth, int previewWidth,
@@ -96,6 +202,14 @@ D2D1_INTERPOLATION_MODE PhotoInterpolation(double ratio, bool reducedMotion) {
     if (ratio < 0.8 && !reducedMotion) return D2D1_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC;
     if (ratio <= 4) return D2D1_INTERPOLATION_MODE_LINEAR;
     return D2D1_INTERPOLATION_MODE_NEAREST_NEIGHBOR;
+}
+
+D2D1_RECT_F PhotoDestination(double vw, double vh, double paneLeft, double s, double cx, double cy, double iw,
+                             double ih) {
+    const double left = vw * 0.5 + paneLeft - s * cx;
+    const double top = vh * 0.5 - s * cy;
+    return D2D1::RectF(static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + s * iw),
+                       static_cast<float>(top + s * ih));
 }
 
 double CrossfadeOutOpacity(double p) {
@@ -172,9 +286,10 @@ void PaintFrame(HDC dc) {
         return;
     }
 
-    // The viewer. Photo layers (crossfade, zoomed photo, messages, diagnostics)
-    // are drawn here once the photo pipeline provides images.
-    viewer.photoDrawnLastFrame = false;
+    // The viewer: the outgoing photo, the current one, a message in place of a
+    // photo, the diagnostics, then everything above the photo.
+    PaintPhotoLayers(width, height);
+    PaintDiagnostics(width, height);
     PaintCompare(width, height);
     PaintOverlays(width, height);
     PaintUiOverlays(width, height);
@@ -183,5 +298,32 @@ void PaintFrame(HDC dc) {
     LogShownFrame();
 }
 
-// The open dialog is not built yet: nothing is ever chosen.
-std::wstring ShowOpenPhotoDialog() { return {}; }
+std::vector<OpenDialogFilter> OpenDialogFilters() {
+    return {
+        {Tr(L"图片"),
+         L"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.dng;*.cr2;*.cr3;*.nef;*.arw;"
+         L"*.orf;*.rw2;*.raf;*.pef;*.srw"},
+        {Tr(L"所有文件"), L"*.*"},
+    };
+}
+
+std::wstring ShowOpenPhotoDialog() {
+    ComPtr<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+        return {};
+    }
+    const std::vector<OpenDialogFilter> filters = OpenDialogFilters();
+    std::vector<COMDLG_FILTERSPEC> specs;
+    for (const OpenDialogFilter& filter : filters) specs.push_back({filter.name.c_str(), filter.pattern.c_str()});
+    dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    dialog->SetFileTypeIndex(1);  // one-based: the photo types
+    dialog->SetTitle(Tr(L"选一张照片"));
+    if (FAILED(dialog->Show(App().hwnd))) return {};  // cancelled, or the dialog could not be shown
+    ComPtr<IShellItem> item;
+    if (FAILED(dialog->GetResult(&item)) || !item) return {};
+    PWSTR raw = nullptr;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &raw)) || !raw) return {};
+    std::wstring path(raw);
+    CoTaskMemFree(raw);
+    return path;
+}

@@ -6,6 +6,7 @@
 #include <d2d1_1.h>
 
 #include <string>
+#include <vector>
 
 void PaintFrame(HDC dc);
 void PaintFrameGdiFallback(HDC dc);
@@ -24,6 +25,19 @@ GdiPlacement PlaceGdiFirstFrame(int clientWidth, int clientHeight, double fullWi
 // Interpolation for a photo drawn at ratio r = drawn width / bitmap width.
 D2D1_INTERPOLATION_MODE PhotoInterpolation(double ratio, bool reducedMotion);
 
+// Where the photo lands for a view of vw x vh whose left edge is at paneLeft,
+// shown at zoom s about the displayed-image point (cx, cy), the photo being
+// iw x ih displayed-image pixels.
+D2D1_RECT_F PhotoDestination(double vw, double vh, double paneLeft, double s, double cx, double cy, double iw,
+                             double ih);
+
 // Opacity of the outgoing photo at crossfade progress p: opaque for the first
 // half, then a smoothstep fade-out.
 double CrossfadeOutOpacity(double p);
+
+// The open dialog's file types: the photo patterns, then everything.
+struct OpenDialogFilter {
+    std::wstring name;
+    std::wstring pattern;
+};
+std::vector<OpenDialogFilter> OpenDialogFilters();

@@ -88,6 +88,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     app.decodePoolStarted = true;
     app.decodePool.SetThumbSize(static_cast<uint32_t>(std::lround(FilmstripThumbHeight())));
     app.lastActivityMs = NowMs();
+    ConnectPhotoListView();
     if (!path.empty()) OpenPath(path);
     else ShowLibrary();
     LogEvent("t_listed", NowMs() - app.startMs, false);

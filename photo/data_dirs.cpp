@@ -47,15 +47,6 @@ void SetDataDirOverride(std::wstring_view text) {
     cell.value.assign(text);
 }
 
-std::wstring KnownFolderPath(const GUID& folderId) {
-    PWSTR raw = nullptr;
-    HRESULT hr = SHGetKnownFolderPath(folderId, 0, nullptr, &raw);
-    // The buffer is the caller's to free even when the call fails.
-    std::wstring path = SUCCEEDED(hr) && raw ? std::wstring(raw) : std::wstring();
-    CoTaskMemFree(raw);
-    return path;
-}
-
 std::wstring RoamingDataDir() {
     std::wstring dir = CopyDataDirOverride();
     if (dir.empty()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "photo/known_folder.h"
+
 // The data-folder override (empty = not set). Read from QE_DATADIR on first use;
 // a value of 1 to 1039 characters is taken unchanged, anything else means unset.
 std::wstring CopyDataDirOverride();
@@ -21,9 +23,6 @@ std::wstring DataDirOverrideFromEnvironment();
 // (created one level deep). Empty when neither is available. Creation failures
 // are ignored: opening files in the folder then fails where it is used.
 std::wstring RoamingDataDir();
-
-// The known folder's path, empty when the system cannot give it.
-std::wstring KnownFolderPath(const GUID& folderId);
 
 // A copy with every UTF-16 unit A-Z replaced by a-z; all other units, non-ASCII
 // letters included, stay as they are.

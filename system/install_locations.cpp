@@ -6,7 +6,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include "photo/data_dirs.h"
+#include "photo/known_folder.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,9 +1,385 @@
 #include "viewer/navigation.h"
 
-// Opening and paging are not built yet.
-void OpenPath(const std::wstring&) {}
-void GoTo(int) {}
-void SetCurrentImage(const ImagePtr&, bool) {}
-void ShowReadyImage() {}
-double CrossfadeProgress() { return 1.0; }
-void SetSortByTime(bool) {}
+#include <windows.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "app/clock.h"
+#include "app/hud_services.h"
+#include "app/i18n/translate.h"
+#include "edit/engine/edit_store.h"
+#include "library/index/file_tracker.h"
+#include "library/window/library_window.h"
+#include "photo/photo_list.h"
+#include "viewer/app_state.h"
+#include "viewer/compare.h"
+#include "viewer/folder_watch.h"
+#include "viewer/slideshow.h"
+#include "viewer/view_transform.h"
+
+namespace {
+
+constexpr double kCrossfadeMs = 250;
+constexpr int kStripReach = 40;  // strip bitmaps kept either side of the current photo
+constexpr wchar_t kProgramTitle[] = L"Quillmere";
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool ValidIndex(int index) { return index >= 0 && index < static_cast<int>(App().photos.size()); }
+
+// The preview the pool holds of the index made the shown image.
+void ShowPreview(const ImagePtr& preview, int index) {
+    AppState& app = App();
+    app.image = preview;
+    app.shownIndex = index;
+    app.shownIsFull = false;
+    Viewer().placeholderShown = false;
+    UploadCurrentBitmap(preview);
+}
+
+}  // namespace
+
+// ---- pure decisions ----------------------------------------------------------
+
+void InsertPhotoEntry(std::vector<PhotoEntry>& list, int index, const std::wstring& path) {
+    PhotoEntry entry;
+    entry.path = path;
+    const int at = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + at, std::move(entry));
+}
+
+std::wstring FolderOfFile(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return L".";
+    std::wstring folder = path.substr(0, slash);
+    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+    return folder;
+}
+
+int SelectOpenedFile(std::vector<PhotoEntry>& list, const std::wstring& path) {
+    int index = IndexOfPath(list, path);
+    if (index < 0) index = IndexOfEntryContaining(list, path);
+    if (index >= 0) return index;
+    InsertPhotoEntry(list, 0, path);
+    return 0;
+}
+
+std::vector<std::wstring> FolderScanPaths(const std::vector<PhotoEntry>& list, const std::wstring& openedFile) {
+    std::vector<std::wstring> paths;
+    if (!openedFile.empty()) paths.push_back(openedFile);
+    for (const PhotoEntry& entry : list) {
+        paths.push_back(entry.path);
+        paths.insert(paths.end(), entry.companions.begin(), entry.companions.end());
+    }
+    return paths;
+}
+
+std::wstring WindowTitleFor(const std::vector<PhotoEntry>& list, int current) {
+    if (current < 0 || current >= static_cast<int>(list.size())) return kProgramTitle;
+    return FileNameOf(list[current].path) + L" - " + kProgramTitle;
+}
+
+PageStep PlanGoTo(int target, int current, int count, bool chromeHidden, bool slideshowRunning) {
+    PageStep step;
+    if (count <= 0) return step;
+    const int b = std::clamp(target, 0, count - 1);
+    if (b == current) {
+        if (target < 0) step.toast = Tr(L"已是第一张");
+        else if (target >= count) step.toast = Tr(L"已是最后一张");
+        return step;
+    }
+    step.move = true;
+    step.index = b;
+    if (chromeHidden && !slideshowRunning) step.toast = std::to_wstring(b + 1) + L" / " + std::to_wstring(count);
+    return step;
+}
+
+double CrossfadeProgressAt(double nowMs, double startMs, double durationMs) {
+    if (!(durationMs > 0)) return 1.0;
+    const double t = (nowMs - startMs) / durationMs;
+    if (t >= 1.0) return 1.0;
+    return t < 0 ? 0.0 : t;
+}
+
+bool ShouldCrossfade(const CrossfadeInputs& in) {
+    return !in.slideshowRunning && !in.reducedMotion && in.hadBitmap && in.photoDrawnLastFrame &&
+           !in.lastPhotoHasEdits;
+}
+
+bool CanUploadImage(const Image* image, uint32_t maxBitmapSize) {
+    if (!image || !image->ok || image->width == 0 || image->height == 0) return false;
+    if (maxBitmapSize != 0 && (image->width > maxBitmapSize || image->height > maxBitmapSize)) return false;
+    const uint64_t bytes = uint64_t{image->width} * image->height * 4;
+    return image->pixels.size() >= bytes;
+}
+
+std::map<int, int> IndexMovesByPath(const std::vector<PhotoEntry>& oldList, const std::vector<PhotoEntry>& newList) {
+    std::unordered_map<std::wstring, int> newIndex;
+    for (size_t i = 0; i < newList.size(); ++i) newIndex.emplace(ToLowerCopy(newList[i].path), static_cast<int>(i));
+    std::map<int, int> moves;
+    for (size_t i = 0; i < oldList.size(); ++i) {
+        auto found = newIndex.find(ToLowerCopy(oldList[i].path));
+        if (found != newIndex.end()) moves[static_cast<int>(i)] = found->second;
+    }
+    return moves;
+}
+
+// ---- the viewer ----------------------------------------------------------------
+
+void ConnectPhotoListView() {
+    PhotoListView& view = ListView();
+    view.watchedFolder = [] { return WatchedFolderPath(); };
+    view.listFromLibrary = [] { return IsViewerListFromLibrary(); };
+    view.photos = []() -> const std::vector<PhotoEntry>& { return App().photos; };
+    view.current = [] { return App().current; };
+    view.selectAfterRebuild = [](std::vector<PhotoEntry> list, int index) { SelectAfterRebuild(std::move(list), index); };
+    view.showToast = [](const std::wstring& text) { ShowToast(text); };
+}
+
+void UpdateWindowTitle() {
+    const AppState& app = App();
+    if (app.hwnd) SetWindowTextW(app.hwnd, WindowTitleFor(app.photos, app.current).c_str());
+}
+
+void OpenPath(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    ConnectPhotoListView();
+    LeaveLibraryForOpenedPath();
+    ListState().listFilter = 0;
+
+    const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const std::wstring folder = isFolder ? path : FolderOfFile(path);
+    std::vector<PhotoEntry> list = BuildFolderList(folder);
+    const int index = isFolder ? 0 : SelectOpenedFile(list, path);
+    StartFolderWatch(folder);
+    RequestFolderScan(FolderScanPaths(list, isFolder ? std::wstring() : path));
+    if (IsSlideshowRunning()) StopSlideshow();
+
+    ClearKeepZoom();
+    viewer.fullFailedIndex = -1;
+    PendingSelectPath().clear();
+    app.photos = std::move(list);
+    app.current = app.photos.empty() ? -1 : index;
+
+    app.stripBitmaps.clear();
+    app.bitmap.Reset();
+    app.bitmapWidth = app.bitmapHeight = 0;
+    app.image.reset();
+    app.screenImage.reset();
+    app.shownIndex = -1;
+    app.shownIsFull = false;
+    viewer.placeholderShown = false;
+    app.fit = true;
+    app.animT = 1.0;
+
+    app.decodePool.SetList(PhotoListPaths(app.photos), app.current);
+    app.navStartMs = NowMs();
+    app.navPreviewReady = false;
+    UpdateWindowTitle();
+    InvalidateMain();
+}
+
+void GoTo(int target) {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    const int count = static_cast<int>(app.photos.size());
+    PageStep step = PlanGoTo(target, app.current, count, app.chromeTarget == 0, IsSlideshowRunning());
+    if (!step.toast.empty()) ShowToast(step.toast);
+    if (!step.move) return;
+    const int b = step.index;
+
+    RecordKeepZoom(b);
+    app.current = b;
+    app.fit = true;
+    viewer.fullFailedIndex = -1;
+    app.animT = 1.0;
+    app.decodePool.SetCurrent(b);
+    DropFarEntries(app.stripBitmaps, b, kStripReach);
+
+    app.navStartMs = NowMs();
+    ImagePtr preview = app.decodePool.GetPreview(b);
+    app.navPreviewReady = preview != nullptr;
+    app.screenImage = preview;
+    if (preview) ShowPreview(preview, b);
+    else ShowThumbPlaceholder(b);
+
+    KeepZoomAfterFlip();
+    UpdateWindowTitle();
+    InvalidateMain();
+}
+
+void ShowThumbPlaceholder(int index) {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    // Held so that a thumbnail that cannot become a bitmap still lets the old photo fade out.
+    ComPtr<ID2D1Bitmap1> outgoing = app.bitmap;
+    ImagePtr thumb = app.decodePool.GetThumb(index);
+    if (thumb && thumb->ok && UploadCurrentBitmap(thumb)) {
+        app.image = thumb;
+        app.shownIndex = index;
+        app.shownIsFull = false;
+        viewer.placeholderShown = true;
+        return;
+    }
+    StartCrossfade(outgoing.Get());
+    app.bitmap.Reset();
+    app.bitmapWidth = app.bitmapHeight = 0;
+    app.image.reset();
+    app.shownIndex = -1;
+    viewer.placeholderShown = false;
+}
+
+void StartCrossfade(ID2D1Bitmap* outgoing) {
+    ViewerExtras& viewer = Viewer();
+    CrossfadeInputs in;
+    in.slideshowRunning = IsSlideshowRunning();
+    in.reducedMotion = viewer.reducedMotion;
+    in.hadBitmap = outgoing != nullptr;
+    in.photoDrawnLastFrame = viewer.photoDrawnLastFrame;
+    in.lastPhotoHasEdits = in.hadBitmap && viewer.photoDrawnLastFrame && PhotoHasEdits(viewer.lastPhotoIndex);
+    if (!ShouldCrossfade(in)) return;
+    viewer.crossfadeBitmap = outgoing;
+    viewer.crossfadeRect = viewer.lastPhotoRect;
+    viewer.crossfadeStartMs = NowMs();
+    viewer.crossfadeMs = kCrossfadeMs;
+    StartAnimationTimer();
+}
+
+double CrossfadeProgress() {
+    ViewerExtras& viewer = Viewer();
+    if (!viewer.crossfadeBitmap) return 1.0;
+    const double p = CrossfadeProgressAt(NowMs(), viewer.crossfadeStartMs, viewer.crossfadeMs);
+    if (p >= 1.0) viewer.crossfadeBitmap.Reset();
+    return p;
+}
+
+bool UploadCurrentBitmap(const ImagePtr& image) {
+    AppState& app = App();
+    ComPtr<ID2D1Bitmap1> old = std::move(app.bitmap);
+    app.bitmap.Reset();
+    app.bitmapWidth = app.bitmapHeight = 0;
+    if (!CanUploadImage(image.get(), app.maxBitmapSize) || !app.deviceContext) return false;
+    const D2D1_BITMAP_PROPERTIES1 properties = D2D1::BitmapProperties1(
+        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f,
+        96.0f);
+    ComPtr<ID2D1Bitmap1> created;
+    HRESULT hr = app.deviceContext->CreateBitmap(D2D1::SizeU(image->width, image->height), image->pixels.data(),
+                                                 image->width * 4, &properties, &created);
+    if (FAILED(hr) || !created) return false;
+    app.bitmap = created;
+    app.bitmapWidth = image->width;
+    app.bitmapHeight = image->height;
+    StartCrossfade(old.Get());
+    return true;
+}
+
+void SetCurrentImage(const ImagePtr& image, bool full) {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    app.image = image;
+    app.shownIndex = app.current;
+    app.shownIsFull = full;
+    viewer.placeholderShown = false;
+    if (UploadCurrentBitmap(image) || !full) return;
+    // A full-resolution image that cannot become a bitmap (too large for the
+    // device): the screen-size one stays, and no full decode is asked for again
+    // until the photo changes.
+    viewer.fullFailedIndex = app.current;
+    app.shownIsFull = false;
+    if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
+        app.image = preview;
+        UploadCurrentBitmap(preview);
+    }
+}
+
+void ShowReadyImage() {
+    AppState& app = App();
+    if (!ValidIndex(app.current)) return;
+    ImagePtr full = app.decodePool.GetFull(app.current);
+    if (full && full->ok && app.current != Viewer().fullFailedIndex) {
+        SetCurrentImage(full, true);
+        app.screenImage = app.decodePool.GetPreview(app.current);
+        return;
+    }
+    if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
+        ShowPreview(preview, app.current);
+        app.screenImage = preview;
+    } else if (app.image && app.shownIndex == app.current && !app.bitmap) {
+        // Nothing new in the pool: what was shown (a strip thumbnail after a
+        // device loss) gets its bitmap back.
+        UploadCurrentBitmap(app.image);
+    }
+}
+
+void SelectAfterRebuild(std::vector<PhotoEntry> list, int index) {
+    AppState& app = App();
+    app.stripBitmaps.clear();
+    app.photos = std::move(list);
+    app.current = app.photos.empty() ? -1 : std::clamp(index, 0, static_cast<int>(app.photos.size()) - 1);
+    Viewer().fullFailedIndex = -1;
+    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, {});
+
+    app.bitmap.Reset();
+    app.bitmapWidth = app.bitmapHeight = 0;
+    app.image.reset();
+    app.screenImage.reset();
+    app.shownIndex = -1;
+    app.shownIsFull = false;
+    app.fit = true;
+    StopZoomAnimation();
+    if (app.current >= 0) {
+        if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
+            SetCurrentImage(preview, false);
+            app.screenImage = preview;
+        } else {
+            ShowThumbPlaceholder(app.current);
+        }
+    }
+    CompareCheckList();
+    UpdateWindowTitle();
+    InvalidateMain();
+}
+
+void SetSortByTime(bool byTime) {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    ConnectPhotoListView();
+    PhotoListOptions& options = PhotoListSettings();
+    const bool wasByTime = options.sortByTime;
+    if (byTime == wasByTime) return;
+    options.sortByTime = byTime;  // the rebuild by name reads it
+    SortPlan plan = PlanSortByTime(byTime, wasByTime, app.photos, app.current, ListSources().lastWriteTime,
+                                   [] { return RebuildList(); });
+    if (!plan.changed) return;
+
+    // The photo on screen stays; every index that named a photo moves with it.
+    const std::map<int, int> moves = IndexMovesByPath(app.photos, plan.list);
+    auto moved = [&](int oldIndex) {
+        auto found = moves.find(oldIndex);
+        return found == moves.end() ? -1 : found->second;
+    };
+    std::map<int, ComPtr<ID2D1Bitmap>> strips;
+    for (auto& [oldIndex, bitmap] : app.stripBitmaps)
+        if (int to = moved(oldIndex); to >= 0) strips[to] = std::move(bitmap);
+    app.stripBitmaps = std::move(strips);
+    const int oldCurrent = app.current;
+    if (viewer.keepZoom.pending) viewer.keepZoom.index = moved(viewer.keepZoom.index);
+    viewer.fullFailedIndex = viewer.fullFailedIndex == oldCurrent ? plan.index : -1;
+
+    app.photos = std::move(plan.list);
+    app.current = plan.index;
+    app.shownIndex = app.shownIndex == oldCurrent ? plan.index : -1;
+    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, {});
+    CompareCheckList();
+    ShowToast(plan.toast);
+    UpdateWindowTitle();
+    InvalidateMain();
+}

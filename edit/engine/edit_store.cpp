@@ -8,6 +8,8 @@ void CopyEditsOfPhoto(const std::wstring&) {}
 void PasteEdits(const std::vector<std::wstring>&) {}
 bool UndoPasteEdits() { return false; }
 void ExportEditedCurrent() {}
+// No recipes are stored yet.
+bool PhotoHasEdits(int) { return false; }
 
 EditStore& TheEditStore() {
     static EditStore store;

@@ -22,6 +22,9 @@ void PasteEdits(const std::vector<std::wstring>& paths);
 bool UndoPasteEdits();
 // Exports the current photo with its recipe.
 void ExportEditedCurrent();
+// True when the viewer's photo at the index has a stored recipe that changes
+// something; false for an index outside the list.
+bool PhotoHasEdits(int index);
 
 // Completes a pending save of pasted edits and forgets every paste snapshot, so
 // the next Ctrl+Z undoes a deletion instead of a paste.

@@ -24,6 +24,7 @@ void OnDeviceChange(WPARAM, LPARAM) {}
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
+void LeaveLibraryForOpenedPath() {}
 void ReturnToLibraryFocused() {}
 void ForgetLibraryPath(const std::vector<std::wstring>&) {}
 void RescanLibraryRoots() {}

@@ -28,6 +28,8 @@ void OnDeviceChange(WPARAM wParam, LPARAM lParam);
 bool LibraryAnimTick(double elapsedMs);
 void DropTileBitmaps();
 bool IsViewerListFromLibrary();
+// The viewer opened a path itself: library mode off, the list no longer the library's.
+void LeaveLibraryForOpenedPath();
 // Shows the library with the viewer's current photo in focus.
 void ReturnToLibraryFocused();
 // Drops deleted files from the library's tiles and albums.

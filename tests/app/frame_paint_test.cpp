@@ -35,3 +35,35 @@ TEST(FramePaint, OutgoingPhotoStaysOpaqueForHalfTheCrossfade) {
     EXPECT_DOUBLE_EQ(CrossfadeOutOpacity(0.75), 0.5);
     EXPECT_DOUBLE_EQ(CrossfadeOutOpacity(1.0), 0.0);
 }
+
+TEST(FramePaint, PhotoLandsAboutTheViewCentreInItsPane) {
+    struct Case {
+        double vw, vh, pane, s, cx, cy, iw, ih;
+        D2D1_RECT_F rect;
+    } cases[] = {
+        // a 4000 x 3000 photo fitted into 1280 x 800 at 0.2667: centred
+        {1280, 800, 0, 800.0 / 3000, 2000, 1500, 4000, 3000, {106.666664f, 0, 1173.33337f, 800}},
+        // 1:1 about a point near the top-left corner
+        {1280, 800, 0, 1, 640, 400, 4000, 3000, {0, 0, 4000, 3000}},
+        // compare mode: the right pane starts at 641
+        {639, 800, 641, 0.5, 400, 300, 800, 600, {760.5f, 250, 1160.5f, 550}},
+    };
+    for (const Case& c : cases) {
+        D2D1_RECT_F r = PhotoDestination(c.vw, c.vh, c.pane, c.s, c.cx, c.cy, c.iw, c.ih);
+        EXPECT_NEAR(r.left, c.rect.left, 1e-3);
+        EXPECT_NEAR(r.top, c.rect.top, 1e-3);
+        EXPECT_NEAR(r.right, c.rect.right, 1e-3);
+        EXPECT_NEAR(r.bottom, c.rect.bottom, 1e-3);
+    }
+}
+
+TEST(FramePaint, OpenDialogOffersPhotosFirstThenAllFiles) {
+    std::vector<OpenDialogFilter> filters = OpenDialogFilters();
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].name, L"图片");
+    EXPECT_EQ(filters[0].pattern,
+              L"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.dng;*.cr2;*.cr3;*.nef;"
+              L"*.arw;*.orf;*.rw2;*.raf;*.pef;*.srw");
+    EXPECT_EQ(filters[1].name, L"所有文件");
+    EXPECT_EQ(filters[1].pattern, L"*.*");
+}

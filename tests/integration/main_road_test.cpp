@@ -1,0 +1,282 @@
+// The viewer's main road seen from outside: a photo given on the command line
+// opens full screen with its name in the title and its pixels on screen, the
+// arrow keys page through the folder's natural order, Esc returns to fit and
+// then closes, and an empty folder opens without harm.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/integration/qe_files.h"
+#include "tests/integration/qe_process.h"
+#include "tests/integration/qe_sandbox.h"
+#include "tests/integration/qe_window.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr DWORD kWindowTimeoutMs = 10000;
+constexpr DWORD kExitTimeoutMs = 10000;
+
+struct Sample {
+    const wchar_t* name;
+    UINT width, height;
+    BYTE r, g, b;
+};
+// Distinct sizes and colours; IMG_3 also has a same-stem RAW companion.
+constexpr Sample kSamples[] = {
+    {L"IMG_1.jpg", 640, 480, 200, 40, 40},
+    {L"IMG_2.jpg", 800, 600, 40, 180, 60},
+    {L"IMG_10.jpg", 1024, 512, 220, 200, 40},
+    {L"IMG_3.jpg", 600, 800, 40, 60, 200},
+};
+
+// A solid-colour JPEG through WIC's encoder.
+bool WriteSolidJpeg(const std::wstring& path, const Sample& s) {
+    ComPtr<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+        return false;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    if (FAILED(factory->CreateStream(&stream)) || FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.Get())) ||
+        FAILED(frame->SetSize(s.width, s.height))) {
+        return false;
+    }
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) return false;
+    const UINT stride = (s.width * 3 + 3) & ~3u;
+    std::vector<BYTE> pixels(static_cast<size_t>(stride) * s.height);
+    for (UINT y = 0; y < s.height; ++y) {
+        for (UINT x = 0; x < s.width; ++x) {
+            BYTE* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
+            p[0] = s.b;
+            p[1] = s.g;
+            p[2] = s.r;
+        }
+    }
+    return SUCCEEDED(frame->WritePixels(s.height, stride, static_cast<UINT>(pixels.size()), pixels.data())) &&
+           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+bool WriteText(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// While photo/decode_image.cpp is the stand-in that fails every decode, no photo
+// reaches the screen: its error text is then compiled into qe.exe.
+bool QeHasStandInDecoder() {
+    std::optional<std::string> exe = ReadFileBytes(QeExePath());
+    if (!exe) return false;
+    const std::wstring marker = L"decoder not available";
+    std::string bytes(reinterpret_cast<const char*>(marker.c_str()), marker.size() * sizeof(wchar_t));
+    return exe->find(bytes) != std::string::npos;
+}
+
+struct LogLine {
+    std::string name, file;
+};
+
+std::vector<LogLine> LogLines(const std::string& text) {
+    std::vector<LogLine> lines;
+    for (const std::string& line : SplitCrLfLines(text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text, nullptr)) {
+        const size_t a = line.find(',');
+        const size_t b = a == std::string::npos ? a : line.find(',', a + 1);
+        if (b != std::string::npos) lines.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1)});
+    }
+    return lines;
+}
+
+bool HasEvent(const std::string& log, const std::string& name, const std::string& file) {
+    for (const LogLine& line : LogLines(log))
+        if (line.name == name && line.file == file) return true;
+    return false;
+}
+
+std::wstring TitleOf(HWND hwnd) { return ReadWindowState(hwnd).title; }
+
+// Polls the title until it equals the expected one; returns the last title seen.
+std::wstring WaitForTitle(HWND hwnd, const std::wstring& expected, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    std::wstring title = TitleOf(hwnd);
+    while (title != expected && GetTickCount64() < deadline) {
+        Sleep(50);
+        title = TitleOf(hwnd);
+    }
+    return title;
+}
+
+bool NearColour(uint32_t argb, const Sample& s, int tolerance) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return std::abs(r - s.r) <= tolerance && std::abs(g - s.g) <= tolerance && std::abs(b - s.b) <= tolerance;
+}
+
+// Polls the client's centre pixel until it shows the sample's colour; returns the last pixel.
+uint32_t WaitForCentreColour(HWND hwnd, const Sample& s, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    uint32_t pixel = 0;
+    for (;;) {
+        if (std::optional<ClientPixels> shot = CaptureClient(hwnd)) {
+            pixel = shot->argb[static_cast<size_t>(shot->height / 2) * shot->width + shot->width / 2];
+            if (NearColour(pixel, s, 12)) return pixel;
+        }
+        if (GetTickCount64() >= deadline) return pixel;
+        Sleep(100);
+    }
+}
+
+void PostKey(HWND hwnd, WPARAM key) {
+    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
+    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+class MainRoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
+        ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty())
+            << "a \"Velisk\" window of some other run is open; the single-instance rule would hand this test's "
+               "starts to it";
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        folder_ = box_.root().MakeSubfolder(L"photos");
+        ASSERT_FALSE(folder_.empty());
+        for (const Sample& s : kSamples)
+            ASSERT_TRUE(WriteSolidJpeg(folder_ + L"\\" + s.name, s)) << "could not encode " << Narrow(s.name);
+        ASSERT_TRUE(WriteText(folder_ + L"\\IMG_3.CR3", "raw bytes the viewer never decodes"));
+        standInDecoder_ = QeHasStandInDecoder();
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    void StartViewer(ChildProcess& child, const std::wstring& path, HWND* hwnd) {
+        *hwnd = nullptr;
+        std::wstring error;
+        ASSERT_TRUE(child.Start(box_.Viewer({path}, {{L"QE_LOG", L"1"}}), &error)) << Narrow(error);
+        *hwnd = WaitForWindow(child, kViewerClass, kWindowTimeoutMs, &error);
+        ASSERT_NE(*hwnd, nullptr) << "expected qe.exe to show its main window: " << Narrow(error);
+    }
+
+    std::string Log() const { return ReadFileBytes(box_.TimingLogPath()).value_or(""); }
+    bool WaitForEvent(const std::string& name, const std::string& file, DWORD timeoutMs) const {
+        std::optional<std::string> log = WaitForFile(box_.TimingLogPath(), timeoutMs,
+                                                     [&](const std::string& b) { return HasEvent(b, name, file); });
+        return log && HasEvent(*log, name, file);
+    }
+
+    QeSandbox box_;
+    std::wstring folder_;
+    bool standInDecoder_ = false;
+};
+
+TEST_F(MainRoadTest, FileOnTheCommandLineOpensFullScreenWithItsNameAndPixels) {
+    ChildProcess viewer;
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartViewer(viewer, folder_ + L"\\IMG_2.jpg", &hwnd));
+
+    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_2.jpg - Quillmere", 5000)), "IMG_2.jpg - Quillmere");
+    WindowState s = ReadWindowState(hwnd);
+    EXPECT_TRUE(SameRect(s.windowRect, s.monitorRect))
+        << "a path opens full screen by default; window " << Narrow(RectText(s.windowRect)) << ", monitor "
+        << Narrow(RectText(s.monitorRect));
+
+    if (standInDecoder_) {
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        viewer.WaitForExit(kExitTimeoutMs);
+        GTEST_SKIP() << "qe.exe still has the stand-in decoder that fails every decode: no photo reaches the "
+                        "screen, so the startup event and the centre pixel cannot be checked";
+    }
+    EXPECT_TRUE(WaitForEvent("startup", "IMG_2.jpg", 10000))
+        << "expected a \"startup\" line for IMG_2.jpg in qe-log.csv:\n" << Log();
+    const uint32_t pixel = WaitForCentreColour(hwnd, kSamples[1], 5000);
+    EXPECT_TRUE(NearColour(pixel, kSamples[1], 12))
+        << "centre pixel 0x" << std::hex << pixel << ", expected IMG_2's green (40, 180, 60)";
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0u);
+}
+
+TEST_F(MainRoadTest, ArrowsPageInNaturalOrderStopAtTheEndsAndEscClosesAfterFit) {
+    ChildProcess viewer;
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartViewer(viewer, folder_ + L"\\IMG_2.jpg", &hwnd));
+    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_2.jpg - Quillmere", 5000)), "IMG_2.jpg - Quillmere");
+    if (!standInDecoder_) {
+        ASSERT_TRUE(WaitForEvent("startup", "IMG_2.jpg", 10000)) << Log();
+    }
+
+    // IMG_3 comes before IMG_10 (natural order); its RAW companion is no photo of its own.
+    PostKey(hwnd, VK_RIGHT);
+    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_3.jpg - Quillmere", 3000)), "IMG_3.jpg - Quillmere");
+    if (!standInDecoder_) {
+        EXPECT_TRUE(WaitForEvent("nav", "IMG_3.jpg", 5000)) << "expected a \"nav\" line for IMG_3.jpg:\n" << Log();
+        const uint32_t pixel = WaitForCentreColour(hwnd, kSamples[3], 5000);
+        EXPECT_TRUE(NearColour(pixel, kSamples[3], 12)) << "centre pixel 0x" << std::hex << pixel;
+    }
+    PostKey(hwnd, VK_RIGHT);
+    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_10.jpg - Quillmere", 3000)), "IMG_10.jpg - Quillmere");
+    // Past the last photo: a toast (not visible from outside), and the photo stays.
+    PostKey(hwnd, VK_RIGHT);
+    Sleep(300);
+    EXPECT_EQ(Narrow(TitleOf(hwnd)), "IMG_10.jpg - Quillmere") << "navigation never wraps";
+    PostKey(hwnd, VK_HOME);
+    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_1.jpg - Quillmere", 3000)), "IMG_1.jpg - Quillmere");
+    PostKey(hwnd, VK_LEFT);
+    Sleep(300);
+    EXPECT_EQ(Narrow(TitleOf(hwnd)), "IMG_1.jpg - Quillmere") << "navigation never wraps";
+
+    if (!standInDecoder_) {
+        // Zoomed in, the first Esc only returns to fit.
+        ASSERT_TRUE(WaitForEvent("nav", "IMG_1.jpg", 5000)) << Log();
+        PostKey(hwnd, VK_ADD);
+        Sleep(300);
+        PostKey(hwnd, VK_ESCAPE);
+        Sleep(500);
+        EXPECT_TRUE(viewer.Running()) << "Esc while zoomed in returns to fit and keeps the window";
+    }
+    PostKey(hwnd, VK_ESCAPE);
+    ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
+    ASSERT_TRUE(exit.exited) << "Esc at fit closes the viewer";
+    EXPECT_EQ(exit.code, 0u);
+    std::optional<std::string> ini = ReadFileBytes(box_.SettingsPath());
+    ASSERT_TRUE(ini.has_value()) << "expected settings.ini after the window closed";
+    EXPECT_FALSE(IniSection(*ini, "view").empty()) << *ini;
+    if (standInDecoder_) GTEST_SKIP() << "stand-in decoder: the nav timings, pixels and Esc-to-fit step were not checked";
+}
+
+TEST_F(MainRoadTest, EmptyFolderOpensWithoutAPhoto) {
+    const std::wstring empty = box_.root().MakeSubfolder(L"empty");
+    ASSERT_FALSE(empty.empty());
+    ChildProcess viewer;
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartViewer(viewer, empty, &hwnd));
+    EXPECT_EQ(Narrow(TitleOf(hwnd)), "Quillmere");
+    PostKey(hwnd, VK_RIGHT);
+    PostKey(hwnd, VK_LEFT);
+    Sleep(1000);  // past the switch to Direct2D, which paints the empty-folder hint
+    ASSERT_TRUE(viewer.Running()) << "qe.exe ended on an empty folder";
+    EXPECT_EQ(Narrow(TitleOf(hwnd)), "Quillmere");
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0u);
+}
+
+}  // namespace
