@@ -10,5 +10,3 @@ int RunLocalTest(const std::wstring&, const std::wstring&) { return kStandInExit
 int RunHistTest() { return kStandInExitCode; }
 int RunCropTest(const std::wstring&) { return kStandInExitCode; }
 int RunFollowTest(const std::wstring&) { return kStandInExitCode; }
-int RunSlideshowSelfTest(const std::wstring&) { return kStandInExitCode; }
-int RunMediaTest(const std::wstring&) { return kStandInExitCode; }

@@ -10,9 +10,9 @@ void SelectSide(bool right);
 int CompareSelectedSide();
 void ToggleCompare();
 void LeaveCompareIfActive();
+// Re-finds the left photo after the list changed; leaves compare mode when it is gone.
+void CompareCheckList();
 void CompareRightToLeft();
 void CompareSwapSides();
 void PaintCompare(float width, float height);
 void ReleaseCompareLeftBitmap();
-// Re-finds the left photo after the list changed; leaves compare mode when it is gone.
-void CompareCheckList();

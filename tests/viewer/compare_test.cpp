@@ -1,0 +1,77 @@
+#include "viewer/compare.h"
+
+#include <gtest/gtest.h>
+
+#include "viewer/app_state.h"
+
+namespace {
+
+// The viewer's list set up without a window; restored afterwards.
+class CompareModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = App().photos;
+        savedCurrent_ = App().current;
+    }
+    void TearDown() override {
+        LeaveCompareIfActive();
+        App().photos = saved_;
+        App().current = savedCurrent_;
+    }
+    void List(int count, int current) {
+        App().photos.clear();
+        for (int i = 0; i < count; ++i) {
+            PhotoEntry entry;
+            entry.path = L"C:\\photos\\p" + std::to_wstring(i) + L".jpg";
+            App().photos.push_back(entry);
+        }
+        App().current = current;
+    }
+
+private:
+    std::vector<PhotoEntry> saved_;
+    int savedCurrent_ = -1;
+};
+
+TEST_F(CompareModeTest, NeedsTwoPhotos) {
+    List(1, 0);
+    ToggleCompare();
+    EXPECT_FALSE(IsCompareActive());
+    EXPECT_EQ(App().toastText, L"只有一张照片，没法对比");
+}
+
+TEST_F(CompareModeTest, TheSelectedSideDecidesWhichPhotoCommandsActOn) {
+    List(3, 1);
+    ToggleCompare();
+    ASSERT_TRUE(IsCompareActive());
+    EXPECT_EQ(App().toastText, L"对比：左边固定，←→ 换右边，点一下选中一边，C 退出");
+    EXPECT_EQ(CompareSelectedSide(), 1);
+    App().current = 2;  // the right pane shows the next photo
+    EXPECT_EQ(CompareTargetIndex(), 2);
+    SelectSide(false);
+    EXPECT_EQ(CompareSelectedSide(), 0);
+    EXPECT_EQ(CompareTargetIndex(), 1);  // the left photo
+
+    App().photos.erase(App().photos.begin() + 1);  // the left photo left the list
+    CompareCheckList();
+    EXPECT_FALSE(IsCompareActive());
+    EXPECT_EQ(App().toastText, L"左边那张不在列表里了，已退出对比");
+    EXPECT_EQ(CompareTargetIndex(), App().current);
+}
+
+TEST_F(CompareModeTest, TheLeftPhotoIsFoundAgainAfterTheListMoved) {
+    List(3, 1);
+    ToggleCompare();
+    App().current = 2;
+    SelectSide(false);
+    App().photos.insert(App().photos.begin(), PhotoEntry{});  // everything moves down one
+    App().photos.front().path = L"C:\\photos\\new.jpg";
+    CompareCheckList();
+    ASSERT_TRUE(IsCompareActive());
+    EXPECT_EQ(CompareTargetIndex(), 2);
+    ToggleCompare();
+    EXPECT_FALSE(IsCompareActive());
+    EXPECT_EQ(App().toastText, L"已退出对比");
+}
+
+}  // namespace
