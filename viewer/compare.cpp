@@ -172,6 +172,7 @@ void SelectSide(bool right) {
     c.selectedSide = side;
     c.selectTime = NowMs();
     StartAnimationTimer();
+    UpdateWindowTitle();
     InvalidateMain();
 }
 

@@ -260,8 +260,9 @@ void StopSlideshow() {
     if (app.fullscreen != savedFullscreen) ToggleFullscreen(savedFullscreen);
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (fromLibrary) {
-        ReturnToLibraryFocused();
+        ReturnToLibrary();
     } else {
+        UpdateWindowTitle();
         ShowChrome();
         InvalidateMain();
     }

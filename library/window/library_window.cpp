@@ -26,5 +26,6 @@ void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }
 void LeaveLibraryForOpenedPath() {}
 void ReturnToLibraryFocused() {}
+void ReturnToLibrary() {}
 void ForgetLibraryPath(const std::vector<std::wstring>&) {}
 void RescanLibraryRoots() {}

@@ -32,6 +32,8 @@ bool IsViewerListFromLibrary();
 void LeaveLibraryForOpenedPath();
 // Shows the library with the viewer's current photo in focus.
 void ReturnToLibraryFocused();
+// Finds the viewer's current file among the tiles and shows the library.
+void ReturnToLibrary();
 // Drops deleted files from the library's tiles and albums.
 void ForgetLibraryPath(const std::vector<std::wstring>& paths);
 // Lists the library's folders again (after files came back).
