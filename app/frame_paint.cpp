@@ -313,9 +313,9 @@ std::wstring ShowOpenPhotoDialog() {
         return {};
     }
     const std::vector<OpenDialogFilter> filters = OpenDialogFilters();
-    std::vector<COMDLG_FILTERSPEC> specs;
-    for (const OpenDialogFilter& filter : filters) specs.push_back({filter.name.c_str(), filter.pattern.c_str()});
-    dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    std::vector<COMDLG_FILTERSPEC> types;
+    for (const OpenDialogFilter& filter : filters) types.push_back({filter.name.c_str(), filter.pattern.c_str()});
+    dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
     dialog->SetFileTypeIndex(1);  // one-based: the photo types
     dialog->SetTitle(Tr(L"选一张照片"));
     if (FAILED(dialog->Show(App().hwnd))) return {};  // cancelled, or the dialog could not be shown

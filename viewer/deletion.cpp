@@ -32,20 +32,17 @@ std::wstring HexCode(HRESULT result) {
 
 std::wstring FileNameOf(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
 
-// ---- Where the viewer's neighbours are not on this branch yet ----
-// The card dialog: until the card UI can be shown, a card that asks for
-// confirmation is not shown, which deletes nothing (the same as cancelling); a
-// failure card becomes a toast with its title.
+// The deletion cards are ordinary card dialogs.
 void ShowDeletionCard(const DeletionCard& card, std::function<void()> onOk) {
-    CardDialogSpec spec;
-    spec.title = card.title;
-    spec.body = card.body;
-    if (!card.okLabel.empty()) spec.okLabel = card.okLabel;
-    if (!card.cancelLabel.empty()) spec.cancelLabel = card.cancelLabel;
-    spec.destructive = card.destructive;
-    spec.infoOnly = card.infoOnly;
-    if (onOk) spec.onOk = [onOk = std::move(onOk)](const std::wstring&) { onOk(); };
-    ShowCardDialog(std::move(spec));
+    CardDialogSpec dialog;
+    dialog.title = card.title;
+    dialog.body = card.body;
+    if (!card.okLabel.empty()) dialog.okLabel = card.okLabel;
+    if (!card.cancelLabel.empty()) dialog.cancelLabel = card.cancelLabel;
+    dialog.destructive = card.destructive;
+    dialog.infoOnly = card.infoOnly;
+    if (onOk) dialog.onOk = [onOk = std::move(onOk)](const std::wstring&) { onOk(); };
+    ShowCardDialog(std::move(dialog));
 }
 
 }  // namespace

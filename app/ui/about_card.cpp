@@ -4,11 +4,11 @@
 #include "resources/version.h"
 
 CardDialogSpec MessageCardSpec(const std::wstring& title, const std::wstring& text) {
-    CardDialogSpec spec;
-    spec.title = title;
-    spec.body = text;
-    spec.infoOnly = true;
-    return spec;
+    CardDialogSpec dialog;
+    dialog.title = title;
+    dialog.body = text;
+    dialog.infoOnly = true;
+    return dialog;
 }
 
 CardDialogSpec AboutCardSpec() {

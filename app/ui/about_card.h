@@ -10,6 +10,6 @@ void ShowMessageCard(const std::wstring& title, const std::wstring& text);
 // "Quillmere" and its version.
 void ShowAboutCard();
 
-// The specs the two functions show, for tests.
+// The cards the two functions show, for tests.
 CardDialogSpec MessageCardSpec(const std::wstring& title, const std::wstring& text);
 CardDialogSpec AboutCardSpec();

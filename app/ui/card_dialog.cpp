@@ -46,7 +46,7 @@ struct CardState {
     bool open = false;
     bool closing = false;
     double startMs = 0;
-    CardDialogSpec spec;
+    CardDialogSpec dialog;
     int hover = 0;
     HWND edit = nullptr;
     WNDPROC editProc = nullptr;
@@ -131,24 +131,24 @@ void Apply(CardKeyAction action) {
 
 // --- Pure seams ---
 
-CardLayout LayoutCardWith(const CardDialogSpec& spec, double w, double h, const CardMetrics& m) {
+CardLayout LayoutCardWith(const CardDialogSpec& dialog, double w, double h, const CardMetrics& m) {
     auto dp = [&m](double v) { return static_cast<float>(v * m.scale); };
     CardLayout L;
-    float W = dp(spec.width > 0 ? spec.width : 460);
+    float W = dp(dialog.width > 0 ? dialog.width : 460);
     if (m.english && m.textWidth) {
-        float t = m.textWidth(spec.title, 0) + dp(60);
+        float t = m.textWidth(dialog.title, 0) + dp(60);
         W = t > dp(640) ? dp(640) : std::max(W, t);
     }
     // A window narrower than the margins leaves no card width rather than a
     // card turned inside out.
     W = std::max(0.0f, std::min(W, static_cast<float>(w) - dp(48)));
-    float bh = !spec.body.empty() && m.textHeight ? m.textHeight(spec.body, 12, W - dp(56)) : 0;
+    float bh = !dialog.body.empty() && m.textHeight ? m.textHeight(dialog.body, 12, W - dp(56)) : 0;
 
     int checks = 0, choices = 0;
-    for (const CardDialogSpec::Row& row : spec.rows) (row.options.empty() ? checks : choices)++;
-    bool hasRows = !spec.rows.empty();
+    for (const CardDialogSpec::Row& row : dialog.rows) (row.options.empty() ? checks : choices)++;
+    bool hasRows = !dialog.rows.empty();
     float R = dp(36) * checks + dp(44) * choices + (hasRows ? dp(12) : 0);
-    float F = !spec.hasField ? 0 : (!spec.fieldLabel.empty() ? dp(44) : dp(56));
+    float F = !dialog.hasField ? 0 : (!dialog.fieldLabel.empty() ? dp(44) : dp(56));
     float B = bh > 0 ? dp(12) + bh : 0;
     float H = dp(24) + dp(36) + B + R + F + dp(28) + dp(36) + dp(24);
     float left = static_cast<float>((w - W) / 2), top = static_cast<float>((h - H) / 2);
@@ -161,10 +161,10 @@ CardLayout LayoutCardWith(const CardDialogSpec& spec, double w, double h, const 
     float x1 = x0 + dp(m.english ? 150 : 120);
     float xr = L.card.right - dp(28);
 
-    L.rowLabels.assign(spec.rows.size(), D2D1_RECT_F{});
-    L.rowHits.assign(spec.rows.size(), {});
-    for (size_t i = 0; i < spec.rows.size(); ++i) {
-        const CardDialogSpec::Row& row = spec.rows[i];
+    L.rowLabels.assign(dialog.rows.size(), D2D1_RECT_F{});
+    L.rowHits.assign(dialog.rows.size(), {});
+    for (size_t i = 0; i < dialog.rows.size(); ++i) {
+        const CardDialogSpec::Row& row = dialog.rows[i];
         if (row.options.empty()) continue;
         L.rowLabels[i] = Rect(x0, y, x1, y + dp(44));
         float cw = (xr - x1) / static_cast<float>(row.options.size());
@@ -173,8 +173,8 @@ CardLayout LayoutCardWith(const CardDialogSpec& spec, double w, double h, const 
         }
         y += dp(44);
     }
-    if (spec.hasField) {
-        if (!spec.fieldLabel.empty()) {
+    if (dialog.hasField) {
+        if (!dialog.fieldLabel.empty()) {
             L.fieldLabel = Rect(x0, y, x1, y + dp(44));
             L.field = Rect(x1, y + dp(4), xr, y + dp(40));
             y += dp(44);
@@ -183,22 +183,22 @@ CardLayout LayoutCardWith(const CardDialogSpec& spec, double w, double h, const 
             y += dp(56);
         }
     }
-    for (size_t i = 0; i < spec.rows.size(); ++i) {
-        if (!spec.rows[i].options.empty()) continue;
+    for (size_t i = 0; i < dialog.rows.size(); ++i) {
+        if (!dialog.rows[i].options.empty()) continue;
         L.rowHits[i].push_back(Rect(x1, y, xr, y + dp(36)));
         y += dp(36);
     }
 
     float bt = L.card.bottom - dp(24) - dp(36);
     auto measure = [&m](const std::wstring& text) { return m.textWidth ? m.textWidth(text, 6) : 0.0f; };
-    float ow = std::max(measure(spec.okLabel) + dp(36), dp(88));
+    float ow = std::max(measure(dialog.okLabel) + dp(36), dp(88));
     L.ok = Rect(L.card.right - dp(24) - ow, bt, L.card.right - dp(24), bt + dp(36));
-    float cw = std::max(measure(spec.cancelLabel) + dp(36), dp(80));
+    float cw = std::max(measure(dialog.cancelLabel) + dp(36), dp(80));
     L.cancel = Rect(L.ok.left - dp(10) - cw, bt, L.ok.left - dp(10), bt + dp(36));
     return L;
 }
 
-CardLayout LayoutCard(double width, double height) { return LayoutCardWith(Card().spec, width, height, RealMetrics()); }
+CardLayout LayoutCard(double width, double height) { return LayoutCardWith(Card().dialog, width, height, RealMetrics()); }
 
 int CardHoverAt(const CardLayout& layout, bool infoOnly, int x, int y) {
     int hover = 0;
@@ -261,8 +261,8 @@ std::wstring CleanCardText(const std::wstring& text) {
     return out.substr(first, last - first);
 }
 
-bool ConfirmBlocked(const CardDialogSpec& spec, const std::wstring& cleanedText) {
-    return spec.hasField && !spec.allowEmpty && cleanedText.empty();
+bool ConfirmBlocked(const CardDialogSpec& dialog, const std::wstring& cleanedText) {
+    return dialog.hasField && !dialog.allowEmpty && cleanedText.empty();
 }
 
 RECT CardEditRect(const D2D1_RECT_F& field, float scale) {
@@ -278,13 +278,13 @@ RECT CardEditRect(const D2D1_RECT_F& field, float scale) {
 
 // --- The card on the main window ---
 
-void ShowCardDialog(CardDialogSpec spec) {
+void ShowCardDialog(CardDialogSpec dialog) {
     ReleaseUiPointer();
     CloseAllMenus();
     CardState& c = Card();
     DestroyEdit();
     // The replaced card's callbacks go with it unrun.
-    c.spec = std::move(spec);
+    c.dialog = std::move(dialog);
     c.open = true;
     c.closing = false;
     c.startMs = NowMs();
@@ -297,7 +297,7 @@ void ShowCardDialog(CardDialogSpec spec) {
 void CloseCard(bool confirm) {
     CardState& c = Card();
     if (!c.open || c.closing) return;
-    std::wstring text = c.spec.initialText;
+    std::wstring text = c.dialog.initialText;
     if (c.edit) {
         int length = GetWindowTextLengthW(c.edit);
         std::wstring typed(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
@@ -306,17 +306,17 @@ void CloseCard(bool confirm) {
         text = typed;
     }
     text = CleanCardText(text);
-    if (confirm && ConfirmBlocked(c.spec, text)) return;
+    if (confirm && ConfirmBlocked(c.dialog, text)) return;
     DestroyEdit();
     c.closing = true;
     c.startMs = NowMs();
     StartAnimationTimer();
     InvalidateMain();
-    // Copies: a callback may show a new card, which replaces this spec at once.
-    auto onOk = c.spec.onOk;
-    auto onOkRows = c.spec.onOkRows;
-    auto onCancel = c.spec.onCancel;
-    std::vector<CardDialogSpec::Row> rows = c.spec.rows;
+    // Copies: a callback may show a new card, which replaces this dialog at once.
+    auto onOk = c.dialog.onOk;
+    auto onOkRows = c.dialog.onOkRows;
+    auto onCancel = c.dialog.onCancel;
+    std::vector<CardDialogSpec::Row> rows = c.dialog.rows;
     if (confirm) {
         if (onOkRows) onOkRows(text, rows);
         else if (onOk) onOk(text);
@@ -334,12 +334,12 @@ bool CardHandleInput(UINT msg, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
     case WM_KEYDOWN:
-        Apply(CardKeyDown(wParam, c.spec.destructive, c.spec.infoOnly));
+        Apply(CardKeyDown(wParam, c.dialog.destructive, c.dialog.infoOnly));
         return true;
     case WM_MOUSEMOVE: {
         App().mouseX = x;
         App().mouseY = y;
-        int hover = CardHoverAt(layout, c.spec.infoOnly, x, y);
+        int hover = CardHoverAt(layout, c.dialog.infoOnly, x, y);
         if (hover != c.hover) {
             c.hover = hover;
             InvalidateMain();
@@ -348,10 +348,10 @@ bool CardHandleInput(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        CardClick click = CardClickAt(layout, c.spec.infoOnly, x, y);
+        CardClick click = CardClickAt(layout, c.dialog.infoOnly, x, y);
         switch (click.kind) {
         case CardClick::kRow:
-            ApplyRowClick(c.spec.rows, click.row, click.option);
+            ApplyRowClick(c.dialog.rows, click.row, click.option);
             InvalidateMain();
             break;
         case CardClick::kOk: CloseCard(true); break;
@@ -364,7 +364,7 @@ bool CardHandleInput(UINT msg, WPARAM wParam, LPARAM lParam) {
         return true;
     }
     case WM_CARD_KEY:
-        Apply(CardFieldKey(wParam, c.spec.infoOnly));
+        Apply(CardFieldKey(wParam, c.dialog.infoOnly));
         return true;
     default:
         return true;
@@ -373,20 +373,20 @@ bool CardHandleInput(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CreateCardEdit() {
     CardState& c = Card();
-    if (!c.open || c.closing || !c.spec.hasField || c.edit) return;
+    if (!c.open || c.closing || !c.dialog.hasField || c.edit) return;
     if (NowMs() - c.startMs < 250 && !Viewer().reducedMotion) return;
     HWND parent = App().hwnd;
     if (!parent) return;
     CardLayout layout = CurrentLayout();
     RenewFont(false);
     RECT r = CardEditRect(layout.field, App().dpiScale);
-    HWND edit = CreateWindowExW(0, L"EDIT", c.spec.initialText.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+    HWND edit = CreateWindowExW(0, L"EDIT", c.dialog.initialText.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
                                 r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     if (!edit) return;  // the card goes on with initialText
     c.edit = edit;
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(c.font.get()), TRUE);
-    SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(std::max(c.spec.maxLength, 0)), 0);
+    SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(std::max(c.dialog.maxLength, 0)), 0);
     c.editProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CardEditProc)));
     SendMessageW(edit, EM_SETSEL, 0, -1);
@@ -433,7 +433,7 @@ bool CardAnimationStep() {
 void PaintCard(double width, double height) {
     CardState& c = Card();
     if (!c.open) return;
-    const CardDialogSpec& s = c.spec;
+    const CardDialogSpec& s = c.dialog;
     float p = FadeProgress(c.startMs, c.closing);
     CardLayout L = LayoutCard(width, height);
     DrawCardBackdrop(width, height, L.card, p);

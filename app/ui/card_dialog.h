@@ -44,7 +44,7 @@ struct CardDialogSpec {
 
 // Shows the card, replacing any open card (whose callbacks do not run) and
 // closing all card menus.
-void ShowCardDialog(CardDialogSpec spec);
+void ShowCardDialog(CardDialogSpec dialog);
 // Ends the open card as confirmed or cancelled and runs the matching callback.
 // A confirmation of an empty required text keeps the card open.
 void CloseCard(bool confirm);
@@ -76,7 +76,7 @@ struct CardLayout {
     D2D1_RECT_F fieldLabel{};
 };
 
-// What the layout needs to know besides the spec: the display scale, the
+// What the layout needs to know besides the dialog: the display scale, the
 // language and text measurement in pixels.
 struct CardMetrics {
     float scale = 1;
@@ -84,7 +84,7 @@ struct CardMetrics {
     std::function<float(const std::wstring& text, int slot)> textWidth;
     std::function<float(const std::wstring& text, int slot, float width)> textHeight;
 };
-CardLayout LayoutCardWith(const CardDialogSpec& spec, double width, double height, const CardMetrics& metrics);
+CardLayout LayoutCardWith(const CardDialogSpec& dialog, double width, double height, const CardMetrics& metrics);
 // The active card's layout with the real text measurement.
 CardLayout LayoutCard(double width, double height);
 
@@ -108,7 +108,7 @@ CardKeyAction CardFieldKey(WPARAM wParam, bool infoOnly);
 // Tabs, line feeds and carriage returns dropped; white space trimmed at both ends.
 std::wstring CleanCardText(const std::wstring& text);
 // Confirming an empty text of a card with a required field does nothing.
-bool ConfirmBlocked(const CardDialogSpec& spec, const std::wstring& cleanedText);
+bool ConfirmBlocked(const CardDialogSpec& dialog, const std::wstring& cleanedText);
 
 // Pixel rectangle of the text field window inside the field box.
 RECT CardEditRect(const D2D1_RECT_F& field, float scale);

@@ -71,8 +71,8 @@ void EnsureTextFormats() {
     table.scale = app.dpiScale;
     table.factory = app.dwriteFactory.Get();
     for (int slot = 0; slot < kTextSlotCount; ++slot) {
-        const TextSlotSpec& spec = kSlots[static_cast<size_t>(slot)];
-        CreateTextFormatSlot(slot, spec.sizeDip, spec.weight, spec.align, spec.wrapped);
+        const TextSlotSpec& row = kSlots[static_cast<size_t>(slot)];
+        CreateTextFormatSlot(slot, row.sizeDip, row.weight, row.align, row.wrapped);
     }
 }
 

@@ -26,22 +26,22 @@ void ExpectRect(const D2D1_RECT_F& r, float l, float t, float rr, float b, const
 }
 
 CardDialogSpec RichSpec() {
-    CardDialogSpec spec;
-    spec.body = L"body";
-    spec.rows.push_back({L"check", {}, 0});
-    spec.rows.push_back({L"choice", {L"a", L"b", L"c"}, 0});
-    spec.hasField = true;
-    spec.fieldLabel = L"Name";
-    return spec;
+    CardDialogSpec dialog;
+    dialog.body = L"body";
+    dialog.rows.push_back({L"check", {}, 0});
+    dialog.rows.push_back({L"choice", {L"a", L"b", L"c"}, 0});
+    dialog.hasField = true;
+    dialog.fieldLabel = L"Name";
+    return dialog;
 }
 
 }  // namespace
 
 TEST(CardDialog, DefaultLabelsAndWidth) {
-    CardDialogSpec spec;
-    EXPECT_EQ(spec.okLabel, L"好");
-    EXPECT_EQ(spec.cancelLabel, L"取消");
-    EXPECT_EQ(spec.maxLength, 100);
+    CardDialogSpec dialog;
+    EXPECT_EQ(dialog.okLabel, L"好");
+    EXPECT_EQ(dialog.cancelLabel, L"取消");
+    EXPECT_EQ(dialog.maxLength, 100);
     {
         ScopedUiLanguage english(kUiEnglish);
         CardDialogSpec translated;
@@ -71,24 +71,24 @@ TEST(CardDialog, CardSizeFollowsWidthLanguageAndWindow) {
         {"English widened but the window wins", 0, 45, true, 500, 452},
     };
     for (const Case& c : cases) {
-        CardDialogSpec spec;
-        spec.width = c.width;
-        spec.title.assign(c.titleChars, L'x');
-        CardLayout layout = LayoutCardWith(spec, c.clientW, 800, FakeMetrics(1, c.english));
+        CardDialogSpec dialog;
+        dialog.width = c.width;
+        dialog.title.assign(c.titleChars, L'x');
+        CardLayout layout = LayoutCardWith(dialog, c.clientW, 800, FakeMetrics(1, c.english));
         EXPECT_NEAR(layout.card.right - layout.card.left, c.expectedW, 1e-3) << c.name;
         EXPECT_NEAR(layout.card.left, (c.clientW - c.expectedW) / 2, 1e-3) << c.name;
     }
 }
 
 TEST(CardDialog, PlainCardLayout) {
-    CardDialogSpec spec;
-    CardLayout l = LayoutCardWith(spec, 1000, 800, FakeMetrics(1, false));
+    CardDialogSpec dialog;
+    CardLayout l = LayoutCardWith(dialog, 1000, 800, FakeMetrics(1, false));
     ExpectRect(l.card, 270, 326, 730, 474, "card");  // 148 high
     ExpectRect(l.ok, 618, 414, 706, 450, "ok at least 88 wide");
     ExpectRect(l.cancel, 528, 414, 608, 450, "cancel at least 80 wide");
     // Long labels widen their buttons: text + 36.
-    spec.okLabel = L"Delete everything";  // 170 + 36
-    l = LayoutCardWith(spec, 1000, 800, FakeMetrics(1, false));
+    dialog.okLabel = L"Delete everything";  // 170 + 36
+    l = LayoutCardWith(dialog, 1000, 800, FakeMetrics(1, false));
     EXPECT_NEAR(l.ok.right - l.ok.left, 206, 1e-3);
     EXPECT_NEAR(l.cancel.right, l.ok.left - 10, 1e-3);
     // At scale 2 every DIP doubles.
@@ -116,9 +116,9 @@ TEST(CardDialog, RowsFieldAndBodyStackInOrder) {
 
     // Without a caption the field spans the card under a 16 DIP gap; English
     // labels get a wider column.
-    CardDialogSpec spec = RichSpec();
-    spec.fieldLabel.clear();
-    l = LayoutCardWith(spec, 1000, 1000, FakeMetrics(1, true));
+    CardDialogSpec dialog = RichSpec();
+    dialog.fieldLabel.clear();
+    l = LayoutCardWith(dialog, 1000, 1000, FakeMetrics(1, true));
     float top = l.card.top;
     ExpectRect(l.field, 298, top + 124 + 44 + 16, 702, top + 124 + 44 + 56, "uncaptioned field");
     EXPECT_NEAR(l.rowLabels[1].right, 298 + 150, 1e-3);
@@ -198,13 +198,13 @@ TEST(CardDialog, TextIsCleanedBeforeCallbacks) {
     };
     for (const Case& c : cases) EXPECT_EQ(CleanCardText(c.in), c.out) << c.in;
 
-    CardDialogSpec spec;
-    EXPECT_FALSE(ConfirmBlocked(spec, L""));  // no field
-    spec.hasField = true;
-    EXPECT_TRUE(ConfirmBlocked(spec, L""));
-    EXPECT_FALSE(ConfirmBlocked(spec, L"x"));
-    spec.allowEmpty = true;
-    EXPECT_FALSE(ConfirmBlocked(spec, L""));
+    CardDialogSpec dialog;
+    EXPECT_FALSE(ConfirmBlocked(dialog, L""));  // no field
+    dialog.hasField = true;
+    EXPECT_TRUE(ConfirmBlocked(dialog, L""));
+    EXPECT_FALSE(ConfirmBlocked(dialog, L"x"));
+    dialog.allowEmpty = true;
+    EXPECT_FALSE(ConfirmBlocked(dialog, L""));
 }
 
 TEST(CardDialog, TextFieldSitsInTheFieldBox) {

@@ -114,13 +114,13 @@ protected:
 TEST_F(UiKitWindow, TypingAndEnterInTheFieldConfirms) {
     std::wstring got = L"(none)";
     int cancels = 0;
-    CardDialogSpec spec;
-    spec.hasField = true;
-    spec.initialText = L"old";
-    spec.maxLength = 6;
-    spec.onOk = [&](const std::wstring& text) { got = text; };
-    spec.onCancel = [&] { ++cancels; };
-    ShowCardDialog(std::move(spec));
+    CardDialogSpec dialog;
+    dialog.hasField = true;
+    dialog.initialText = L"old";
+    dialog.maxLength = 6;
+    dialog.onOk = [&](const std::wstring& text) { got = text; };
+    dialog.onCancel = [&] { ++cancels; };
+    ShowCardDialog(std::move(dialog));
     HWND edit = CardEditWindow();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(GetParent(edit), window_);
@@ -139,13 +139,13 @@ TEST_F(UiKitWindow, TypingAndEnterInTheFieldConfirms) {
 
 TEST_F(UiKitWindow, EmptyRequiredTextKeepsTheCardOpen) {
     int oks = 0, cancels = 0;
-    CardDialogSpec spec;
-    spec.hasField = true;
-    spec.destructive = true;  // Enter in the field confirms even here
-    spec.initialText = L" \t ";
-    spec.onOk = [&](const std::wstring&) { ++oks; };
-    spec.onCancel = [&] { ++cancels; };
-    ShowCardDialog(std::move(spec));
+    CardDialogSpec dialog;
+    dialog.hasField = true;
+    dialog.destructive = true;  // Enter in the field confirms even here
+    dialog.initialText = L" \t ";
+    dialog.onOk = [&](const std::wstring&) { ++oks; };
+    dialog.onCancel = [&] { ++cancels; };
+    ShowCardDialog(std::move(dialog));
     HWND edit = CardEditWindow();
     ASSERT_NE(edit, nullptr);
     Key(edit, VK_RETURN);
@@ -163,10 +163,10 @@ TEST_F(UiKitWindow, EmptyRequiredTextKeepsTheCardOpen) {
 
 TEST_F(UiKitWindow, PastedTabsAndBreaksAreRemovedAndEndsTrimmed) {
     std::wstring got;
-    CardDialogSpec spec;
-    spec.hasField = true;
-    spec.onOk = [&](const std::wstring& text) { got = text; };
-    ShowCardDialog(std::move(spec));
+    CardDialogSpec dialog;
+    dialog.hasField = true;
+    dialog.onOk = [&](const std::wstring& text) { got = text; };
+    ShowCardDialog(std::move(dialog));
     ASSERT_NE(CardEditWindow(), nullptr);
     SendMessageW(CardEditWindow(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"  \tHoliday\t2024  "));
     Key(CardEditWindow(), VK_RETURN);
@@ -240,9 +240,9 @@ TEST_F(UiKitWindow, CallbacksMayOpenTheNextCard) {
 TEST_F(UiKitWindow, CardTakesInputBeforeOverlayAndMenus) {
     ToggleShortcutsOverlay();
     int cancels = 0;
-    CardDialogSpec spec;
-    spec.onCancel = [&] { ++cancels; };
-    ShowCardDialog(std::move(spec));
+    CardDialogSpec dialog;
+    dialog.onCancel = [&] { ++cancels; };
+    ShowCardDialog(std::move(dialog));
     SendMessageW(window_, WM_LBUTTONDOWN, 0, Point(1, 1));  // outside the card: nothing
     SendMessageW(window_, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), Point(1, 1));
     EXPECT_EQ(g_passedOn, 0);
@@ -325,10 +325,10 @@ TEST_F(UiKitWindow, MenuClickOutsideClosesWithoutReachingTheWindow) {
 
 TEST_F(UiKitWindow, DropCancelsTheCardAndGoesOn) {
     int cancels = 0;
-    CardDialogSpec spec;
-    spec.hasField = true;
-    spec.onCancel = [&] { ++cancels; };
-    ShowCardDialog(std::move(spec));
+    CardDialogSpec dialog;
+    dialog.hasField = true;
+    dialog.onCancel = [&] { ++cancels; };
+    ShowCardDialog(std::move(dialog));
     ToggleShortcutsOverlay();
     SendMessageW(window_, WM_DROPFILES, 0, 0);
     EXPECT_EQ(cancels, 1);
@@ -370,9 +370,9 @@ TEST_F(UiKitWindow, PaintsTheCardAboveTheOverlayOnADevice) {
 
         ShowCardMenu(POINT{10, 10}, {CardMenuItem()});
         ToggleShortcutsOverlay();
-        CardDialogSpec spec;
-        spec.destructive = true;
-        ShowCardDialog(std::move(spec));
+        CardDialogSpec dialog;
+        dialog.destructive = true;
+        ShowCardDialog(std::move(dialog));
         target->BeginDraw();
         target->Clear(D2D1::ColorF(0, 0, 0, 1));
         PaintUiOverlays(w, h);
