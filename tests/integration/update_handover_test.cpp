@@ -1,0 +1,197 @@
+// The update hand-over end to end: the installed viewer, closed while a verified
+// newer installer waits in its update folder, starts that installer with
+// "--quiet --update", and the installer reports its result next to itself. The
+// installer installs for real into the current user's program folder and
+// registry, which is the test prefix's own user under Wine, so this runs there by
+// default; anywhere else only with QE_TEST_INSTALL=1. TearDown removes every key,
+// value, shortcut and file the run creates.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <bcrypt.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/integration/qe_files.h"
+#include "tests/integration/qe_process.h"
+#include "tests/integration/qe_sandbox.h"
+#include "tests/integration/qe_window.h"
+
+namespace {
+
+constexpr DWORD kWindowTimeoutMs = 20000;
+constexpr DWORD kExitTimeoutMs = 20000;
+constexpr DWORD kResultTimeoutMs = 30000;
+const wchar_t kCapsKey[] = L"Software\\Velisk\\Capabilities";
+// Newer than the running program, so the hand-over takes place.
+const char kPendingVersion[] = "0.8.0";
+const wchar_t kInstallerName[] = L"VeliskSetup-0.8.0.exe";
+
+bool UnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::wstring Known(const GUID& id) {
+    PWSTR raw = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &raw)) && raw) path = raw;
+    CoTaskMemFree(raw);
+    return path;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool KeyExists(const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+std::vector<std::wstring> ValueNames(const wchar_t* key) {
+    std::vector<std::wstring> names;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD chars = 256;
+        if (RegEnumValueW(opened, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, chars);
+    }
+    RegCloseKey(opened);
+    return names;
+}
+
+bool PutFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// Lower-case hex SHA-256 of the bytes; empty when the provider fails.
+std::string Sha256Hex(const std::string& bytes) {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
+    unsigned char digest[32] = {};
+    const bool ok = BCryptHash(algorithm, nullptr, 0,
+                               reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
+                               static_cast<ULONG>(bytes.size()), digest, sizeof digest) == 0;
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!ok) return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : digest) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+// Waits for every process whose file name is `name` to end.
+void WaitForProcessesNamed(const wchar_t* name, DWORD timeoutMs) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (CompareStringOrdinal(entry.szExeFile, -1, name, -1, TRUE) != CSTR_EQUAL) continue;
+        if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            WaitForSingleObject(process, timeoutMs);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
+class UpdateHandoverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* optIn = std::getenv("QE_TEST_INSTALL");
+        if (!UnderWine() && !(optIn && std::string(optIn) == "1")) {
+            GTEST_SKIP() << "installs for the current user; outside a Wine test prefix set QE_TEST_INSTALL=1";
+        }
+        ASSERT_TRUE(box_.ok());
+        std::wstring base = Known(FOLDERID_UserProgramFiles);
+        if (base.empty()) base = Known(FOLDERID_LocalAppData) + L"\\Programs";  // Wine cannot name it
+        folder_ = base + L"\\Velisk";
+        programs_ = Known(FOLDERID_Programs);
+        ASSERT_FALSE(Exists(folder_)) << "an earlier installation is still there: " << Narrow(folder_);
+        ASSERT_FALSE(KeyExists(L"Software\\Classes\\Velisk.Image")) << "an earlier registration is still there";
+        ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty()) << "a viewer window is open";
+        armed_ = true;
+    }
+
+    void TearDown() override {
+        if (!armed_) return;
+        WaitForProcessesNamed(kInstallerName, 30000);
+        for (const std::wstring& ext : ValueNames((std::wstring(kCapsKey) + L"\\FileAssociations").c_str())) {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + ext + L"\\OpenWithProgids").c_str(),
+                               L"Velisk.Image");
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\Velisk.Image");
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\Applications\\qe.exe");
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velisk");
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velisk");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RegisteredApplications", L"Velisk");
+        if (!programs_.empty()) {
+            DeleteFileW((programs_ + L"\\Quillmere.lnk").c_str());
+            DeleteFileW((programs_ + L"\\镜匣.lnk").c_str());
+        }
+        for (int i = 0; i < 50 && Exists(folder_) && !RemoveTree(folder_); ++i) Sleep(100);
+    }
+
+    QeSandbox box_;
+    std::wstring folder_, programs_;
+    bool armed_ = false;
+};
+
+TEST_F(UpdateHandoverTest, ClosingTheInstalledViewerRunsTheVerifiedInstaller) {
+    // The installed copy: only it runs the updater.
+    const std::wstring installed = folder_ + L"\\qe.exe";
+    ASSERT_TRUE(SHCreateDirectoryExW(nullptr, folder_.c_str(), nullptr) == ERROR_SUCCESS);
+    ASSERT_TRUE(CopyFileW(QeExePath().c_str(), installed.c_str(), FALSE));
+
+    // A downloaded, verified installer of a newer version waiting in the update folder.
+    const std::wstring update = box_.dataDir() + L"\\update";
+    ASSERT_TRUE(SHCreateDirectoryExW(nullptr, update.c_str(), nullptr) == ERROR_SUCCESS);
+    const std::wstring installer = update + L"\\" + kInstallerName;
+    ASSERT_TRUE(CopyFileW((TestProgramFolder() + L"VeliskSetup.exe").c_str(), installer.c_str(), FALSE));
+    const std::optional<std::string> bytes = ReadFileBytes(installer);
+    ASSERT_TRUE(bytes.has_value());
+    const std::string sha256 = Sha256Hex(*bytes);
+    ASSERT_EQ(sha256.size(), 64u);
+    ASSERT_TRUE(PutFile(update + L"\\pending.txt", std::string(kPendingVersion) + "\n" + Narrow(kInstallerName) +
+                                                       "\n" + std::to_string(bytes->size()) + "\n" + sha256 + "\n"));
+
+    ChildProcess viewer;
+    std::wstring error;
+    LaunchOptions options = box_.Viewer({});
+    options.program = installed;
+    ASSERT_TRUE(viewer.Start(options, &error)) << Narrow(error);
+    HWND window = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
+    ASSERT_NE(window, nullptr) << Narrow(error);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
+    ASSERT_TRUE(exit.exited) << "the viewer did not end after WM_CLOSE";
+
+    // The attempt is counted before the start, the result written by the installer.
+    EXPECT_EQ(ReadFileBytes(update + L"\\attempts.txt").value_or("(missing)"), std::string(kPendingVersion) + "\n1\n");
+    std::optional<std::string> result = WaitForFile(update + L"\\install-result.txt", kResultTimeoutMs,
+                                                    [](const std::string& text) { return !text.empty(); });
+    EXPECT_EQ(result.value_or("(no install-result.txt)"), "0\n");
+    EXPECT_TRUE(ReadFileBytes(installed) == ReadFileBytes(QeExePath())) << "the carried viewer must be installed";
+    EXPECT_TRUE(KeyExists(L"Software\\Classes\\Velisk.Image")) << "the installer's registration did not run";
+}
+
+}  // namespace
