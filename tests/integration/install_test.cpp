@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/integration/qe_files.h"
+#include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
@@ -34,19 +35,6 @@ const wchar_t kCapsKey[] = L"Software\\Velisk\\Capabilities";
 const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velisk";
 const wchar_t kJpgOpenWith[] = L"Software\\Classes\\.jpg\\OpenWithProgids";
 const wchar_t* const kCommonTypes[] = {L".jpg", L".jpeg", L".png", L".heic", L".webp"};
-
-bool UnderWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-std::wstring Known(const GUID& id) {
-    PWSTR raw = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &raw)) && raw) path = raw;
-    CoTaskMemFree(raw);
-    return path;
-}
 
 std::wstring ExpectedInstallFolder() {
     std::wstring base = Known(FOLDERID_UserProgramFiles);

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "tests/integration/qe_files.h"
+#include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
 
 namespace {
-
-bool UnderWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
 
 ExitResult RunQe(const QeSandbox& sandbox, const std::vector<std::wstring>& args, DWORD timeoutMs) {
     ChildProcess child;

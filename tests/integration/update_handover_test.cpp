@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/integration/qe_files.h"
+#include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
@@ -32,19 +33,6 @@ const wchar_t kCapsKey[] = L"Software\\Velisk\\Capabilities";
 // Newer than the running program, so the hand-over takes place.
 const char kPendingVersion[] = "0.8.0";
 const wchar_t kInstallerName[] = L"VeliskSetup-0.8.0.exe";
-
-bool UnderWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-std::wstring Known(const GUID& id) {
-    PWSTR raw = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &raw)) && raw) path = raw;
-    CoTaskMemFree(raw);
-    return path;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
