@@ -10,25 +10,9 @@
 #include "app/utf8.h"
 #include "diagnostics/self_test_report.h"
 #include "tests/diagnostics/decoder_probe.h"
+#include "support/temp_data_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    std::string bytes;
-    if (!file) return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return bytes;
-}
-
-bool WriteAll(const std::wstring& path, std::string_view bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
 
 std::wstring UniqueName() {
     return L"qe-benchtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
@@ -190,7 +174,7 @@ TEST_F(DecodeBenchRun, EmptyOrMissingFolderGivesHeadAndZeroSummary) {
     for (const std::wstring& folder : {Folder(L"empty"), work_.path() + L"\\missing"}) {
         BenchRequest request{folder, 640, 480, report};
         EXPECT_EQ(RunDecodeBenchFor(request), 0);
-        EXPECT_EQ(ReadAll(report),
+        EXPECT_EQ(ReadFileBytes(report),
                   "\xEF\xBB\xBF# display profile: sRGB\r\n"
                   "file,ok,src_w,src_h,out_w,out_h,method,ms,prev,thumb,sharp_ms,color,rating\r\n"
                   "\r\n# target 640x480, files 0, ok 0, avg 0.0 ms, p50 0.0, p95 0.0, max 0.0\r\n");
@@ -200,12 +184,12 @@ TEST_F(DecodeBenchRun, EmptyOrMissingFolderGivesHeadAndZeroSummary) {
 TEST_F(DecodeBenchRun, UndecodableFilesInNaturalOrderAndOthersSkipped) {
     std::wstring folder = Folder(L"photos");
     std::vector<std::wstring> names = {L"img_10.jpg", L"IMG_2.JPG", L"IMG_1.jpeg", L"notes.txt", L"x.jpg.txt"};
-    for (const std::wstring& name : names) ASSERT_TRUE(WriteAll(work_.File(L"photos\\" + name), "not a photo"));
+    for (const std::wstring& name : names) ASSERT_TRUE(WriteFileBytes(work_.File(L"photos\\" + name), "not a photo"));
     Folder(L"photos\\sub.jpg");  // a folder with a photo's name is no photo
 
     std::wstring report = work_.File(L"bench.csv");
     EXPECT_EQ(RunDecodeBenchFor({folder, 800, 600, report}), 0);
-    std::string bytes = ReadAll(report);
+    std::string bytes = ReadFileBytes(report);
     std::vector<std::string> lines = DataLines(bytes);
     ASSERT_EQ(lines.size(), 3u) << bytes;
     const char* expectedNames[] = {"\"IMG_1.jpeg\"", "\"IMG_2.JPG\"", "\"img_10.jpg\""};
@@ -221,7 +205,7 @@ TEST_F(DecodeBenchRun, UndecodableFilesInNaturalOrderAndOthersSkipped) {
 
 TEST_F(DecodeBenchRun, UnwritableReportStillDecodesAndReturnsTwo) {
     std::wstring folder = Folder(L"photos");
-    ASSERT_TRUE(WriteAll(work_.File(L"photos\\a.jpg"), "not a photo"));
+    ASSERT_TRUE(WriteFileBytes(work_.File(L"photos\\a.jpg"), "not a photo"));
     std::wstring report = work_.path() + L"\\no-such-folder\\bench.csv";
     EXPECT_EQ(RunDecodeBenchFor({folder, 640, 480, report}), 2);
     EXPECT_EQ(GetFileAttributesW(report.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -235,7 +219,7 @@ TEST_F(DecodeBenchRun, SamplePhotos) {
     std::wstring report = work_.File(L"bench.csv");
 
     ASSERT_EQ(RunDecodeBenchFor({std::wstring(photos) + L"\\broken", 640, 480, report}), 0);
-    std::vector<std::string> broken = DataLines(ReadAll(report));
+    std::vector<std::string> broken = DataLines(ReadFileBytes(report));
     ASSERT_EQ(broken.size(), 2u);
     for (const std::string& line : broken) {
         std::vector<std::string> fields = Split(line);
@@ -250,7 +234,7 @@ TEST_F(DecodeBenchRun, SamplePhotos) {
 
     if (DecodeProbeIsStandIn()) GTEST_SKIP() << "the decoder is not built in this tree";
     ASSERT_EQ(RunDecodeBenchFor({std::wstring(photos) + L"\\orientation", 640, 480, report}), 0);
-    std::string bytes = ReadAll(report);
+    std::string bytes = ReadFileBytes(report);
     std::vector<std::string> lines = DataLines(bytes);
     ASSERT_EQ(lines.size(), 16u) << bytes;
     for (const std::string& line : lines) {

@@ -6,27 +6,9 @@
 
 #include "app/unique_handle.h"
 #include "tests/diagnostics/decoder_probe.h"
+#include "support/temp_data_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    std::string bytes;
-    if (!file) return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return bytes;
-}
-
-bool WriteAll(const std::wstring& path, std::string_view bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A unique work folder per test run, so parallel runs never share files.
 std::wstring UniqueName(const wchar_t* stem) {
@@ -101,19 +83,19 @@ TEST(SelfTestWorkFolder, CleansUpListedFilesAndTheFolder) {
         std::wstring b = work.File(L"b.txt");
         EXPECT_EQ(a, folderPath + L"\\a.txt");
         EXPECT_EQ(work.cleanUpList(), (std::vector<std::wstring>{a, b}));
-        ASSERT_TRUE(WriteAll(a, "x"));  // b is asked for but never made: deleting it is ignored
+        ASSERT_TRUE(WriteFileBytes(a, "x"));  // b is asked for but never made: deleting it is ignored
         TestWorkFolder again(work.path().substr(TempFolderPath().size()));
         EXPECT_TRUE(again.ok());  // an existing folder is fine
     }
-    EXPECT_FALSE(Exists(folderPath));
+    EXPECT_FALSE(FileExists(folderPath));
 
     // Something not on the list keeps the folder, silently.
     TestWorkFolder work(UniqueName(L"qe-recordertest-"));
     ASSERT_TRUE(work.ok());
     stray = work.path() + L"\\stray.txt";
-    ASSERT_TRUE(WriteAll(stray, "y"));
+    ASSERT_TRUE(WriteFileBytes(stray, "y"));
     work.CleanUp();
-    EXPECT_TRUE(Exists(stray));
+    EXPECT_TRUE(FileExists(stray));
     DeleteFileW(stray.c_str());
     RemoveDirectoryW(work.path().c_str());
 }
@@ -123,13 +105,13 @@ TEST(SelfTestReportFile, WritesBomAndTextLikeAUtf8TextStream) {
     ASSERT_TRUE(work.ok());
     std::wstring path = work.File(L"report.txt");
 
-    ASSERT_TRUE(WriteAll(path, std::string(100, 'z')));  // a longer old report is replaced whole
+    ASSERT_TRUE(WriteFileBytes(path, std::string(100, 'z')));  // a longer old report is replaced whole
     ReportFile report;
     ASSERT_TRUE(report.Open(path, ReportMode::Replace));
     EXPECT_TRUE(report.Write(L"通过 1\n"));
     EXPECT_TRUE(report.WriteBytes("raw\r\n"));
     EXPECT_TRUE(report.Close());
-    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF\xE9\x80\x9A\xE8\xBF\x87 1\r\nraw\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF\xE9\x80\x9A\xE8\xBF\x87 1\r\nraw\r\n");
 
     std::wstring log = work.File(L"log.txt");
     for (int i = 0; i < 2; ++i) {  // the mark only when the file is new
@@ -138,7 +120,7 @@ TEST(SelfTestReportFile, WritesBomAndTextLikeAUtf8TextStream) {
         append.Write(L"line\n");
         EXPECT_TRUE(append.Close());
     }
-    EXPECT_EQ(ReadAll(log), "\xEF\xBB\xBFline\r\nline\r\n");
+    EXPECT_EQ(ReadFileBytes(log), "\xEF\xBB\xBFline\r\nline\r\n");
 
     ReportFile missing;
     EXPECT_FALSE(missing.Open(work.path() + L"\\no-such-folder\\r.txt", ReportMode::Replace));
@@ -152,11 +134,11 @@ TEST(SelfTestMeasurements, FileHashTextOfKnownContents) {
     std::wstring empty = work.File(L"empty.bin");
     std::wstring abc = work.File(L"abc.bin");
     std::wstring big = work.File(L"big.bin");
-    ASSERT_TRUE(WriteAll(empty, ""));
-    ASSERT_TRUE(WriteAll(abc, "abc"));
+    ASSERT_TRUE(WriteFileBytes(empty, ""));
+    ASSERT_TRUE(WriteFileBytes(abc, "abc"));
     std::string bigBytes(200000, '\0');  // crosses the read buffer's size
     for (size_t i = 0; i < bigBytes.size(); ++i) bigBytes[i] = static_cast<char>(i * 7);
-    ASSERT_TRUE(WriteAll(big, bigBytes));
+    ASSERT_TRUE(WriteFileBytes(big, bigBytes));
 
     EXPECT_EQ(FileHashText(empty), "1469598103934665603");
     EXPECT_EQ(FileHashText(abc), "16242233503745875709");
@@ -218,7 +200,7 @@ TEST(SelfTestMeasurements, MeasureRegionBrightnessOfAFile) {
     u32(40); u32(4); u32(2); u16(1); u16(24); u32(0); u32(24); u32(2835); u32(2835); u32(0); u32(0);
     bmp += std::string(24, static_cast<char>(90));
     std::wstring path = work.File(L"grey.bmp");
-    ASSERT_TRUE(WriteAll(path, bmp));
+    ASSERT_TRUE(WriteFileBytes(path, bmp));
 
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Microsoft::WRL::ComPtr<IWICImagingFactory> factory;

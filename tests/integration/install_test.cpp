@@ -63,13 +63,6 @@ Value ReadValue(const std::wstring& key, const wchar_t* name) {
     return value;
 }
 
-bool KeyExists(const std::wstring& key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
-}
-
 // Name and data of every value of a key.
 std::vector<std::pair<std::wstring, std::wstring>> ValuesOf(const std::wstring& key) {
     std::vector<std::pair<std::wstring, std::wstring>> values;
@@ -86,8 +79,6 @@ std::vector<std::pair<std::wstring, std::wstring>> ValuesOf(const std::wstring& 
     RegCloseKey(opened);
     return values;
 }
-
-bool FileThere(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WriteSmallFile(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -137,7 +128,7 @@ protected:
         installed_ = folder_ + L"\\qe.exe";
         programs_ = Known(FOLDERID_Programs);
         ASSERT_FALSE(programs_.empty());
-        ASSERT_FALSE(FileThere(folder_)) << "an earlier installation is still there: " << Narrow(folder_);
+        ASSERT_FALSE(Exists(folder_)) << "an earlier installation is still there: " << Narrow(folder_);
         ASSERT_FALSE(KeyExists(kProgIdKey)) << "an earlier registration is still there";
         copy_ = box_.root().Join(L"qe.exe");
         ASSERT_TRUE(CopyFileW(QeExePath().c_str(), copy_.c_str(), FALSE));
@@ -163,7 +154,7 @@ protected:
         }
         DeleteFileW((programs_ + L"\\Quillmere.lnk").c_str());
         DeleteFileW((programs_ + L"\\镜匣.lnk").c_str());
-        for (int i = 0; i < 50 && FileThere(folder_) && !RemoveTree(folder_); ++i) Sleep(100);
+        for (int i = 0; i < 50 && Exists(folder_) && !RemoveTree(folder_); ++i) Sleep(100);
     }
 
     ExitResult Run(const std::wstring& program, const std::vector<std::wstring>& args) {
@@ -282,10 +273,10 @@ TEST_F(InstallTest, DryRunWritesItsTwoLinesAndTouchesNothingElse) {
         ASSERT_TRUE(report);
         EXPECT_EQ(*report, Narrow(copy_) + "\n0.7.0\n");
     }
-    EXPECT_FALSE(FileThere(folder_));
+    EXPECT_FALSE(Exists(folder_));
     EXPECT_FALSE(KeyExists(kProgIdKey));
     EXPECT_FALSE(KeyExists(L"Software\\Velisk"));
-    EXPECT_FALSE(FileThere(programs_ + L"\\Quillmere.lnk"));
+    EXPECT_FALSE(Exists(programs_ + L"\\Quillmere.lnk"));
 
     // A folder where the report cannot be written (a folder already holds its name).
     std::wstring blocked = box_.root().MakeSubfolder(L"blocked");
@@ -312,7 +303,7 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     ASSERT_TRUE(exit.exited);
     ASSERT_EQ(exit.code, 0u);
     EXPECT_EQ(ReadFileBytes(installed_), ReadFileBytes(copy_)) << "the installed program is a byte copy";
-    EXPECT_FALSE(FileThere(legacy)) << "the old-named shortcut is removed";
+    EXPECT_FALSE(Exists(legacy)) << "the old-named shortcut is removed";
     ExpectShortcut();
     ExpectRegistered();
 
@@ -328,15 +319,15 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     EXPECT_EQ(exit.code, 0u);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], L"确定卸载 Quillmere 吗？\n（你的照片不会受影响）");
-    EXPECT_TRUE(FileThere(installed_));
-    EXPECT_TRUE(FileThere(programs_ + L"\\Quillmere.lnk"));
+    EXPECT_TRUE(Exists(installed_));
+    EXPECT_TRUE(Exists(programs_ + L"\\Quillmere.lnk"));
     ExpectRegistered();
 
     // The real roaming data folder (not QE_DATADIR): settings and undo log go, the rest stays.
     const std::wstring roaming = Known(FOLDERID_RoamingAppData) + L"\\Velisk";
-    const bool roamingExisted = FileThere(roaming);
+    const bool roamingExisted = Exists(roaming);
     ASSERT_TRUE(roamingExisted || CreateDirectoryW(roaming.c_str(), nullptr));
-    const bool catalogExisted = FileThere(roaming + L"\\catalog.txt");
+    const bool catalogExisted = Exists(roaming + L"\\catalog.txt");
     ASSERT_TRUE(WriteSmallFile(roaming + L"\\settings.ini"));
     ASSERT_TRUE(WriteSmallFile(roaming + L"\\undo.txt"));
     if (!catalogExisted) {
@@ -358,20 +349,20 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
             << Narrow(ext);
     }
     EXPECT_TRUE(ReadValue(kJpgOpenWith, L"Other.Image").found) << "another program's value is kept";
-    EXPECT_FALSE(FileThere(programs_ + L"\\Quillmere.lnk"));
+    EXPECT_FALSE(Exists(programs_ + L"\\Quillmere.lnk"));
     ULONGLONG deadline = GetTickCount64() + 15000;
-    while (FileThere(folder_) && GetTickCount64() < deadline) Sleep(100);
-    if (UnderWine() && FileThere(folder_)) {
+    while (Exists(folder_) && GetTickCount64() < deadline) Sleep(100);
+    if (UnderWine() && Exists(folder_)) {
         // Wine has no timeout.exe, so the delayed removal runs at once and loses the
         // race against the exiting program whose image is still mapped; the
         // two-second wait it relies on exists only on Windows.
         std::printf("note: install folder left behind under Wine (no timeout.exe)\n");
     } else {
-        EXPECT_FALSE(FileThere(folder_)) << "the install folder is removed after the program exits";
+        EXPECT_FALSE(Exists(folder_)) << "the install folder is removed after the program exits";
     }
-    EXPECT_FALSE(FileThere(roaming + L"\\settings.ini"));
-    EXPECT_FALSE(FileThere(roaming + L"\\undo.txt"));
-    EXPECT_TRUE(FileThere(roaming + L"\\catalog.txt")) << "the roaming folder keeps everything else";
+    EXPECT_FALSE(Exists(roaming + L"\\settings.ini"));
+    EXPECT_FALSE(Exists(roaming + L"\\undo.txt"));
+    EXPECT_TRUE(Exists(roaming + L"\\catalog.txt")) << "the roaming folder keeps everything else";
     if (!catalogExisted) DeleteFileW((roaming + L"\\catalog.txt").c_str());
     if (!roamingExisted) RemoveDirectoryW(roaming.c_str());
 }
@@ -386,8 +377,8 @@ TEST_F(InstallTest, InteractiveInstallAndSetDefaultExitWithZero) {
     EXPECT_EQ(texts[0],
               L"安装好了，开始菜单里也有了。\n\n要把它设为默认看图软件吗？\n（Windows 不允许软件自己改默认，接下来会"
               L"打开系统设置，请在里面选中各种图片格式的默认程序）");
-    EXPECT_TRUE(FileThere(installed_));
-    EXPECT_FALSE(FileThere(box_.root().Join(L"install-dryrun.txt")));
+    EXPECT_TRUE(Exists(installed_));
+    EXPECT_FALSE(Exists(box_.root().Join(L"install-dryrun.txt")));
 
     // No user choice under Wine: the walk-through runs its dialogs, then reports.
     texts = RunAnswering(installed_, {L"--set-default"}, {IDOK}, &exit);
@@ -395,7 +386,7 @@ TEST_F(InstallTest, InteractiveInstallAndSetDefaultExitWithZero) {
     EXPECT_EQ(exit.code, 0u);
     EXPECT_EQ(texts[0], L"设好了 0 / 5 种，没设的下次再点这个菜单会接着问");
     const std::wstring temp = Known(FOLDERID_LocalAppData) + L"\\Temp\\Quillmere-设为默认";
-    for (const wchar_t* ext : kCommonTypes) EXPECT_FALSE(FileThere(temp + ext)) << "sample file left";
+    for (const wchar_t* ext : kCommonTypes) EXPECT_FALSE(Exists(temp + ext)) << "sample file left";
 
     // Every common type already opens with the viewer (any letter case).
     for (const wchar_t* ext : kCommonTypes) {
@@ -413,8 +404,8 @@ TEST_F(InstallTest, InteractiveInstallAndSetDefaultExitWithZero) {
     texts = RunAnswering(copy_, {L"--uninstall"}, {IDOK, IDOK}, &exit);
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0u);
-    EXPECT_FALSE(FileThere(installed_));
-    EXPECT_FALSE(FileThere(folder_)) << "an empty install folder is removed directly";
+    EXPECT_FALSE(Exists(installed_));
+    EXPECT_FALSE(Exists(folder_)) << "an empty install folder is removed directly";
 }
 
 }  // namespace

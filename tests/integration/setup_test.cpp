@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/integration/qe_files.h"
+#include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
@@ -29,13 +30,6 @@ const wchar_t* const kRegistrationKeys[] = {
     L"Software\\Velisk",
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velisk",
 };
-
-bool KeyExists(const wchar_t* key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
-}
 
 bool RegisteredApplicationValueExists() {
     return RegGetValueW(HKEY_CURRENT_USER, L"Software\\RegisteredApplications", L"Velisk", RRF_RT_ANY, nullptr,

@@ -25,30 +25,6 @@ constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kInstallTimeoutMs = 60000;
 const wchar_t kCapsKey[] = L"Software\\Velisk\\Capabilities";
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-bool KeyExists(const wchar_t* key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
-}
-
-// Value names under a key (the registered extensions).
-std::vector<std::wstring> ValueNames(const wchar_t* key) {
-    std::vector<std::wstring> names;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD chars = 256;
-        if (RegEnumValueW(opened, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, chars);
-    }
-    RegCloseKey(opened);
-    return names;
-}
-
 std::wstring ControlText(HWND window, int id) {
     wchar_t text[256] = {};
     GetWindowTextW(GetDlgItem(window, id), text, 256);
