@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_draw.h"
 #include "app/hud_services.h"
 #include "app/ui/draw.h"

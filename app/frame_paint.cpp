@@ -5,14 +5,14 @@
 
 #include <shobjidl.h>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud.h"
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "app/main_window.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/ui/ui_overlay.h"
 #include "app/window_chrome.h"
 #include "edit/engine/edited_photo.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_draw.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "app/window_chrome.h"

@@ -12,17 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/command_line.h"
 #include "app/hud.h"
 #include "app/i18n/ui_language.h"
 #include "app/main_window.h"
 #include "app/message_loop.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/switches.h"
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "app/window_chrome.h"
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/frame_paint.h"
 #include "app/hud.h"
 #include "app/hud_services.h"
 #include "app/input_rules.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/single_instance.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/ui_overlay.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/main_window.h"
 #include "viewer/app_state.h"
 #include "viewer/slideshow.h"

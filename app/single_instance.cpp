@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 std::optional<std::wstring> AcceptHandOff(const COPYDATASTRUCT* data) {
     if (!data || data->dwData != kCopyDataTag || !data->lpData) return std::nullopt;

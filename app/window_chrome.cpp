@@ -4,11 +4,11 @@
 #include <windowsx.h>
 
 #include "app/caption_buttons.h"
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud.h"
 #include "app/hud_services.h"
 #include "app/main_window.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/ui/draw.h"
 #include "app/ui/ui_overlay.h"
 #include "edit/panel/edit_panel.h"

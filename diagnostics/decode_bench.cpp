@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/command_line.h"
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "diagnostics/self_test_report.h"
 #include "photo/color_management.h"
 #include "photo/decode_image.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "photo/decode_image.h"
 
 // ---- Recorders: the counter first, then the whole line appended in one step.

@@ -1,6 +1,6 @@
 #include "diagnostics/self_tests.h"
 
-#include "diagnostics/stand_in.h"
+#include "base/stand_in.h"
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
 int RunEditTest(const std::wstring&, const std::wstring&, const std::wstring&) { return kStandInExitCode; }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/clock.h"
-#include "app/utf8.h"
+#include "base/clock.h"
+#include "base/utf8.h"
 #include "diagnostics/self_test_report.h"
 #include "photo/folder_listing.h"
 #include "viewer/deletion.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "photo/metadata.h"
 
 using Microsoft::WRL::ComPtr;

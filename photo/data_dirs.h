@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "photo/known_folder.h"
+#include "base/known_folder.h"
 
 // The data-folder override (empty = not set). Read from QE_DATADIR on first use;
 // a value of 1 to 1039 characters is taken unchanged, anything else means unset.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "photo/color_management.h"

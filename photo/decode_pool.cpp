@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,6 +1,6 @@
 #include "photo/folder_listing.h"
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 
 #include "photo/extensions.h"
 

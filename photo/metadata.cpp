@@ -1,6 +1,6 @@
 #include "photo/metadata.h"
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "photo/xmp_scanner.h"
 
 #include <wrl/client.h>

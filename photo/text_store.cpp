@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/unique_handle.h"
-#include "app/utf8.h"
+#include "base/unique_handle.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "photo/xmp_sidecar.h"
 
 #include "app/i18n/translate.h"
-#include "app/unique_handle.h"
-#include "app/utf8.h"
+#include "base/unique_handle.h"
+#include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"
 #include "photo/text_store.h"

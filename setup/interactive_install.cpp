@@ -9,8 +9,8 @@
 #include <wrl/client.h>
 
 #include "app/i18n/translate.h"
-#include "app/unique_handle.h"
-#include "photo/known_folder.h"
+#include "base/unique_handle.h"
+#include "base/known_folder.h"
 #include "setup/quiet_install.h"
 #include "setup/setup_rules.h"
 #include "setup/setup_window.h"

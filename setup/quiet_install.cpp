@@ -5,7 +5,7 @@
 #include <tlhelp32.h>
 
 #include "app/i18n/translate.h"
-#include "photo/known_folder.h"
+#include "base/known_folder.h"
 #include "setup/setup_rules.h"
 #include "system/install_locations.h"
 

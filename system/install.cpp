@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include "app/i18n/translate.h"
-#include "app/unique_handle.h"
-#include "app/utf8.h"
+#include "base/unique_handle.h"
+#include "base/utf8.h"
 #include "system/default_viewer.h"
 #include "system/install_locations.h"
 #include "system/install_messages.h"

@@ -6,7 +6,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include "photo/known_folder.h"
+#include "base/known_folder.h"
 
 using Microsoft::WRL::ComPtr;
 

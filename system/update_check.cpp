@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "system/update_crypto.h"
 #include "system/update_manifest.h"
 #include "update_build_settings.h"

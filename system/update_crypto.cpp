@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "system/update_manifest.h"
 #include "update_build_settings.h"
 

@@ -1,7 +1,7 @@
 #include "system/update_files.h"
 
-#include "app/utf8.h"
-#include "library/index/local_data_dir.h"
+#include "base/utf8.h"
+#include "photo/local_data_dir.h"
 #include "system/update_crypto.h"
 #include "system/update_manifest.h"
 

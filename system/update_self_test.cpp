@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "system/update_check.h"
 #include "system/update_files.h"
 #include "system/updater.h"

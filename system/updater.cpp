@@ -4,12 +4,12 @@
 
 #include <knownfolders.h>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
-#include "app/utf8.h"
+#include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "system/update_check.h"
 #include "system/update_manifest.h"

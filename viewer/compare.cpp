@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud.h"
 #include "app/hud_draw.h"
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "photo/catalog.h"

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "app/hud_services.h"
-#include "app/messages.h"
-#include "app/unique_handle.h"
+#include "base/messages.h"
+#include "base/unique_handle.h"
 #include "library/index/file_tracker.h"
 #include "photo/extensions.h"
 #include "photo/photo_list.h"

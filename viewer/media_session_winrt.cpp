@@ -3,7 +3,7 @@
 #include <roapi.h>
 #include <winstring.h>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 using Microsoft::WRL::ComPtr;
 using namespace media_winrt;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "edit/engine/edit_store.h"

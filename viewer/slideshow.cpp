@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "edit/panel/edit_panel.h"

@@ -1,6 +1,6 @@
 #include "viewer/slideshow_input.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 SlideshowInput ClassifySlideshowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/unique_handle.h"
-#include "app/utf8.h"
+#include "base/unique_handle.h"
+#include "base/utf8.h"
 #include "viewer/app_state.h"
 
 std::string FormatTimingLine(const std::string& name, const std::wstring& fileName, double value,

@@ -6,12 +6,12 @@
 #include <cwctype>
 #include <utility>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_font.h"
 #include "app/i18n/ui_language.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"

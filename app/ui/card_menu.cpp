@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"

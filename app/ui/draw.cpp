@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/ui/text_formats.h"
 #include "viewer/app_state.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_language.h"

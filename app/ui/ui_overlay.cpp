@@ -1,6 +1,6 @@
 #include "app/ui/ui_overlay.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/card_menu.h"
 #include "app/ui/shortcuts_overlay.h"

@@ -1,6 +1,6 @@
 #include "library/index/similar_finder.h"
 
-#include "diagnostics/stand_in.h"
+#include "base/stand_in.h"
 
 void SimilarFinder::Stop() {}
 

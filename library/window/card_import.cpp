@@ -1,6 +1,6 @@
 #include "library/window/card_import.h"
 
-#include "diagnostics/stand_in.h"
+#include "base/stand_in.h"
 
 struct ImportScanResult {};
 

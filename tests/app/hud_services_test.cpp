@@ -143,7 +143,7 @@ TEST(HudServices, ZoomToastRoundsThePercentage) {
     EXPECT_EQ(ZoomToastText(true, 1.0, 9), L"Fit to Screen 100%");
 }
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "viewer/app_state.h"
 
 TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {

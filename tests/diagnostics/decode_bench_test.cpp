@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 
-#include "app/unique_handle.h"
-#include "app/utf8.h"
+#include "base/unique_handle.h"
+#include "base/utf8.h"
 #include "diagnostics/self_test_report.h"
 #include "tests/diagnostics/decoder_probe.h"
 #include "support/temp_data_dir.h"

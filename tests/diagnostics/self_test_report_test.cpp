@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "tests/diagnostics/decoder_probe.h"
 #include "support/temp_data_dir.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cctype>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/stand_in.h"
+#include "base/stand_in.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"

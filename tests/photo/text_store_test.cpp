@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/unique_handle.h"
+#include "base/unique_handle.h"
 #include "support/temp_data_dir.h"
 
 namespace {

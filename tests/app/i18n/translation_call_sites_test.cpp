@@ -4,7 +4,7 @@
 // are read from QE_SOURCE_DIR (the repository as a Windows path); without it
 // the scan is skipped.
 #include "app/i18n/translate.h"
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

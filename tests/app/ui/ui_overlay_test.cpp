@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/clock.h"
-#include "app/messages.h"
+#include "base/clock.h"
+#include "base/messages.h"
 #include "app/ui/about_card.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/card_menu.h"

@@ -1,4 +1,4 @@
-#include "library/index/local_data_dir.h"
+#include "photo/local_data_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "photo/known_folder.h"
+#include "base/known_folder.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>
