@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hud_services.h"
+#include "app/ui/draw.h"
+#include "base/easing.h"
 
 using Microsoft::WRL::ComPtr;
 

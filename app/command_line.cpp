@@ -1,8 +1,5 @@
 #include "app/command_line.h"
 
-#include <cwctype>
-#include <limits>
-
 namespace {
 
 struct SwitchRow {
@@ -53,22 +50,6 @@ std::optional<Switch> MatchSwitch(const std::vector<std::wstring>& args) {
         if (args.size() >= row.minCount && EqualsIgnoreCase(args[1], row.name)) return row.id;
     }
     return std::nullopt;
-}
-
-int IntegerArg(const std::wstring& text) {
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > std::numeric_limits<int>::max()) {
-            value = std::numeric_limits<int>::max();  // saturate instead of wrapping
-            break;
-        }
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 InstallMode ClassifyInstall(const std::vector<std::wstring>& args) {

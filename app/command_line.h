@@ -1,5 +1,6 @@
-// The viewer's command line: the switch table, integer arguments and the install
-// rule. Pure: the handlers are run by RunCommandLineSwitch in app/switches.h.
+// The viewer's command line: the switch table and the install rule; integer
+// arguments are read by base/arguments.h. Pure: the handlers are run by
+// RunCommandLineSwitch in app/switches.h.
 #pragma once
 
 #include <optional>
@@ -15,9 +16,6 @@ enum class Switch {
 // The first table row whose switch equals argument 1 (ignoring case) and whose
 // minimum argument count (program name included) is met.
 std::optional<Switch> MatchSwitch(const std::vector<std::wstring>& args);
-
-// A signed decimal number read from the leading characters; 0 without one.
-int IntegerArg(const std::wstring& text);
 
 // "--install": quiet when argument 2 is "--quiet"; a dry run when quiet and
 // argument 3 is "--dry-run" (both ignoring case). Other arguments are ignored.

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "base/clock.h"
-#include "app/hud_draw.h"
-#include "app/hud_services.h"
+#include "app/ui/hud_draw.h"
+#include "viewer/hud_services.h"
 #include "app/ui/draw.h"
 #include "photo/catalog.h"
 #include "viewer/app_state.h"
@@ -46,7 +46,7 @@ ID2D1Bitmap* StripBitmap(int index, double now) {
     }
     if (!Viewer().reducedMotion) {
         StripFadeStart()[slot.Get()] = now;
-        app.stripFadeEndMs = now + 250;
+        app.animation.stripFadeEndMs = now + 250;
         StartAnimationTimer();
     }
     return slot.Get();
@@ -166,7 +166,7 @@ void PaintFilmstrip(double width, double height, float c) {
         auto start = bitmap ? starts.find(bitmap) : starts.end();
         float f = StripFadeIn(now, start == starts.end() ? -1.0 : start->second);
         if (f < 1) FillRect(R, White((1 - f) * 0.08f * c));
-        float o = FilmstripThumbOpacity(i, app.current, compareLeft, app.hoverZone);
+        float o = FilmstripThumbOpacity(i, app.current, compareLeft, app.animation.hoverZone);
         UiSurface s = CurrentUiSurface();
         if (bitmap && s.target) {
             s.target->DrawBitmap(bitmap, R, o * c * f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);

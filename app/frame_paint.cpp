@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <shobjidl.h>
-
 #include "base/clock.h"
 #include "app/hud.h"
-#include "app/hud_services.h"
+#include "base/easing.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
@@ -212,10 +211,7 @@ D2D1_RECT_F PhotoDestination(double vw, double vh, double paneLeft, double s, do
                        static_cast<float>(top + s * ih));
 }
 
-double CrossfadeOutOpacity(double p) {
-    double f = std::clamp((p - 0.5) * 2, 0.0, 1.0);
-    return 1 - (3 - 2 * f) * f * f;
-}
+double CrossfadeOutOpacity(double p) { return 1 - Smoothstep((p - 0.5) * 2); }
 
 void PaintFrameGdiFallback(HDC dc) {
     AppState& app = App();
@@ -290,40 +286,10 @@ void PaintFrame(HDC dc) {
     // photo, the diagnostics, then everything above the photo.
     PaintPhotoLayers(width, height);
     PaintDiagnostics(width, height);
-    PaintCompare(width, height);
+    PaintCompare(width, height, FilmstripHeight());
     PaintOverlays(width, height);
     PaintUiOverlays(width, height);
     PaintCaptionButtons(width);
     if (!FinishDraw()) return;
     LogShownFrame();
-}
-
-std::vector<OpenDialogFilter> OpenDialogFilters() {
-    return {
-        {Tr(L"图片"),
-         L"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.dng;*.cr2;*.cr3;*.nef;*.arw;"
-         L"*.orf;*.rw2;*.raf;*.pef;*.srw"},
-        {Tr(L"所有文件"), L"*.*"},
-    };
-}
-
-std::wstring ShowOpenPhotoDialog() {
-    ComPtr<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
-        return {};
-    }
-    const std::vector<OpenDialogFilter> filters = OpenDialogFilters();
-    std::vector<COMDLG_FILTERSPEC> types;
-    for (const OpenDialogFilter& filter : filters) types.push_back({filter.name.c_str(), filter.pattern.c_str()});
-    dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
-    dialog->SetFileTypeIndex(1);  // one-based: the photo types
-    dialog->SetTitle(Tr(L"选一张照片"));
-    if (FAILED(dialog->Show(App().hwnd))) return {};  // cancelled, or the dialog could not be shown
-    ComPtr<IShellItem> item;
-    if (FAILED(dialog->GetResult(&item)) || !item) return {};
-    PWSTR raw = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &raw)) || !raw) return {};
-    std::wstring path(raw);
-    CoTaskMemFree(raw);
-    return path;
 }

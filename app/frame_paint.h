@@ -10,8 +10,6 @@
 
 void PaintFrame(HDC dc);
 void PaintFrameGdiFallback(HDC dc);
-// The system open dialog; the chosen file's path, empty when none.
-std::wstring ShowOpenPhotoDialog();
 
 // Where the GDI first frame puts the preview: fitted into the client area, never
 // larger than the photo's full size, centred.
@@ -34,10 +32,3 @@ D2D1_RECT_F PhotoDestination(double vw, double vh, double paneLeft, double s, do
 // Opacity of the outgoing photo at crossfade progress p: opaque for the first
 // half, then a smoothstep fade-out.
 double CrossfadeOutOpacity(double p);
-
-// The open dialog's file types: the photo patterns, then everything.
-struct OpenDialogFilter {
-    std::wstring name;
-    std::wstring pattern;
-};
-std::vector<OpenDialogFilter> OpenDialogFilters();

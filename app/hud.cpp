@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "app/hud_draw.h"
-#include "app/hud_services.h"
+#include "app/ui/hud_draw.h"
+#include "base/easing.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/text_format.h"
 #include "app/i18n/translate.h"
@@ -92,8 +93,8 @@ OverlayHitState CurrentHitState() {
     state.width = client.cx;
     state.height = client.cy;
     state.scale = app.dpiScale;
-    state.chromeAlpha = app.chromeAlpha;
-    state.infoPanelT = app.infoPanelT;
+    state.chromeAlpha = app.animation.chromeAlpha;
+    state.infoPanelT = app.animation.infoPanelT;
     state.fit = app.fit;
     state.current = app.current;
     state.count = static_cast<int>(app.photos.size());
@@ -231,7 +232,7 @@ bool IsToolbarZone(int x, int y) {
     return zone >= 1 && zone <= 5;
 }
 
-bool OverlayHotZoneActive() { return IsHotZone(App().hoverZone); }
+bool OverlayHotZoneActive() { return IsHotZone(App().animation.hoverZone); }
 
 // ---- painting -----------------------------------------------------------------
 
@@ -274,14 +275,14 @@ void PaintTopBar(double width, float b) {
 
     for (const ZoneRect& r : buttons) {
         D2D1_RECT_F rect = D2D1::RectF(r.left, r.top, r.right, r.bottom);
-        auto fade = app.hoverFade.find(r.id);
-        float hv = static_cast<float>(EaseInOutCubic(fade == app.hoverFade.end() ? 0.0 : fade->second));
+        auto fade = app.animation.hoverFade.find(r.id);
+        float hv = static_cast<float>(EaseInOutCubic(fade == app.animation.hoverFade.end() ? 0.0 : fade->second));
         if (r.id == 5) {
             FillRounded(rect, Dp(8), White((0.12f + 0.08f * hv) * b));
             DrawTextLine(Tr(L"编辑"), app.hudSmallFormat.Get(), rect, b, White(1));
             continue;
         }
-        bool infoOpen = r.id == 1 && app.infoPanel;
+        bool infoOpen = r.id == 1 && app.animation.infoPanel;
         if (hv > 0.01f || infoOpen) FillRounded(rect, Dp(8), White(infoOpen ? b * 0.22f : b * 0.14f * hv));
         ToolbarContent content = ToolbarButtonContent(r.id, app.fit, app.fullscreen, app.hasIconFont);
         IDWriteTextFormat* format = content.icon ? app.iconFormat.Get() : app.hudSmallFormat.Get();
@@ -291,8 +292,8 @@ void PaintTopBar(double width, float b) {
 
 void PaintNavArrow(int zone, double width, double height, float c) {
     AppState& app = App();
-    auto fade = app.hoverFade.find(zone);
-    float a = static_cast<float>(EaseInOutCubic(fade == app.hoverFade.end() ? 0.0 : fade->second)) * c;
+    auto fade = app.animation.hoverFade.find(zone);
+    float a = static_cast<float>(EaseInOutCubic(fade == app.animation.hoverFade.end() ? 0.0 : fade->second)) * c;
     if (a < 0.01f) return;
     D2D1_POINT_2F centre = NavArrowCentre(zone, width, height, app.dpiScale);
     FillCircle(centre, Dp(26), D2D1::ColorF(0, 0, 0, 0.45f * a));
@@ -302,7 +303,7 @@ void PaintNavArrow(int zone, double width, double height, float c) {
 
 void PaintOverlays(float width, float height) {
     AppState& app = App();
-    float c = static_cast<float>(EaseInOutCubic(app.chromeAlpha));
+    float c = static_cast<float>(EaseInOutCubic(app.animation.chromeAlpha));
     float slide = Viewer().reducedMotion ? 0.0f : 1.0f - c;
     bool chrome = c > 0.01f && !app.photos.empty();
     if (chrome) {

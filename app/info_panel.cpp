@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/hud_draw.h"
-#include "app/hud_services.h"
+#include "app/ui/hud_draw.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/text_format.h"
 #include "app/i18n/translate.h"
 #include "app/overlay_formats.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
+#include "base/easing.h"
 #include "photo/catalog.h"
 #include "photo/color_management.h"
 #include "viewer/app_state.h"
@@ -150,9 +150,9 @@ std::vector<InfoPanelRow> InfoPanelRows(const InfoPanelFacts& f) {
 
 void PaintInfoPanel(double width, double height) {
     AppState& app = App();
-    if (app.infoPanelT <= 0) return;
-    const float p = static_cast<float>(EaseInOutCubic(app.infoPanelT));
-    const float left = InfoPanelLeft(width, app.infoPanelT, app.dpiScale);
+    if (app.animation.infoPanelT <= 0) return;
+    const float p = static_cast<float>(EaseInOutCubic(app.animation.infoPanelT));
+    const float left = InfoPanelLeft(width, app.animation.infoPanelT, app.dpiScale);
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     UiSurface s = CurrentUiSurface();
     if (s.target && s.uiBrush) {

@@ -28,6 +28,7 @@
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
 #include "photo/catalog.h"
+#include "photo/data_dirs.h"
 #include "photo/color_management.h"
 #include "system/updater.h"
 #include "viewer/app_state.h"
@@ -77,8 +78,8 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     ViewSettings settings = LoadViewSettings(SettingsIniPath());
     SetColorManagement(settings.colorManagement);
     SetEditExpandedMask(settings.editExpanded);
-    app.infoPanel = settings.infoPanel;
-    app.infoPanelT = settings.infoPanel ? 1.0 : 0.0;
+    app.animation.infoPanel = settings.infoPanel;
+    app.animation.infoPanelT = settings.infoPanel ? 1.0 : 0.0;
     RestoreSavedPlacement(app.hwnd, settings);
     SizeU32 monitor = MonitorSize();
     int threads = DecodeThreadCount(std::thread::hardware_concurrency(),
@@ -130,6 +131,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     App().startMs = NowMs();
+    InstallLayerHooks();
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     UiEnglish();  // fixes the UI language for the whole run

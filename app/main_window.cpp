@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/draw.h"
 #include "base/clock.h"
 #include "app/frame_paint.h"
 #include "app/hud.h"
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 #include "app/input_rules.h"
 #include "base/messages.h"
 #include "app/single_instance.h"
@@ -24,6 +25,7 @@
 #include "library/index/similar_finder.h"
 #include "library/window/card_import.h"
 #include "library/window/library_window.h"
+#include "photo/data_dirs.h"
 #include "system/updater.h"
 #include "viewer/app_state.h"
 #include "viewer/commands.h"
@@ -53,7 +55,7 @@ void OnDestroy() {
     SaveLibraryState();
     if (TheLibraryView().initialized) TheLibraryIndex().Stop();
     TheSimilarFinder().Stop();
-    SaveViewSettings(SettingsIniPath());
+    SaveViewSettings(SettingsIniPath(), GetEditExpandedMask());
     StopUpdater();
     PostQuitMessage(0);
 }
@@ -68,14 +70,14 @@ void OnTimer(HWND window, UINT_PTR id) {
     case TIMER_ANIMATION:
         if (!OnAnimationTimer()) {
             KillTimer(window, TIMER_ANIMATION);
-            app.lastTickMs = 0;
+            app.animation.lastTickMs = 0;
         }
         InvalidateMain();
         break;
     case TIMER_CHROME_IDLE:
         if (NowMs() - app.lastActivityMs > 2000 && !OverlayHotZoneActive() && !app.dragging) {
             KillTimer(window, TIMER_CHROME_IDLE);
-            app.chromeTarget = 0;
+            app.animation.chromeTarget = 0;
             StartAnimationTimer();
         }
         break;
@@ -162,8 +164,8 @@ void OnMouseMove(HWND window, int x, int y) {
     app.mouseX = x;
     app.mouseY = y;
     int zone = HitTestOverlay(x, y);
-    if (zone != app.hoverZone) {
-        app.hoverZone = zone;
+    if (zone != app.animation.hoverZone) {
+        app.animation.hoverZone = zone;
         StartAnimationTimer();
         InvalidateMain();
     }
@@ -182,7 +184,7 @@ void OnLeftButtonDown(HWND window, int x, int y) {
     int zone = HitTestOverlay(x, y);
     ShowChrome();
     switch (zone) {
-    case 1: app.infoPanel = !app.infoPanel; StartAnimationTimer(); break;
+    case 1: app.animation.infoPanel = !app.animation.infoPanel; StartAnimationTimer(); break;
     case 2: { POINT c = ViewCenter(); ToggleZoomAt(c.x, c.y); break; }
     case 3: ToggleFullscreen(!app.fullscreen); break;
     case 4: DestroyWindow(window); break;
@@ -242,7 +244,7 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != window) break;
         if (ChromeAutoHideDue()) {
             SetCursor(nullptr);
-        } else if ((app.hoverZone >= 1 && app.hoverZone <= 7) || app.hoverZone >= 1000) {
+        } else if ((app.animation.hoverZone >= 1 && app.animation.hoverZone <= 7) || app.animation.hoverZone >= 1000) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
         } else {
             SetCursor(LoadCursorW(nullptr, app.fit ? IDC_ARROW : IDC_SIZEALL));
@@ -344,7 +346,7 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         OnStartGpu(window);
         return 0;
     case WM_THUMB_READY:
-        if (app.chromeAlpha > 0 && !stripRepaintPending) {
+        if (app.animation.chromeAlpha > 0 && !stripRepaintPending) {
             stripRepaintPending = true;
             SetTimer(window, TIMER_STRIP_REPAINT, 80, nullptr);
         }
@@ -359,6 +361,18 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool OnAnimationTimer() {
+    AnimationStepResult step = StepViewerAnimations(NowMs());
+    // Every one of these runs on every step, whatever the others answer.
+    bool others = false;
+    others |= AdvanceCaptionFade(step.dt);
+    others |= LibraryAnimTick(step.dt);
+    others |= EditPanelAnimTick(step.dt);
+    others |= IsUiAnimating();
+    others |= IsUpdatedToastAnimating();
+    return step.busy || others;
+}
 
 double LastSignificantMoveMs() { return lastSignificantMoveMs; }
 bool IsDirect2DOn() { return direct2DOn; }
@@ -378,7 +392,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_TOAST: {
         std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
         ShowToast(text ? *text : std::wstring());
-        App().toastEndMs = NowMs() + (wParam ? 600000.0 : 4000.0);
+        App().animation.toastEndMs = NowMs() + (wParam ? 600000.0 : 4000.0);
         return 0;
     }
     case WM_DEVICECHANGE:

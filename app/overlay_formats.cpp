@@ -3,7 +3,6 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
-#include "app/hud_services.h"
 #include "app/i18n/ui_font.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"

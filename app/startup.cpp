@@ -6,6 +6,68 @@
 
 #include <algorithm>
 
+#include "app/hud.h"
+#include "app/ui/ui_hooks.h"
+#include "edit/panel/edit_panel.h"
+#include "library/index/file_tracker.h"
+#include "library/window/library_window.h"
+#include "photo/photo_hooks.h"
+#include "viewer/app_state.h"
+#include "viewer/hud_services.h"
+#include "viewer/viewer_hooks.h"
+
+void InstallLayerHooks() {
+    UiHooks& ui = TheUiHooks();
+    ui.host = [] {
+        const AppState& app = App();
+        UiHost host;
+        host.window = app.hwnd;
+        host.dwriteFactory = app.dwriteFactory.Get();
+        host.scale = app.dpiScale;
+        host.reducedMotion = Viewer().reducedMotion;
+        return host;
+    };
+    ui.surface = [] {
+        const AppState& app = App();
+        UiSurface surface;
+        surface.target = app.renderTarget.Get();
+        surface.context = app.deviceContext.Get();
+        surface.uiBrush = app.uiBrush.Get();
+        surface.whiteBrush = app.whiteBrush.Get();
+        surface.softwareRender = app.softwareRender;
+        surface.deviceGeneration = Viewer().deviceGeneration;
+        return surface;
+    };
+    ui.startAnimationTimer = StartAnimationTimer;
+    ui.showToast = ShowToast;
+    ui.pointerMoved = [](int x, int y) {
+        App().mouseX = x;
+        App().mouseY = y;
+    };
+    ui.endDrags = [] {
+        App().dragging = false;
+        LibraryView& library = TheLibraryView();
+        library.pressedInTiles = false;
+        library.dragging = false;
+        library.draggingThumb = false;
+    };
+
+    ViewerHooks& viewer = TheViewerHooks();
+    viewer.isLibraryShown = IsLibraryShown;
+    viewer.isListFromLibrary = IsViewerListFromLibrary;
+    viewer.leaveLibraryForOpenedPath = LeaveLibraryForOpenedPath;
+    viewer.returnToLibraryFocused = ReturnToLibraryFocused;
+    viewer.returnToLibrary = ReturnToLibrary;
+    viewer.forgetLibraryPaths = ForgetLibraryPath;
+    viewer.rescanLibraryRoots = RescanLibraryRoots;
+    viewer.dropTileBitmaps = DropTileBitmaps;
+    viewer.enterEditMode = EnterEditMode;
+    viewer.isEditing = IsEditing;
+    viewer.overlayZoneAt = HitTestOverlay;
+
+    ThePhotoHooks().requestRecordScan = RequestRecordScan;
+}
+
 std::wstring MakeAbsolutePath(const std::wstring& path) {
     if (path.empty()) return path;
     wchar_t buffer[1040];

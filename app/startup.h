@@ -1,8 +1,22 @@
-// Start-up helpers: the absolute path rule, the decode thread count and the
-// Direct3D warm-up.
+// Start-up helpers: the layer hooks, the absolute path rule, the decode thread
+// count and the Direct3D warm-up.
 #pragma once
 
 #include <string>
+
+// Connects every lower folder to the ones above it, first thing in the process.
+// Each folder that must reach upward declares its hooks in one header, with
+// defaults that act as if the upper screen were absent:
+//   app/ui/ui_hooks.h       UiHooks: host, surface (the main window, from AppState),
+//                           startAnimationTimer, showToast (the viewer's),
+//                           pointerMoved, endDrags (the viewer's and library's pointer state)
+//   viewer/viewer_hooks.h   ViewerHooks: isLibraryShown, isListFromLibrary,
+//                           leaveLibraryForOpenedPath, returnToLibraryFocused, returnToLibrary,
+//                           forgetLibraryPaths, rescanLibraryRoots, dropTileBitmaps (the
+//                           library window); enterEditMode, isEditing (the edit panel);
+//                           overlayZoneAt (the shell's overlay hit test)
+//   photo/photo_hooks.h     PhotoHooks: requestRecordScan (the library index)
+void InstallLayerHooks();
 
 // The absolute form of a path (GetFullPathNameW into 1040 units). When the call
 // fails or the answer does not fit, the path stays as given rather than being cut.

@@ -1,6 +1,7 @@
 #include "app/switches.h"
 
 #include "app/command_line.h"
+#include "base/arguments.h"
 #include "diagnostics/self_tests.h"
 #include "diagnostics/undo_test.h"
 #include "library/index/similar_finder.h"
@@ -38,7 +39,7 @@ std::optional<int> RunCommandLineSwitch(const std::vector<std::wstring>& args, i
         return InstallSelf(nullptr, !mode.quiet, mode.quiet) ? 0 : 1;
     }
     case Switch::Uninstall: return UninstallSelf();
-    case Switch::SetDefault: SetAsDefaultViewer(); return 0;
+    case Switch::SetDefault: SetAsDefaultViewer(nullptr, {}); return 0;
     }
     return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include "app/caption_buttons.h"
 #include "base/clock.h"
 #include "app/hud.h"
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 #include "app/main_window.h"
 #include "base/messages.h"
 #include "app/ui/draw.h"
@@ -269,7 +269,7 @@ bool HandleChromeMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LR
 
 bool ChromeAutoHideDue() {
     const AppState& app = App();
-    return AutoHideDueAt(app.fullscreen, app.chromeTarget, app.chromeAlpha, app.dragging,
+    return AutoHideDueAt(app.fullscreen, app.animation.chromeTarget, app.animation.chromeAlpha, app.dragging,
                          NowMs() - LastSignificantMoveMs());
 }
 
@@ -283,7 +283,7 @@ void PaintCaptionButtons(float width) {
     UiSurface surface = CurrentUiSurface();
     if (!surface.target || !surface.uiBrush) return;
     const bool plainViewer = !IsLibraryShown() && !IsEditing() && !app.photos.empty();
-    const double v = CaptionVisibility(Chrome().edgeFade, app.chromeAlpha, plainViewer);
+    const double v = CaptionVisibility(Chrome().edgeFade, app.animation.chromeAlpha, plainViewer);
     if (v < 0.01) return;
     // Drawn last in the frame: whatever transform a card or panel left behind does not apply.
     surface.target->SetTransform(D2D1::Matrix3x2F::Identity());

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/command_line.h"
+#include "base/arguments.h"
 #include "base/utf8.h"
 #include "diagnostics/self_test_report.h"
 #include "photo/color_management.h"

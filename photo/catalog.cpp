@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
-#include "library/index/file_tracker.h"
 #include "photo/data_dirs.h"
+#include "photo/photo_hooks.h"
 #include "photo/text_store.h"
 
 std::wstring CatalogPath() {
     std::wstring dir = RoamingDataDir();
     return dir.empty() ? std::wstring() : dir + L"\\catalog.txt";
+}
+
+PhotoHooks& ThePhotoHooks() {
+    static PhotoHooks hooks;
+    return hooks;
 }
 
 Catalog& TheCatalog() {
@@ -81,7 +86,7 @@ bool Catalog::Save() {
     std::wstring path = CatalogPath();
     if (path.empty()) return false;
     if (!WriteTextLines(path, ToLines())) return false;
-    RequestRecordScan();
+    ThePhotoHooks().requestRecordScan();
     return true;
 }
 

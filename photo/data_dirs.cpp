@@ -58,6 +58,11 @@ std::wstring RoamingDataDir() {
     return dir;
 }
 
+std::wstring SettingsIniPath() {
+    std::wstring dir = RoamingDataDir();
+    return dir.empty() ? std::wstring() : dir + L"\\settings.ini";
+}
+
 std::wstring ToLowerPath(std::wstring_view path) {
     std::wstring lower(path);
     for (wchar_t& unit : lower) {

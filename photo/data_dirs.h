@@ -23,6 +23,10 @@ std::wstring DataDirOverrideFromEnvironment();
 // (created one level deep). Empty when neither is available. Creation failures
 // are ignored: opening files in the folder then fails where it is used.
 std::wstring RoamingDataDir();
+// RoamingDataDir() + "\settings.ini", shared by the viewer's and the updater's
+// sections; empty when there is no data folder, which turns reading and writing
+// of every settings.ini section off.
+std::wstring SettingsIniPath();
 
 // A copy with every UTF-16 unit A-Z replaced by a-z; all other units, non-ASCII
 // letters included, stay as they are.

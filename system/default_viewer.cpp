@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-#include "app/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "app/ui/card_dialog.h"
+#include "app/ui/draw.h"
+#include "app/ui/ui_hooks.h"
 #include "base/unique_handle.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"
@@ -17,19 +19,14 @@
 #include "system/install_locations.h"
 #include "system/install_messages.h"
 #include "system/shell_registration.h"
-#include "app/ui/card_dialog.h"
-#include "viewer/app_state.h"
 
 namespace {
 
-HWND MainWindow() {
-    HWND hwnd = App().hwnd;
-    return hwnd && IsWindow(hwnd) ? hwnd : nullptr;
-}
+HWND LiveWindow(HWND window) { return window && IsWindow(window) ? window : nullptr; }
 
 // A toast inside the viewer, a message box in a switch run.
-void ShowOutcome(const std::wstring& text) {
-    if (MainWindow()) ShowToast(text);
+void ShowOutcome(HWND window, const std::wstring& text) {
+    if (LiveWindow(window)) TheUiHooks().showToast(text);
     else ShowInstallMessage(nullptr, text, MB_ICONINFORMATION);
 }
 
@@ -63,8 +60,6 @@ std::vector<std::wstring> DefaultViewerExtensionsFor(const std::vector<PhotoEntr
     }
     return list;
 }
-
-std::vector<std::wstring> DefaultViewerExtensions() { return DefaultViewerExtensionsFor(App().photos); }
 
 std::wstring GetUserChoiceProgId(const std::wstring& extension) {
     const std::wstring key =
@@ -117,7 +112,7 @@ std::wstring SampleFilePath(const std::wstring& localAppData, const std::wstring
     return UnderKnownFolder(localAppData, (L"\\Temp\\Quillmere-设为默认" + extension).c_str());
 }
 
-void OpenWithForExtension(const std::wstring& extension) {
+void OpenWithForExtension(HWND window, const std::wstring& extension) {
     const std::wstring sample = SampleFilePath(KnownFolderPath(FOLDERID_LocalAppData), extension);
     // Without the local data folder the path would be relative to wherever the
     // current folder is; no file, no dialog.
@@ -128,21 +123,21 @@ void OpenWithForExtension(const std::wstring& extension) {
     info.pcszFile = sample.c_str();
     info.pcszClass = nullptr;
     info.oaifInFlags = OAIF_ALLOW_REGISTRATION | OAIF_REGISTER_EXT | OAIF_FORCE_REGISTRATION;
-    SHOpenWithDialog(MainWindow(), &info);
+    SHOpenWithDialog(LiveWindow(window), &info);
     DeleteFileW(sample.c_str());
 }
 
-void RunDefaultViewerPrompts(const std::vector<std::wstring>& extensions) {
-    for (const std::wstring& ext : extensions) OpenWithForExtension(ext);
+void RunDefaultViewerPrompts(HWND window, const std::vector<std::wstring>& extensions) {
+    for (const std::wstring& ext : extensions) OpenWithForExtension(window, ext);
     size_t set = 0;
     for (const std::wstring& ext : extensions) {
         if (IsViewerProgId(GetUserChoiceProgId(ext))) ++set;
     }
-    ShowOutcome(DefaultViewerResultText(extensions.size(), set));
+    ShowOutcome(window, DefaultViewerResultText(extensions.size(), set));
 }
 
-void SetAsDefaultViewer() {
-    HWND main = MainWindow();
+void SetAsDefaultViewer(HWND window, const std::vector<PhotoEntry>& photos) {
+    HWND main = LiveWindow(window);
     const std::wstring installed = InstalledExePath();
     const bool exeExists = !installed.empty() && GetFileAttributesW(installed.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (IsRegistered() && exeExists) {
@@ -151,19 +146,22 @@ void SetAsDefaultViewer() {
         return;  // InstallSelf has shown why
     }
 
-    const std::vector<std::wstring> kept = ExtensionsNotDefault(DefaultViewerExtensions(), GetUserChoiceProgId);
+    const std::vector<std::wstring> kept =
+        ExtensionsNotDefault(DefaultViewerExtensionsFor(photos), GetUserChoiceProgId);
     if (kept.empty()) {
-        ShowOutcome(Tr(L"常用图片格式都已经默认用 Quillmere 打开了"));
+        ShowOutcome(main, Tr(L"常用图片格式都已经默认用 Quillmere 打开了"));
         return;
     }
-    if (main && App().deviceContext) {
+    // The card needs the window's Direct2D surface; before it exists the
+    // dialogs come at once.
+    if (main && CurrentUiSurface().context) {
         CardDialogSpec card;
         card.title = Tr(L"设为默认看图软件");
         card.body = DefaultViewerCardBody(kept);
         card.okLabel = Tr(L"开始");
-        card.onOk = [kept](const std::wstring&) { RunDefaultViewerPrompts(kept); };
+        card.onOk = [main, kept](const std::wstring&) { RunDefaultViewerPrompts(main, kept); };
         ShowCardDialog(std::move(card));
         return;
     }
-    RunDefaultViewerPrompts(kept);
+    RunDefaultViewerPrompts(main, kept);
 }

@@ -4,6 +4,8 @@
 // not yet open with it. SetAsDefaultViewer (system/install.h) is the entry.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +18,6 @@ void OpenDefaultAppsSettings();
 // ".jpg", ".jpeg", ".png", ".heic", ".webp", then the camera-raw extensions of
 // the viewer's photo list (entries and their companions, list order), lower case,
 // each once.
-std::vector<std::wstring> DefaultViewerExtensions();
 std::vector<std::wstring> DefaultViewerExtensionsFor(const std::vector<PhotoEntry>& photos);
 
 // The user's chosen ProgId for the extension, empty when there is none.
@@ -36,7 +37,9 @@ std::wstring DefaultViewerResultText(size_t total, size_t set);
 // LocalAppData + "\Temp\Quillmere-设为默认" + extension; empty without LocalAppData.
 std::wstring SampleFilePath(const std::wstring& localAppData, const std::wstring& extension);
 
-// The walk-through proper: one Open-with dialog per extension, then the result.
-void RunDefaultViewerPrompts(const std::vector<std::wstring>& extensions);
-// One Open-with dialog for a temporary empty sample file of the extension.
-void OpenWithForExtension(const std::wstring& extension);
+// The walk-through proper: one Open-with dialog per extension, then the result
+// (a toast in the window, a message box without one).
+void RunDefaultViewerPrompts(HWND window, const std::vector<std::wstring>& extensions);
+// One Open-with dialog, owned by the window, for a temporary empty sample file
+// of the extension.
+void OpenWithForExtension(HWND window, const std::wstring& extension);

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "photo/photo_entry.h"
 
 // Installs for the current user; true on success.
 bool InstallSelf(HWND owner, bool askDefault, bool quiet);
@@ -13,8 +16,10 @@ bool InstallSelf(HWND owner, bool askDefault, bool quiet);
 int InstallDryRun();
 // Asks, then removes the installation; exit code.
 int UninstallSelf();
-// Registers if needed and walks the user through the Open-with dialogs.
-void SetAsDefaultViewer();
+// Registers if needed and walks the user through the Open-with dialogs. window:
+// the main window, which shows the card and the toasts (null in a switch run);
+// photos: the viewer's list, whose camera-raw types are offered too.
+void SetAsDefaultViewer(HWND window, const std::vector<PhotoEntry>& photos);
 
 // The dry-run report for the running program path: path "\n" "0.7.0" "\n" in UTF-8.
 std::string DryRunReport(const std::wstring& modulePath);

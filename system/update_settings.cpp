@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "viewer/view_settings.h"
+#include "photo/data_dirs.h"
 
 bool IsAutoUpdateOn() {
     std::wstring path = SettingsIniPath();

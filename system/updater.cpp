@@ -4,11 +4,12 @@
 
 #include <knownfolders.h>
 
-#include "base/clock.h"
-#include "app/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_hooks.h"
+#include "base/clock.h"
+#include "base/easing.h"
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "system/update_check.h"
@@ -164,7 +165,7 @@ void DrawUpdatedToast(float x, float y) {
     if (state.toastText.empty()) return;
     if (state.toastStartMs == 0) {
         state.toastStartMs = NowMs();
-        StartAnimationTimer();
+        TheUiHooks().startAnimationTimer();
     }
     double t = NowMs() - state.toastStartMs;
     if (t > kToastMs) {

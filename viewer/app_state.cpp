@@ -1,11 +1,11 @@
 #include "viewer/app_state.h"
 
-#include "library/window/library_window.h"
 #include "photo/color_management.h"
 #include "viewer/compare.h"
 #include "viewer/slideshow.h"
 #include "viewer/view_transform.h"
 #include "viewer/timing_log.h"
+#include "viewer/viewer_hooks.h"
 
 AppState& App() {
     static AppState state;
@@ -15,6 +15,11 @@ AppState& App() {
 ViewerExtras& Viewer() {
     static ViewerExtras extras;
     return extras;
+}
+
+ViewerHooks& TheViewerHooks() {
+    static ViewerHooks hooks;
+    return hooks;
 }
 
 bool IsSoftwareRenderer(bool hardwareSupported, bool defaultSupported) {
@@ -58,7 +63,7 @@ void DiscardDeviceResources() {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
     ResetSlideFrames();
-    DropTileBitmaps();
+    TheViewerHooks().dropTileBitmaps();
     ReleaseCompareLeftBitmap();
     viewer.deviceLost = true;
     ++viewer.deviceGeneration;

@@ -15,6 +15,7 @@
 #include "photo/decode_pool.h"
 #include "photo/image.h"
 #include "photo/photo_entry.h"
+#include "viewer/hud_services.h"
 #include "viewer/view_model.h"
 
 using Microsoft::WRL::ComPtr;
@@ -57,18 +58,11 @@ struct AppState {
     double lastNavMs = -1.0;
     bool lastNavHit = false;
     float dpiScale = 1.0f;
-    double chromeAlpha = 1.0, chromeTarget = 1.0;
+    AnimationValues animation;  // the chrome's, info panel's, toast's and hover fades
     double lastActivityMs = 0;
-    bool infoPanel = false;
-    double infoPanelT = 0;
     std::wstring toastText;
     int toastStars = -1;  // -1 a text toast, 1..5 a star toast
-    double toastEndMs = 0;
-    double lastTickMs = 0;
     int mouseX = -1, mouseY = -1;
-    int hoverZone = 0;
-    std::map<int, double> hoverFade;  // zones 1..7, 0..1
-    double stripFadeEndMs = 0;
     bool hasIconFont = false;
     ComPtr<IDWriteTextFormat> hudTitleFormat, hudTextFormat, iconFormat, iconFormatLarge,
         infoLabelFormat, infoValueFormat, hudSmallFormat, stripLabelFormat;

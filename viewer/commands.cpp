@@ -1,27 +1,28 @@
 #include "viewer/commands.h"
 
+#include <shobjidl.h>
+
 #include <string>
 
-#include "app/frame_paint.h"
-#include "app/hud.h"
-#include "app/hud_services.h"
+#include "app/i18n/translate.h"
+#include "app/ui/draw.h"
 #include "app/ui/shortcuts_overlay.h"
 #include "app/ui/ui_overlay.h"
 #include "edit/engine/edit_store.h"
-#include "edit/panel/edit_panel.h"
-#include "library/window/library_window.h"
 #include "photo/photo_list.h"
 #include "system/install.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/context_menu.h"
 #include "viewer/deletion.h"
+#include "viewer/hud_services.h"
 #include "viewer/marks.h"
 #include "viewer/navigation.h"
 #include "viewer/shell_commands.h"
 #include "viewer/slideshow.h"
 #include "viewer/undo_log.h"
 #include "viewer/view_transform.h"
+#include "viewer/viewer_hooks.h"
 
 bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, int overlayZone) {
     return mouseX >= 0 && mouseY >= 0 && mouseX < clientWidth && mouseY < clientHeight && overlayZone == 0;
@@ -33,7 +34,7 @@ POINT MenuAnchorPoint(bool useMouse) {
         SIZE client = ClientSize();
         // The overlay is asked only for a point inside the window.
         bool inside = MouseAnchorUsable(app.mouseX, app.mouseY, client.cx, client.cy, 0);
-        if (inside && HitTestOverlay(app.mouseX, app.mouseY) == 0) return {app.mouseX, app.mouseY};
+        if (inside && TheViewerHooks().overlayZoneAt(app.mouseX, app.mouseY) == 0) return {app.mouseX, app.mouseY};
     }
     return ViewCenter();
 }
@@ -49,13 +50,13 @@ namespace {
 
 void Escape() {
     AppState& app = App();
-    switch (DecideEscape(app.infoPanel, IsCompareActive(), app.fit, IsViewerListFromLibrary())) {
+    switch (DecideEscape(app.animation.infoPanel, IsCompareActive(), app.fit, TheViewerHooks().isListFromLibrary())) {
     case EscapeStep::HideInfoPanel:
-        app.infoPanel = false;
+        app.animation.infoPanel = false;
         StartAnimationTimer();
         break;
     case EscapeStep::LeaveCompare: ToggleCompare(); break;
-    case EscapeStep::ReturnToLibrary: ReturnToLibraryFocused(); break;
+    case EscapeStep::ReturnToLibrary: TheViewerHooks().returnToLibraryFocused(); break;
     case EscapeStep::CloseWindow:
         if (app.hwnd) DestroyWindow(app.hwnd);
         break;
@@ -110,7 +111,7 @@ void RunCmd(int cmd) {
     case CmdZoomOut: ZoomAbout(ViewCenter(), 0.8); break;
     case CmdToggleFullscreen: ToggleFullscreen(!app.fullscreen); break;
     case CmdToggleInfoPanel:
-        app.infoPanel = !app.infoPanel;
+        app.animation.infoPanel = !app.animation.infoPanel;
         StartAnimationTimer();
         break;
     case CmdToggleColorManagement: ToggleColorManagement(); break;
@@ -146,7 +147,7 @@ void RunCmd(int cmd) {
         // A paste of edits that can still be undone goes first; a deletion only after.
         if (!UndoPasteEdits()) UndoDelete();
         break;
-    case CmdSetDefaultViewer: SetAsDefaultViewer(); break;
+    case CmdSetDefaultViewer: SetAsDefaultViewer(app.hwnd, app.photos); break;
     case CmdContextMenu: ShowContextMenuFromKeyboard(); break;
     case CmdEscape: Escape(); break;
     case CmdClose:
@@ -167,11 +168,41 @@ void RunCmd(int cmd) {
         if (IsCompareActive()) SelectSide(CompareSelectedSide() == 0);
         break;
     case CmdShortcuts: ToggleShortcutsOverlay(); break;
-    case CmdEdit: EnterEditMode(); break;
+    case CmdEdit: TheViewerHooks().enterEditMode(); break;
     case CmdExportEdited: ExportEditedCurrent(); break;
     default:
         if (cmd >= CmdRating0 && cmd <= CmdRating5) SetRating(cmd - CmdRating0);
         else if (cmd >= CmdFilterAll && cmd <= CmdFilterFavorites) SetListFilter(cmd - CmdFilterAll);
         break;
     }
+}
+
+std::vector<OpenDialogFilter> OpenDialogFilters() {
+    return {
+        {Tr(L"图片"),
+         L"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.dng;*.cr2;*.cr3;*.nef;*.arw;"
+         L"*.orf;*.rw2;*.raf;*.pef;*.srw"},
+        {Tr(L"所有文件"), L"*.*"},
+    };
+}
+
+std::wstring ShowOpenPhotoDialog() {
+    ComPtr<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+        return {};
+    }
+    const std::vector<OpenDialogFilter> filters = OpenDialogFilters();
+    std::vector<COMDLG_FILTERSPEC> types;
+    for (const OpenDialogFilter& filter : filters) types.push_back({filter.name.c_str(), filter.pattern.c_str()});
+    dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
+    dialog->SetFileTypeIndex(1);  // one-based: the photo types
+    dialog->SetTitle(Tr(L"选一张照片"));
+    if (FAILED(dialog->Show(App().hwnd))) return {};  // cancelled, or the dialog could not be shown
+    ComPtr<IShellItem> item;
+    if (FAILED(dialog->GetResult(&item)) || !item) return {};
+    PWSTR raw = nullptr;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &raw)) || !raw) return {};
+    std::wstring path(raw);
+    CoTaskMemFree(raw);
+    return path;
 }

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "viewer/key_map.h"
 
 // Runs a command; values outside 1..68 are ignored.
@@ -18,3 +21,12 @@ bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight
 // What Esc does, first match only.
 enum class EscapeStep { HideInfoPanel, LeaveCompare, ReturnToLibrary, CloseWindow, FitView };
 EscapeStep DecideEscape(bool infoPanelShown, bool compareActive, bool fitted, bool listFromLibrary);
+
+// The system open dialog; the chosen file's path, empty when none.
+std::wstring ShowOpenPhotoDialog();
+// The open dialog's file types: the photo patterns, then everything.
+struct OpenDialogFilter {
+    std::wstring name;
+    std::wstring pattern;
+};
+std::vector<OpenDialogFilter> OpenDialogFilters();

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "base/clock.h"
-#include "app/hud.h"
-#include "app/hud_draw.h"
-#include "app/hud_services.h"
 #include "app/i18n/translate.h"
-#include "base/messages.h"
 #include "app/ui/draw.h"
+#include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "base/clock.h"
+#include "base/easing.h"
+#include "base/messages.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare_layout.h"
+#include "viewer/hud_services.h"
 #include "viewer/navigation.h"
 #include "viewer/slideshow.h"
 #include "viewer/view_transform.h"
@@ -126,7 +126,8 @@ void DrawPaneOutline(const PaneRect& pane, float opacity) {
                             s.uiBrush, Dp(2));
 }
 
-void DrawComparePaneCaption(const PaneRect& pane, const wchar_t* caption, int index, float opacity) {
+void DrawComparePaneCaption(const PaneRect& pane, const wchar_t* caption, int index, float opacity,
+                            float filmstripHeight) {
     const AppState& app = App();
     if (!ValidIndex(index)) return;
     const PhotoEntry& entry = app.photos[index];
@@ -139,7 +140,7 @@ void DrawComparePaneCaption(const PaneRect& pane, const wchar_t* caption, int in
     const float paneWidth = static_cast<float>(pane.right - pane.left);
     const float width = std::min(paneWidth - Dp(24), MeasureSlotTextWidth(text, 2) + Dp(32) + stars);
     const float centre = static_cast<float>(pane.left + pane.right) / 2;
-    const float top = static_cast<float>(pane.bottom) - FilmstripHeight() - Dp(50);
+    const float top = static_cast<float>(pane.bottom) - filmstripHeight - Dp(50);
     const D2D1_RECT_F pill = D2D1::RectF(centre - width / 2, top, centre + width / 2, top + Dp(34));
     DrawPanel(pill, Dp(10), opacity);
     DrawTextInRect(text, 2, D2D1::RectF(pill.left + Dp(16), pill.top, pill.right - Dp(16) - stars, pill.bottom),
@@ -278,7 +279,7 @@ void ReleaseCompareLeftBitmap() {
     g_compare.leftBitmapWidth = g_compare.leftBitmapHeight = 0;
 }
 
-void PaintCompare(float width, float height) {
+void PaintCompare(float width, float height, float filmstripHeight) {
     CompareState& c = g_compare;
     AppState& app = App();
     if (!c.active) return;
@@ -331,9 +332,9 @@ void PaintCompare(float width, float height) {
     DrawPaneOutline(c.selectedSide == 0 ? panes.right : panes.left, 1 - e);
     if (s < 1) StartAnimationTimer();
 
-    const float a = static_cast<float>(EaseInOutCubic(app.chromeAlpha));
+    const float a = static_cast<float>(EaseInOutCubic(app.animation.chromeAlpha));
     if (a > 0.01f && app.hudTextFormat) {
-        DrawComparePaneCaption(panes.left, L"已选", c.leftIndex, a);
-        DrawComparePaneCaption(panes.right, L"候选", app.current, a);
+        DrawComparePaneCaption(panes.left, L"已选", c.leftIndex, a, filmstripHeight);
+        DrawComparePaneCaption(panes.right, L"候选", app.current, a, filmstripHeight);
     }
 }

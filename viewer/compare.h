@@ -14,5 +14,6 @@ void LeaveCompareIfActive();
 void CompareCheckList();
 void CompareRightToLeft();
 void CompareSwapSides();
-void PaintCompare(float width, float height);
+// The two panes; their captions sit above the filmstrip band of that height.
+void PaintCompare(float width, float height, float filmstripHeight);
 void ReleaseCompareLeftBitmap();

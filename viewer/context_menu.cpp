@@ -1,6 +1,6 @@
 #include "viewer/context_menu.h"
 
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "app/ui/about_card.h"
@@ -235,7 +235,7 @@ ContextMenuState TakeMenuState() {
     s.canUndoDelete = !UndoList().empty();
     s.fit = app.fit;
     s.fullscreen = app.fullscreen;
-    s.infoPanel = app.infoPanel;
+    s.infoPanel = app.animation.infoPanel;
     s.colorManagement = ColorManagementEnabled();
     s.autoUpdate = IsAutoUpdateOn();
     s.sortByTime = PhotoListSettings().sortByTime;

@@ -1,22 +1,23 @@
 #include "viewer/deletion.h"
 
 #include "app/ui/card_dialog.h"
+#include "app/ui/draw.h"
 #include "edit/engine/edit_store.h"
 #include "photo/data_dirs.h"
 
 #include <shlwapi.h>
 
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "library/index/file_tracker.h"
-#include "library/window/library_window.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/navigation.h"
 #include "viewer/shell_commands.h"
 #include "viewer/view_transform.h"
+#include "viewer/viewer_hooks.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ namespace {
 void OnDeleteCurrentDone(const std::vector<std::wstring>& removed, bool allRecycled, bool ok) {
     if (!removed.empty()) {
         RemovePathsFromList(removed);
-        ForgetLibraryPath(removed);
+        TheViewerHooks().forgetLibraryPaths(removed);
     }
     const std::wstring toast = DeleteDoneToast(removed.size(), allRecycled, ok);
     if (!toast.empty()) ShowToast(toast);

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/hud_services.h"
+#include "app/ui/draw.h"
 #include "base/messages.h"
 #include "base/unique_handle.h"
 #include "library/index/file_tracker.h"

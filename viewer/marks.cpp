@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/hud_services.h"
+#include "app/ui/draw.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "photo/catalog.h"

@@ -6,18 +6,19 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/ui/draw.h"
 #include "base/clock.h"
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
 #include "edit/engine/edit_store.h"
 #include "library/index/file_tracker.h"
-#include "library/window/library_window.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/folder_watch.h"
 #include "viewer/slideshow.h"
 #include "viewer/view_transform.h"
+#include "viewer/viewer_hooks.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ std::map<int, int> IndexMovesByPath(const std::vector<PhotoEntry>& oldList, cons
 void ConnectPhotoListView() {
     PhotoListView& view = ListView();
     view.watchedFolder = [] { return WatchedFolderPath(); };
-    view.listFromLibrary = [] { return IsViewerListFromLibrary(); };
+    view.listFromLibrary = [] { return TheViewerHooks().isListFromLibrary(); };
     view.photos = []() -> const std::vector<PhotoEntry>& { return App().photos; };
     view.current = [] { return App().current; };
     view.selectAfterRebuild = [](std::vector<PhotoEntry> list, int index) { SelectAfterRebuild(std::move(list), index); };
@@ -152,7 +153,7 @@ void OpenPath(const std::wstring& path) {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
     ConnectPhotoListView();
-    LeaveLibraryForOpenedPath();
+    TheViewerHooks().leaveLibraryForOpenedPath();
     ListState().listFilter = 0;
 
     const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -191,7 +192,7 @@ void GoTo(int target) {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
     const int count = static_cast<int>(app.photos.size());
-    PageStep step = PlanGoTo(target, app.current, count, app.chromeTarget == 0, IsSlideshowRunning());
+    PageStep step = PlanGoTo(target, app.current, count, app.animation.chromeTarget == 0, IsSlideshowRunning());
     if (!step.toast.empty()) ShowToast(step.toast);
     if (!step.move) return;
     const int b = step.index;

@@ -9,7 +9,8 @@
 #include <mutex>
 #include <set>
 
-#include "app/hud_services.h"
+#include "app/ui/draw.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
 #include "photo/data_dirs.h"
 #include "photo/display_rotation.h"

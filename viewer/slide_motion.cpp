@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/easing.h"
+
 double SlideFitScale(double a, double b, double c, double d) {
     const double cover = std::max(c / a, d / b);
     if (std::min(d / (cover * b), c / (cover * a)) >= 0.74) return cover;
@@ -34,10 +36,7 @@ SlidePlacement KenBurnsPlacement(double a, double b, double c, double d, uint32_
     return out;
 }
 
-double CrossfadeWeight(double progress) {
-    const double p = progress >= 0 ? (progress <= 1 ? progress : 1.0) : 0.0;
-    return p * p * (3.0 - 2.0 * p);
-}
+double CrossfadeWeight(double progress) { return Smoothstep(progress); }
 
 BarRect SlideshowBarRect(double w, double h, double dp) {
     BarRect r;

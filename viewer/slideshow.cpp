@@ -5,13 +5,12 @@
 #include <array>
 
 #include "base/clock.h"
-#include "app/hud_services.h"
+#include "base/easing.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
 #include "base/messages.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
-#include "edit/panel/edit_panel.h"
-#include "library/window/library_window.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/media_control.h"
@@ -21,6 +20,7 @@
 #include "viewer/slideshow_input.h"
 #include "viewer/slideshow_timeline.h"
 #include "viewer/view_transform.h"
+#include "viewer/viewer_hooks.h"
 
 namespace {
 
@@ -194,16 +194,16 @@ void SlideshowTick() {
 void StartSlideshow(bool fromLibrary) {
     AppState& app = App();
     if (g_running || app.photos.empty() || app.current < 0 || app.current >= static_cast<int>(app.photos.size()) ||
-        IsEditing())
+        TheViewerHooks().isEditing())
         return;
     LeaveCompareIfActive();
     ResetState();
     g_show.fromLibrary = fromLibrary;
     g_show.savedFullscreen = app.fullscreen;
-    g_show.savedInfoPanel = app.infoPanel;
-    g_show.savedInfoPanelT = app.infoPanelT;
-    g_show.savedChromeAlpha = app.chromeAlpha;
-    g_show.savedChromeTarget = app.chromeTarget;
+    g_show.savedInfoPanel = app.animation.infoPanel;
+    g_show.savedInfoPanelT = app.animation.infoPanelT;
+    g_show.savedChromeAlpha = app.animation.chromeAlpha;
+    g_show.savedChromeTarget = app.animation.chromeTarget;
     const double now = NowMs();
     g_show.timeline.lastTickMs = g_show.lastInputMs = now;
     g_show.rngState = static_cast<uint32_t>(GetTickCount64());
@@ -216,14 +216,14 @@ void StartSlideshow(bool fromLibrary) {
     app.dragging = false;
     if (GetCapture() == app.hwnd) ReleaseCapture();
     StopZoomAnimation();
-    app.infoPanel = false;
-    app.infoPanelT = 0;
-    app.chromeAlpha = app.chromeTarget = 0;
+    app.animation.infoPanel = false;
+    app.animation.infoPanelT = 0;
+    app.animation.chromeAlpha = app.animation.chromeTarget = 0;
     if (app.hwnd) {
         KillTimer(app.hwnd, TIMER_CHROME_IDLE);
         KillTimer(app.hwnd, TIMER_ANIMATION);
     }
-    app.lastTickMs = 0;
+    app.animation.lastTickMs = 0;
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     PrepareSlide(app.current, g_show.currentSlide, g_show.rngState);
     if (!app.fullscreen) ToggleFullscreen(true);
@@ -248,10 +248,10 @@ void StopSlideshow() {
     viewer.crossfadeBitmap.Reset();
     viewer.photoDrawnLastFrame = false;
     app.fit = true;
-    app.infoPanel = g_show.savedInfoPanel;
-    app.infoPanelT = g_show.savedInfoPanelT;
-    app.chromeAlpha = g_show.savedChromeAlpha;
-    app.chromeTarget = g_show.savedChromeTarget;
+    app.animation.infoPanel = g_show.savedInfoPanel;
+    app.animation.infoPanelT = g_show.savedInfoPanelT;
+    app.animation.chromeAlpha = g_show.savedChromeAlpha;
+    app.animation.chromeTarget = g_show.savedChromeTarget;
 
     const bool fromLibrary = g_show.fromLibrary;
     const bool savedFullscreen = g_show.savedFullscreen;
@@ -260,7 +260,7 @@ void StopSlideshow() {
     if (app.fullscreen != savedFullscreen) ToggleFullscreen(savedFullscreen);
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
     if (fromLibrary) {
-        ReturnToLibrary();
+        TheViewerHooks().returnToLibrary();
     } else {
         UpdateWindowTitle();
         ShowChrome();

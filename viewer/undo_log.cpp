@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "viewer/view_settings.h"
+#include "photo/data_dirs.h"
 
 namespace {
 

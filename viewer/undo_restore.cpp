@@ -5,15 +5,15 @@
 
 #include <algorithm>
 
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
-#include "library/window/library_window.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/deletion.h"
 #include "viewer/folder_watch.h"
 #include "viewer/shell_commands.h"
+#include "viewer/viewer_hooks.h"
 
 namespace {
 
@@ -140,11 +140,11 @@ void UndoDelete() {
     }
     SettleUndoneEntry(list, e, notMoved);
     SaveUndoLog();
-    if (restored > 0 && !IsLibraryShown()) {
+    if (restored > 0 && !TheViewerHooks().isLibraryShown()) {
         if (!WatchedFolderPath().empty()) {
             PendingSelectPath() = e.paths.front();
             NotifyPathsChanged(e.paths);
-        } else if (IsViewerListFromLibrary()) {
+        } else if (TheViewerHooks().isListFromLibrary()) {
             std::vector<PhotoEntry> rebuilt = RebuildList();
             int index = IndexOfPath(rebuilt, e.paths.front());
             if (index < 0) index = IndexOfEntryContaining(rebuilt, e.paths.front());
@@ -156,6 +156,6 @@ void UndoDelete() {
             }
         }
     }
-    if (restored > 0) RescanLibraryRoots();
+    if (restored > 0) TheViewerHooks().rescanLibraryRoots();
     ShowToast(UndoResultToast(restored, skipped, notFound, notMoved.size()));
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hud_services.h"
+#include "base/easing.h"
 
 namespace {
 

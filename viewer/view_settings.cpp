@@ -1,6 +1,5 @@
 #include "viewer/view_settings.h"
 
-#include "edit/panel/edit_panel.h"
 #include "photo/color_management.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_entry.h"
@@ -16,11 +15,6 @@ int32_t ReadInt(const std::wstring& path, const wchar_t* key, int32_t fallback) 
 }
 
 }  // namespace
-
-std::wstring SettingsIniPath() {
-    std::wstring dir = RoamingDataDir();
-    return dir.empty() ? std::wstring() : dir + L"\\settings.ini";
-}
 
 ViewSettings LoadViewSettings(const std::wstring& path) {
     ViewSettings s;
@@ -76,12 +70,12 @@ std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& s) {
     return values;
 }
 
-void SaveViewSettings(const std::wstring& path) {
+void SaveViewSettings(const std::wstring& path, int32_t editExpanded) {
     if (path.empty()) return;
     AppState& app = App();
     ViewerSnapshot s;
     s.fullscreen = app.fullscreen;
-    s.infoPanel = app.infoPanel;
+    s.infoPanel = app.animation.infoPanel;
     s.colorManagement = ColorManagementEnabled();
     s.sortByTime = PhotoListSettings().sortByTime;
     if (app.fullscreen) {
@@ -94,6 +88,6 @@ void SaveViewSettings(const std::wstring& path) {
         // Without a placement, zeros would replace a good stored rectangle.
         s.placementKnown = app.hwnd && GetWindowPlacement(app.hwnd, &s.placement);
     }
-    s.editExpanded = GetEditExpandedMask();
+    s.editExpanded = editExpanded;
     for (const ViewSettingValue& v : ViewSettingValues(s)) WriteViewSetting(path, v.key, v.value);
 }

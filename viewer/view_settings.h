@@ -1,7 +1,7 @@
 // The viewer's remembered choices (section "view" of settings.ini): full screen,
 // info panel, colour management, photo-list order, window placement and the edit
 // panel's open sections. Read once at start-up; written when the edit panel closes
-// and when the main window is destroyed. Also the one path rule of settings.ini.
+// and when the main window is destroyed. The path is SettingsIniPath (photo/data_dirs.h).
 #pragma once
 
 #include <windows.h>
@@ -19,16 +19,13 @@ struct ViewSettings {
     int32_t editExpanded = -1;  // bit mask of open edit sections; -1 = panel default
 };
 
-// RoamingDataDir() + "\settings.ini"; empty when there is no data folder, which
-// turns reading and writing of every settings.ini section off.
-std::wstring SettingsIniPath();
-
 // The defaults, overlaid with what path holds. Also sets pairRawJpg and sortByTime
 // of the photo-list settings.
 ViewSettings LoadViewSettings(const std::wstring& path);
 
-// Writes the viewer's current state. Nothing happens for an empty path.
-void SaveViewSettings(const std::wstring& path);
+// Writes the viewer's current state with the edit panel's open sections.
+// Nothing happens for an empty path.
+void SaveViewSettings(const std::wstring& path, int32_t editExpanded);
 
 // One key of section "view", in decimal with a '-' when negative. Failures ignored.
 void WriteViewSetting(const std::wstring& path, const wchar_t* key, int32_t value);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/hud_services.h"
+#include "app/ui/draw.h"
+#include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
 #include "photo/color_management.h"
 #include "viewer/app_state.h"
@@ -79,12 +80,6 @@ void ShowMonitorWide(HWND window) {
 }
 
 }  // namespace
-
-SIZE ClientSize() {
-    RECT rc{};
-    if (App().hwnd) GetClientRect(App().hwnd, &rc);
-    return {std::max<LONG>(rc.right - rc.left, 1), std::max<LONG>(rc.bottom - rc.top, 1)};
-}
 
 ViewSize ViewportSize() {
     SIZE client = ClientSize();

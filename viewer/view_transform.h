@@ -8,8 +8,6 @@
 
 #include "viewer/view_model.h"
 
-// Client size in pixels, each side at least 1.
-SIZE ClientSize();
 // The view: the client area, or the right pane in compare mode.
 ViewSize ViewportSize();
 // x of the right compare pane; 0 outside compare mode.

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/clock.h"
-#include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_font.h"
 #include "app/i18n/ui_language.h"
@@ -15,10 +14,9 @@
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_hooks.h"
 #include "app/ui/ui_overlay.h"
 #include "app/ui/ui_paint.h"
-#include "viewer/app_state.h"
-#include "viewer/view_transform.h"
 
 CardDialogSpec::CardDialogSpec() : okLabel(Tr(L"好")), cancelLabel(Tr(L"取消")) {}
 
@@ -66,7 +64,7 @@ bool Inside(const D2D1_RECT_F& r, int x, int y) { return RectContains(r.left, r.
 
 CardMetrics RealMetrics() {
     CardMetrics m;
-    m.scale = App().dpiScale;
+    m.scale = CurrentUiHost().scale;
     m.english = UiEnglish();
     m.textWidth = [](const std::wstring& text, int slot) { return MeasureSlotTextWidth(text, slot); };
     m.textHeight = [](const std::wstring& text, int slot, float w) { return MeasureSlotTextHeight(text, slot, w); };
@@ -83,14 +81,14 @@ void DestroyEdit() {
     if (!c.edit) return;
     HWND edit = std::exchange(c.edit, nullptr);
     DestroyWindow(edit);
-    if (App().hwnd) SetFocus(App().hwnd);
+    if (HWND window = CurrentUiHost().window) SetFocus(window);
 }
 
 // The field font at the current scale; the old one is deleted only after the
 // control has been given the new one.
 void RenewFont(bool sendToEdit) {
     CardState& c = Card();
-    float scale = App().dpiScale;
+    float scale = CurrentUiHost().scale;
     if (c.font.get() && c.fontScale == scale) return;
     HFONT font = CreateFontW(-static_cast<int>(Dp(15)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, UiFontFace());
@@ -289,9 +287,9 @@ void ShowCardDialog(CardDialogSpec dialog) {
     c.closing = false;
     c.startMs = NowMs();
     c.hover = 0;
-    StartAnimationTimer();
+    TheUiHooks().startAnimationTimer();
     InvalidateMain();
-    if (Viewer().reducedMotion) CreateCardEdit();
+    if (CurrentUiHost().reducedMotion) CreateCardEdit();
 }
 
 void CloseCard(bool confirm) {
@@ -310,7 +308,7 @@ void CloseCard(bool confirm) {
     DestroyEdit();
     c.closing = true;
     c.startMs = NowMs();
-    StartAnimationTimer();
+    TheUiHooks().startAnimationTimer();
     InvalidateMain();
     // Copies: a callback may show a new card, which replaces this dialog at once.
     auto onOk = c.dialog.onOk;
@@ -337,8 +335,7 @@ bool CardHandleInput(UINT msg, WPARAM wParam, LPARAM lParam) {
         Apply(CardKeyDown(wParam, c.dialog.destructive, c.dialog.infoOnly));
         return true;
     case WM_MOUSEMOVE: {
-        App().mouseX = x;
-        App().mouseY = y;
+        TheUiHooks().pointerMoved(x, y);
         int hover = CardHoverAt(layout, c.dialog.infoOnly, x, y);
         if (hover != c.hover) {
             c.hover = hover;
@@ -374,12 +371,12 @@ bool CardHandleInput(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CreateCardEdit() {
     CardState& c = Card();
     if (!c.open || c.closing || !c.dialog.hasField || c.edit) return;
-    if (NowMs() - c.startMs < 250 && !Viewer().reducedMotion) return;
-    HWND parent = App().hwnd;
+    if (NowMs() - c.startMs < 250 && !CurrentUiHost().reducedMotion) return;
+    HWND parent = CurrentUiHost().window;
     if (!parent) return;
     CardLayout layout = CurrentLayout();
     RenewFont(false);
-    RECT r = CardEditRect(layout.field, App().dpiScale);
+    RECT r = CardEditRect(layout.field, CurrentUiHost().scale);
     HWND edit = CreateWindowExW(0, L"EDIT", c.dialog.initialText.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
                                 r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
@@ -398,7 +395,7 @@ void LayoutCardEdit() {
     if (!c.edit) return;
     CardLayout layout = CurrentLayout();
     RenewFont(true);
-    RECT r = CardEditRect(layout.field, App().dpiScale);
+    RECT r = CardEditRect(layout.field, CurrentUiHost().scale);
     MoveWindow(c.edit, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 

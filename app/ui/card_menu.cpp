@@ -7,13 +7,11 @@
 #include <utility>
 
 #include "base/clock.h"
-#include "app/hud_services.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_hooks.h"
 #include "app/ui/ui_overlay.h"
 #include "app/ui/ui_paint.h"
-#include "viewer/app_state.h"
-#include "viewer/view_transform.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ MenuState& Menus() {
 MenuMetrics RealMetrics() {
     SIZE client = ClientSize();
     MenuMetrics m;
-    m.scale = App().dpiScale;
+    m.scale = CurrentUiHost().scale;
     m.clientWidth = static_cast<float>(client.cx);
     m.clientHeight = static_cast<float>(client.cy);
     m.textWidth = [](const std::wstring& text) { return MeasureSlotTextWidth(text, 2); };
@@ -243,7 +241,7 @@ void ShowCardMenu(POINT point, std::vector<CardMenuItem> items) {
     MenuState& s = Menus();
     s.tree.Show(point.x, point.y, std::move(items), RealMetrics());
     s.startMs = NowMs();
-    StartAnimationTimer();
+    TheUiHooks().startAnimationTimer();
     InvalidateMain();
 }
 
@@ -268,8 +266,7 @@ bool MenuHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     MenuState& s = Menus();
     if (s.tree.Empty()) return false;
     if (msg == WM_MOUSEMOVE) {
-        App().mouseX = GET_X_LPARAM(lParam);
-        App().mouseY = GET_Y_LPARAM(lParam);
+        TheUiHooks().pointerMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     }
     MenuOutcome outcome = s.tree.HandleMessage(msg, wParam, lParam, RealMetrics());
     Finish(outcome);

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <optional>
 
-#include "base/clock.h"
-#include "app/hud_services.h"
 #include "app/ui/text_formats.h"
-#include "viewer/app_state.h"
-#include "viewer/view_transform.h"
+#include "app/ui/ui_hooks.h"
+#include "base/clock.h"
+#include "base/easing.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -34,16 +33,32 @@ D2D1_ROUNDED_RECT Rounded(const D2D1_RECT_F& rect, float radius) { return {rect,
 
 }  // namespace
 
+UiHooks& TheUiHooks() {
+    static UiHooks hooks;
+    return hooks;
+}
+
+UiHost CurrentUiHost() { return TheUiHooks().host(); }
+
+float Dp(float dip) { return dip * CurrentUiHost().scale; }
+
+void InvalidateMain() {
+    if (HWND window = CurrentUiHost().window) InvalidateRect(window, nullptr, FALSE);
+}
+
+SIZE ClientSize() {
+    RECT rc{};
+    if (HWND window = CurrentUiHost().window) GetClientRect(window, &rc);
+    return {std::max<LONG>(rc.right - rc.left, 1), std::max<LONG>(rc.bottom - rc.top, 1)};
+}
+
+bool RectContains(float left, float top, float right, float bottom, int x, int y) {
+    return left <= x && x < right && top <= y && y < bottom;
+}
+
 UiSurface CurrentUiSurface() {
     if (Redirected()) return *Redirected();
-    AppState& app = App();
-    UiSurface surface;
-    surface.target = app.renderTarget.Get();
-    surface.context = app.deviceContext.Get();
-    surface.uiBrush = app.uiBrush.Get();
-    surface.whiteBrush = app.whiteBrush.Get();
-    surface.softwareRender = app.softwareRender;
-    return surface;
+    return TheUiHooks().surface();
 }
 
 void RedirectUiSurface(const UiSurface* surface) {
@@ -57,7 +72,7 @@ float FadeProgressAt(double nowMs, double startMs, bool closing, bool reducedMot
 }
 
 float FadeProgress(double startMs, bool closing) {
-    return FadeProgressAt(NowMs(), startMs, closing, Viewer().reducedMotion);
+    return FadeProgressAt(NowMs(), startMs, closing, CurrentUiHost().reducedMotion);
 }
 
 D2D1_MATRIX_3X2_F CardScaleTransform(const D2D1_RECT_F& card, float progress) {
@@ -136,6 +151,15 @@ void DrawTextInRect(const std::wstring& text, int slot, const D2D1_RECT_F& rect,
     DrawClippedText(text, GetTextFormat(slot), rect, s.uiBrush);
 }
 
+void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float opacity,
+                  const D2D1_COLOR_F& color) {
+    if (!format) return;
+    UiSurface s = CurrentUiSurface();
+    if (!s.target || !s.whiteBrush) return;
+    s.whiteBrush->SetColor(D2D1::ColorF(color.r, color.g, color.b, color.a * opacity));
+    DrawClippedText(text, format, rect, s.whiteBrush);
+}
+
 void ResetTransform() {
     if (ID2D1RenderTarget* target = CurrentUiSurface().target) target->SetTransform(D2D1::Matrix3x2F::Identity());
 }
@@ -164,7 +188,7 @@ void DrawButton(const D2D1_RECT_F& rect, const std::wstring& label, bool primary
 void DrawCheckIndicator(const D2D1_RECT_F& rect, bool checked, float opacity, bool circle) {
     UiSurface s = CurrentUiSurface();
     if (!s.target || !s.uiBrush) return;
-    CheckMarkGeometry g = CheckIndicatorGeometry(rect, circle, App().dpiScale);
+    CheckMarkGeometry g = CheckIndicatorGeometry(rect, circle, CurrentUiHost().scale);
     if (!checked) {
         s.uiBrush->SetColor(White(0.45f * opacity));
         s.target->DrawRoundedRectangle(Rounded(rect, g.radius), s.uiBrush, Dp(1.5f));
@@ -265,7 +289,7 @@ void DrawCenteredMessage(const D2D1_RECT_F& rect, const std::wstring& text, floa
     MessageParts parts = SplitMessage(text);
     bool hasBody = !parts.body.empty();
     float bodyHeight = hasBody ? MeasureSlotTextHeight(parts.body, 13, rect.right - rect.left - Dp(48)) : 0;
-    CenteredMessageLayout layout = LayoutCenteredMessage(rect, hasBody, bodyHeight, App().dpiScale);
+    CenteredMessageLayout layout = LayoutCenteredMessage(rect, hasBody, bodyHeight, CurrentUiHost().scale);
     DrawTextLine(parts.title, GetTextFormat(14), layout.title, opacity, White(1));
     if (hasBody) DrawTextInRect(parts.body, 13, layout.body, opacity, White(0.6f));
 }

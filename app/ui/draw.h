@@ -3,13 +3,37 @@
 // fade and the centred two-part message. They draw on the main window's render
 // target between BeginDraw and EndDraw and keep no state between calls. Sizes
 // are pixels (DIPs already through Dp); colours are straight (r, g, b, a).
+// The kit reads the window, its scale and its surface only through what it is
+// given (UiHost, UiSurface), never from the screens that use it.
 // The geometry behind them is in pure functions below, testable without a device.
 #pragma once
 
+#include <windows.h>
 #include <d2d1_1.h>
+#include <dwrite.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
+
+// The main window as the kit is given it, asked afresh on every use so a DPI
+// change or a new factory needs no notice.
+struct UiHost {
+    HWND window = nullptr;
+    IDWriteFactory* dwriteFactory = nullptr;
+    float scale = 1;             // pixels per DIP
+    bool reducedMotion = false;  // fades complete at once
+};
+UiHost CurrentUiHost();
+
+// DIPs to pixels at the host's scale.
+float Dp(float dip);
+// Asks the main window for a repaint; nothing without a window.
+void InvalidateMain();
+// Client size of the main window in pixels, each side at least 1.
+SIZE ClientSize();
+// Left and top edges inside, right and bottom edges outside.
+bool RectContains(float left, float top, float right, float bottom, int x, int y);
 
 // Where the primitives draw: the main window's render target, device context
 // and the two shared brushes, unless drawing was redirected (tests draw on an
@@ -22,6 +46,7 @@ struct UiSurface {
     bool softwareRender = false;
     float clientWidth = 0;  // 0: the main window's client size
     float clientHeight = 0;
+    uint32_t deviceGeneration = 0;  // changes whenever the device resources were dropped
 };
 UiSurface CurrentUiSurface();
 // Redirects drawing to the surface until called with null. The surface is copied.
@@ -35,6 +60,10 @@ void DrawClippedText(const std::wstring& text, IDWriteTextFormat* format, const 
                      ID2D1Brush* brush);
 void DrawTextInRect(const std::wstring& text, int slot, const D2D1_RECT_F& rect, float opacity,
                     const D2D1_COLOR_F& color);
+// One text in the format through the shared white brush, clipped to the
+// rectangle; nothing for a null format.
+void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float opacity,
+                  const D2D1_COLOR_F& color);
 void ResetTransform();
 // Eased progress of a 250 ms fade begun at startMs (NowMs); reversed when closing.
 float FadeProgress(double startMs, bool closing);

@@ -5,16 +5,14 @@
 #include <algorithm>
 
 #include "base/clock.h"
-#include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_language.h"
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_hooks.h"
 #include "app/ui/ui_overlay.h"
 #include "app/ui/ui_paint.h"
-#include "viewer/app_state.h"
-#include "viewer/view_transform.h"
 
 namespace {
 
@@ -166,7 +164,7 @@ double ClampShortcutScroll(double scroll, float contentHeight, float clipHeight,
 
 float ShortcutColumnWidth() {
     OverlayState& s = Overlay();
-    float scale = App().dpiScale;
+    float scale = CurrentUiHost().scale;
     if (s.columnWidthScale == scale && s.columnWidthScale != 0) return s.columnWidth;
     float widest = 0;
     for (const ShortcutSection& section : ShortcutRows()) {
@@ -187,7 +185,7 @@ float ShortcutColumnWidth() {
 D2D1_RECT_F LayoutShortcutsOverlay(double width, double height, int& columns) {
     bool english = UiEnglish();
     ShortcutsPanel layout =
-        LayoutShortcutsPanel(width, height, App().dpiScale, english, english ? ShortcutColumnWidth() : 0);
+        LayoutShortcutsPanel(width, height, CurrentUiHost().scale, english, english ? ShortcutColumnWidth() : 0);
     Overlay().contentHeight = layout.contentHeight;
     columns = layout.columns;
     return layout.panel;
@@ -198,7 +196,7 @@ void ToggleShortcutsOverlay() {
     if (s.open && !s.closing) {
         s.closing = true;
         s.startMs = NowMs();
-        StartAnimationTimer();
+        TheUiHooks().startAnimationTimer();
         return;
     }
     ReleaseUiPointer();
@@ -207,7 +205,7 @@ void ToggleShortcutsOverlay() {
     s.closing = false;
     s.scroll = 0;
     s.startMs = NowMs();
-    StartAnimationTimer();
+    TheUiHooks().startAnimationTimer();
     InvalidateMain();
 }
 
@@ -216,7 +214,7 @@ void CloseShortcutsOverlay() {
     if (!s.open || s.closing) return;
     s.closing = true;
     s.startMs = NowMs();
-    StartAnimationTimer();
+    TheUiHooks().startAnimationTimer();
 }
 
 bool IsShortcutsOverlayOpen() { return Overlay().open; }
@@ -278,7 +276,7 @@ void PaintShortcutsOverlay(double width, double height) {
     DrawTextLine(Tr(L"Esc 或再按 F1 关闭"), GetTextFormat(7), titleRect, 0.45f * p, White(1));
 
     D2D1_RECT_F clip = D2D1::RectF(panel.left + Dp(12), panel.top + Dp(76), panel.right - Dp(12), panel.bottom - Dp(12));
-    s.scroll = ClampShortcutScroll(s.scroll, s.contentHeight, clip.bottom - clip.top, App().dpiScale);
+    s.scroll = ClampShortcutScroll(s.scroll, s.contentHeight, clip.bottom - clip.top, CurrentUiHost().scale);
     {
         ScopedClip scoped(clip);
         float colw = (cw - (n - 1) * Dp(28)) / n;
@@ -304,7 +302,7 @@ void PaintShortcutsOverlay(double width, double height) {
                 DrawTextInRect(Tr(row.label), 2, D2D1::RectF(x, ry, k - Dp(4), ry + Dp(30)), p, White(1));
                 ry += Dp(30);
             }
-            heights[c] += SectionHeight(section, App().dpiScale);
+            heights[c] += SectionHeight(section, CurrentUiHost().scale);
         }
     }
     ResetTransform();

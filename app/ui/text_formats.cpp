@@ -3,10 +3,9 @@
 #include <dwrite_2.h>
 #include <wrl/client.h>
 
-#include "app/hud_services.h"
 #include "app/i18n/ui_font.h"
+#include "app/ui/draw.h"
 #include "app/ui/font_fallback.h"
-#include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -66,10 +65,10 @@ WrappedSpacing WrappedLineSpacing(float sizeDip, float scale) {
 
 void EnsureTextFormats() {
     SlotTable& table = Slots();
-    AppState& app = App();
-    if (table.scale == app.dpiScale && table.formats[0] && table.factory == app.dwriteFactory.Get()) return;
-    table.scale = app.dpiScale;
-    table.factory = app.dwriteFactory.Get();
+    const UiHost host = CurrentUiHost();
+    if (table.scale == host.scale && table.formats[0] && table.factory == host.dwriteFactory) return;
+    table.scale = host.scale;
+    table.factory = host.dwriteFactory;
     for (int slot = 0; slot < kTextSlotCount; ++slot) {
         const TextSlotSpec& row = kSlots[static_cast<size_t>(slot)];
         CreateTextFormatSlot(slot, row.sizeDip, row.weight, row.align, row.wrapped);
@@ -80,7 +79,7 @@ bool CreateTextFormatSlot(int slot, float sizeDip, int weight, int align, bool w
     if (slot < 0 || slot >= kTextSlotCount) return false;
     ComPtr<IDWriteTextFormat>& format = Slots().formats[static_cast<size_t>(slot)];
     format.Reset();
-    IDWriteFactory* factory = App().dwriteFactory.Get();
+    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
     if (!factory) return false;
     // The UI face, or an installed stand-in where it is missing (DirectWrite
     // would otherwise draw nothing at all on such a system).
@@ -102,7 +101,7 @@ bool CreateTextFormatSlot(int slot, float sizeDip, int weight, int align, bool w
     }
     format->SetTextAlignment(ToTextAlignment(align));
     if (wrapped) {
-        WrappedSpacing spacing = WrappedLineSpacing(sizeDip, App().dpiScale);
+        WrappedSpacing spacing = WrappedLineSpacing(sizeDip, CurrentUiHost().scale);
         format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
         format->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
         format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, spacing.lineSpacing, spacing.baseline);
@@ -127,7 +126,7 @@ IDWriteTextFormat* GetTextFormat(int slot) {
 
 float MeasureSlotTextWidth(const std::wstring& text, int slot) {
     IDWriteTextFormat* format = GetTextFormat(slot);
-    IDWriteFactory* factory = App().dwriteFactory.Get();
+    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
     if (!format || !factory) return 0;
     ComPtr<IDWriteTextLayout> layout;
     if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, 10000, 100,
@@ -140,7 +139,7 @@ float MeasureSlotTextWidth(const std::wstring& text, int slot) {
 
 float MeasureSlotTextHeight(const std::wstring& text, int slot, float width) {
     IDWriteTextFormat* format = GetTextFormat(slot);
-    IDWriteFactory* factory = App().dwriteFactory.Get();
+    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
     if (!format || !factory) return Dp(20);
     ComPtr<IDWriteTextLayout> layout;
     if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, 10000,

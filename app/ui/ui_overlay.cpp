@@ -1,20 +1,16 @@
 #include "app/ui/ui_overlay.h"
 
-#include "base/clock.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/card_menu.h"
+#include "app/ui/draw.h"
 #include "app/ui/shortcuts_overlay.h"
-#include "library/window/library_window.h"
-#include "viewer/app_state.h"
+#include "app/ui/ui_hooks.h"
+#include "base/clock.h"
 
 void ReleaseUiPointer() {
-    HWND window = App().hwnd;
+    HWND window = CurrentUiHost().window;
     if (window && GetCapture() == window) ReleaseCapture();
-    App().dragging = false;
-    LibraryView& library = TheLibraryView();
-    library.pressedInTiles = false;
-    library.dragging = false;
-    library.draggingThumb = false;
+    TheUiHooks().endDrags();
 }
 
 bool IsUiOverlayOpen() { return IsMenuOpen() || IsCardOpen() || IsShortcutsOverlayOpen(); }
@@ -23,7 +19,8 @@ bool UiPreHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
     result = 0;
     switch (msg) {
     case WM_SETCURSOR:
-        if (IsUiOverlayOpen() && LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == App().hwnd) {
+        if (IsUiOverlayOpen() && LOWORD(lParam) == HTCLIENT &&
+            reinterpret_cast<HWND>(wParam) == CurrentUiHost().window) {
             SetCursor(LoadCursorW(nullptr, IDC_ARROW));
             result = 1;
             return true;

@@ -16,5 +16,6 @@ bool IsUiOverlayOpen();
 // card's text field when due; true while a surface still needs frames.
 bool IsUiAnimating();
 // Releases the mouse capture of the main window and ends every drag of the
-// viewer and the library, so no drag goes on under a card, menu or overlay.
+// screens below (the endDrags hook), so no drag goes on under a card, menu or
+// overlay.
 void ReleaseUiPointer();

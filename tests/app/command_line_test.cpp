@@ -39,14 +39,6 @@ TEST(CommandLine, SwitchTableHonoursCaseAndMinimumCount) {
     }
 }
 
-TEST(CommandLine, IntegerArgReadsLeadingNumberOnly) {
-    EXPECT_EQ(IntegerArg(L"4"), 4);
-    EXPECT_EQ(IntegerArg(L"-12x"), -12);
-    EXPECT_EQ(IntegerArg(L"x12"), 0);
-    EXPECT_EQ(IntegerArg(L""), 0);
-    EXPECT_EQ(IntegerArg(L"99999999999999"), 2147483647);
-}
-
 TEST(CommandLine, InstallRule) {
     struct Case {
         std::vector<std::wstring> args;

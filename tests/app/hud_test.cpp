@@ -200,8 +200,8 @@ protected:
         AppState& app = App();
         saved_.photos = app.photos;
         saved_.current = app.current;
-        saved_.chromeAlpha = app.chromeAlpha;
-        saved_.infoPanelT = app.infoPanelT;
+        saved_.chromeAlpha = app.animation.chromeAlpha;
+        saved_.infoPanelT = app.animation.infoPanelT;
         saved_.dpiScale = app.dpiScale;
         PhotoEntry a, b;
         a.path = L"C:\\p\\a.jpg";
@@ -209,8 +209,8 @@ protected:
         b.rating = -1;
         app.photos = {a, b};
         app.current = 0;
-        app.chromeAlpha = 1;
-        app.infoPanelT = 0;
+        app.animation.chromeAlpha = 1;
+        app.animation.infoPanelT = 0;
         app.dpiScale = 1;
     }
     void TearDown() override {
@@ -218,8 +218,8 @@ protected:
         AppState& app = App();
         app.photos = saved_.photos;
         app.current = saved_.current;
-        app.chromeAlpha = saved_.chromeAlpha;
-        app.infoPanelT = saved_.infoPanelT;
+        app.animation.chromeAlpha = saved_.chromeAlpha;
+        app.animation.infoPanelT = saved_.infoPanelT;
         app.dpiScale = saved_.dpiScale;
         app.stripBitmaps.clear();
     }
@@ -272,8 +272,8 @@ TEST_F(HudPaint, FilmstripFramesTheCurrentPhotoAndVeilsTheRejectedOne) {
 }
 
 TEST_F(HudPaint, InfoPanelCoversTheRightEdgeEvenWithoutChrome) {
-    App().chromeAlpha = 0;
-    App().infoPanelT = 1;
+    App().animation.chromeAlpha = 0;
+    App().animation.infoPanelT = 1;
     ASSERT_TRUE(Render());
     EXPECT_NEAR(RedGreen(600, 200).first, 40, 6);  // the dark panel
     EXPECT_LT(RedGreen(200, 354).first, 3);        // no filmstrip

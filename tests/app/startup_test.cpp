@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/ui_hooks.h"
+#include "library/window/library_window.h"
+#include "viewer/app_state.h"
+
 TEST(Startup, DecodeThreadRule) {
     struct Case {
         unsigned processors;
@@ -22,4 +26,29 @@ TEST(Startup, AbsolutePathRule) {
     // using a buffer the call did not fill.
     std::wstring relative = L"photos\\" + std::wstring(1100, L'd') + L"\\x.jpg";
     EXPECT_EQ(MakeAbsolutePath(relative), relative);
+}
+
+TEST(Startup, InstalledHooksGiveTheUiKitTheViewersStateAndEndItsDrags) {
+    InstallLayerHooks();
+    AppState& app = App();
+    const float savedScale = app.dpiScale;
+    const int savedX = app.mouseX, savedY = app.mouseY;
+    app.dpiScale = 1.75f;
+    EXPECT_FLOAT_EQ(CurrentUiHost().scale, 1.75f);
+    EXPECT_FLOAT_EQ(Dp(10), 17.5f);
+    app.dpiScale = savedScale;
+
+    TheUiHooks().pointerMoved(12, 34);
+    EXPECT_EQ(app.mouseX, 12);
+    EXPECT_EQ(app.mouseY, 34);
+    app.mouseX = savedX;
+    app.mouseY = savedY;
+
+    app.dragging = true;
+    TheLibraryView().dragging = TheLibraryView().pressedInTiles = TheLibraryView().draggingThumb = true;
+    TheUiHooks().endDrags();
+    EXPECT_FALSE(app.dragging);
+    EXPECT_FALSE(TheLibraryView().dragging);
+    EXPECT_FALSE(TheLibraryView().pressedInTiles);
+    EXPECT_FALSE(TheLibraryView().draggingThumb);
 }

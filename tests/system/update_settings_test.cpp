@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_data_dir.h"
-#include "viewer/view_settings.h"
+#include "photo/data_dirs.h"
 
 namespace {
 

@@ -42,4 +42,15 @@ TEST(MenuAnchor, MouseCountsOnlyInsideTheClientAreaAndOffTheOverlay) {
     }
 }
 
+TEST(OpenPhotoDialog, OffersPhotosFirstThenAllFiles) {
+    std::vector<OpenDialogFilter> filters = OpenDialogFilters();
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].name, L"图片");
+    EXPECT_EQ(filters[0].pattern,
+              L"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.dng;*.cr2;*.cr3;*.nef;"
+              L"*.arw;*.orf;*.rw2;*.raf;*.pef;*.srw");
+    EXPECT_EQ(filters[1].name, L"所有文件");
+    EXPECT_EQ(filters[1].pattern, L"*.*");
+}
+
 }  // namespace

@@ -192,7 +192,7 @@ protected:
         app.current = -1;
         app.toastText.clear();
         app.stripBitmaps.clear();
-        app.chromeTarget = 1.0;
+        app.animation.chromeTarget = 1.0;
         app.decodePool.SetList({}, -1);
     }
     static std::vector<std::wstring> Names() {
@@ -255,7 +255,7 @@ TEST_F(NavigationState, PagingStopsAtTheEndsWithAToast) {
     GoTo(-1);
     EXPECT_EQ(App().current, 0);
     EXPECT_EQ(App().toastText, L"已是第一张");
-    App().chromeTarget = 0;
+    App().animation.chromeTarget = 0;
     GoTo(2);
     EXPECT_EQ(App().toastText, L"3 / 4");
     EXPECT_EQ(App().shownIndex, -1) << "nothing decoded yet: nothing shown";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "photo/color_management.h"
+#include "photo/data_dirs.h"
 #include "photo/photo_entry.h"
 #include "support/temp_data_dir.h"
 #include "viewer/app_state.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override {
         savedList_ = PhotoListSettings();
         savedFullscreen_ = App().fullscreen;
-        savedInfoPanel_ = App().infoPanel;
+        savedInfoPanel_ = App().animation.infoPanel;
         savedPlacement_ = App().savedPlacement;
         savedHwnd_ = App().hwnd;
         App().hwnd = nullptr;
@@ -25,7 +26,7 @@ protected:
     void TearDown() override {
         PhotoListSettings() = savedList_;
         App().fullscreen = savedFullscreen_;
-        App().infoPanel = savedInfoPanel_;
+        App().animation.infoPanel = savedInfoPanel_;
         App().savedPlacement = savedPlacement_;
         App().hwnd = savedHwnd_;
     }
@@ -108,7 +109,7 @@ TEST_F(ViewSettingsTest, DefaultsWithoutFileOrPath) {
             EXPECT_FALSE(PhotoListSettings().sortByTime);
         }
     }
-    SaveViewSettings(L"");
+    SaveViewSettings(L"", 1);
     EXPECT_FALSE(FileExists(SettingsIniPath()));
 }
 
@@ -120,10 +121,10 @@ TEST_F(ViewSettingsTest, FullScreenStoresTheWindowedPlacementAndNeverPairRawJpg)
     EXPECT_TRUE(PhotoListSettings().sortByTime);
 
     App().fullscreen = true;
-    App().infoPanel = false;
+    App().animation.infoPanel = false;
     App().savedPlacement = Placement(-1600, 20, -200, 900, SW_SHOWMAXIMIZED);
     PhotoListSettings().pairRawJpg = true;  // a change in the run is not stored
-    SaveViewSettings(path);
+    SaveViewSettings(path, 5);
 
     std::string text = ReadFileBytes(path);
     EXPECT_NE(text.find("pairRawJpg=0\r\n"), std::string::npos) << text;
@@ -136,6 +137,7 @@ TEST_F(ViewSettingsTest, FullScreenStoresTheWindowedPlacementAndNeverPairRawJpg)
     EXPECT_EQ(s.right, -200);
     EXPECT_EQ(s.bottom, 900);
     EXPECT_EQ(s.colorManagement, ColorManagementEnabled());
+    EXPECT_EQ(s.editExpanded, 5);
     EXPECT_FALSE(PhotoListSettings().pairRawJpg);
 }
 
@@ -144,7 +146,7 @@ TEST_F(ViewSettingsTest, UnknownPlacementKeepsTheStoredRectangle) {
     ASSERT_TRUE(WriteFileBytes(path, "[view]\r\nleft=10\r\ntop=20\r\nright=300\r\nbottom=400\r\n"
                                      "maximized=1\r\n"));
     App().fullscreen = false;  // and no window whose placement could be asked for
-    SaveViewSettings(path);
+    SaveViewSettings(path, 1);
     ViewSettings s = LoadViewSettings(path);
     EXPECT_FALSE(s.fullscreen);
     EXPECT_TRUE(s.maximized);

@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "app/hud_draw.h"
+#include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
-#include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -24,6 +24,14 @@ TEST(UiDraw, FadeProgressEasesOverQuarterSecond) {
     // Reduced motion: already at the end on the first frame.
     EXPECT_FLOAT_EQ(FadeProgressAt(1000, 1000, false, true), 1);
     EXPECT_FLOAT_EQ(FadeProgressAt(1000, 1000, true, true), 0);
+}
+
+TEST(UiDraw, RectContainsIncludesLeftTopOnly) {
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {{10, 20, true}, {29, 39, true}, {30, 25, false}, {15, 40, false}, {9, 25, false}, {15, 19, false}};
+    for (const Case& c : cases) EXPECT_EQ(RectContains(10, 20, 30, 40, c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
 TEST(UiDraw, CardScalesInAboutItsCentre) {
@@ -145,17 +153,14 @@ protected:
         target_.As(&context_);
         target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush_);
         target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush_);
-        if (!App().dwriteFactory) {
-            DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                reinterpret_cast<IUnknown**>(App().dwriteFactory.GetAddressOf()));
-            ownsDwrite_ = true;
-        }
+        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(dwrite_.GetAddressOf()));
     }
 
     static void TearDownTestSuite() {
         RedirectUiSurface(nullptr);
         ReleaseTextFormats();
-        if (ownsDwrite_) App().dwriteFactory.Reset();
+        dwrite_.Reset();
         uiBrush_.Reset();
         whiteBrush_.Reset();
         context_.Reset();
@@ -174,14 +179,11 @@ protected:
         surface.clientWidth = kWidth;
         surface.clientHeight = kHeight;
         RedirectUiSurface(&surface);
-        savedScale_ = App().dpiScale;
-        App().dpiScale = 1;
+        host_.host().dwriteFactory = dwrite_.Get();
+        host_.host().scale = 1;
     }
 
-    void TearDown() override {
-        RedirectUiSurface(nullptr);
-        App().dpiScale = savedScale_;
-    }
+    void TearDown() override { RedirectUiSurface(nullptr); }
 
     // One frame on a cleared target; true when EndDraw succeeded.
     static bool Render(const D2D1_COLOR_F& background, const std::function<void()>& draw) {
@@ -219,8 +221,8 @@ protected:
     static inline ComPtr<ID2D1DeviceContext> context_;
     static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
     static inline bool comInitialized_ = false;
-    static inline bool ownsDwrite_ = false;
-    float savedScale_ = 1;
+    static inline ComPtr<IDWriteFactory> dwrite_;
+    ScopedUiHost host_;
 };
 
 TEST_F(UiDrawDevice, PanelFillsTheRoundedRectangleOnly) {

@@ -5,32 +5,29 @@
 #include <wrl/client.h>
 
 #include "app/ui/font_fallback.h"
+#include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
-#include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// A DirectWrite factory in AppState for the test's scope (no device needed).
+// A DirectWrite factory given to the UI kit for the test's scope (no device needed).
 class ScopedDwrite {
 public:
-    ScopedDwrite() : saved_(App().dwriteFactory), scale_(App().dpiScale) {
-        App().dwriteFactory.Reset();
+    ScopedDwrite() {
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                            reinterpret_cast<IUnknown**>(App().dwriteFactory.GetAddressOf()));
+                            reinterpret_cast<IUnknown**>(factory_.GetAddressOf()));
+        host_.host().dwriteFactory = factory_.Get();
         ReleaseTextFormats();
     }
-    ~ScopedDwrite() {
-        ReleaseTextFormats();
-        App().dwriteFactory = saved_;
-        App().dpiScale = scale_;
-    }
-    IDWriteFactory* get() const { return App().dwriteFactory.Get(); }
+    ~ScopedDwrite() { ReleaseTextFormats(); }
+    IDWriteFactory* get() const { return factory_.Get(); }
+    void SetScale(float scale) { host_.host().scale = scale; }
 
 private:
-    ComPtr<IDWriteFactory> saved_;
-    float scale_;
+    ComPtr<IDWriteFactory> factory_;  // outlives the host that hands it out
+    ScopedUiHost host_;
 };
 
 struct ExpectedSlot {
@@ -56,7 +53,7 @@ const ExpectedSlot kExpected[kTextSlotCount] = {
 TEST(TextFormats, EverySlotIsBuiltFromItsRowAtTheDisplayScale) {
     ScopedDwrite dwrite;
     ASSERT_NE(dwrite.get(), nullptr);
-    App().dpiScale = 1.5f;
+    dwrite.SetScale(1.5f);
     for (int slot = 0; slot < kTextSlotCount; ++slot) {
         const ExpectedSlot& e = kExpected[slot];
         IDWriteTextFormat* format = GetTextFormat(slot);
@@ -92,13 +89,13 @@ TEST(TextFormats, EverySlotIsBuiltFromItsRowAtTheDisplayScale) {
 
 TEST(TextFormats, ScaleChangeRebuildsOnNextUse) {
     ScopedDwrite dwrite;
-    App().dpiScale = 1;
+    dwrite.SetScale(1);
     ComPtr<IDWriteTextFormat> before = GetTextFormat(3);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(GetTextFormat(3), before.Get());  // same scale: the same format
     float narrow = MeasureSlotTextWidth(L"Measure me ", 3);
     EXPECT_GT(narrow, 0);
-    App().dpiScale = 2;
+    dwrite.SetScale(2);
     IDWriteTextFormat* after = GetTextFormat(3);
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before.Get());
@@ -110,22 +107,19 @@ TEST(TextFormats, ScaleChangeRebuildsOnNextUse) {
 }
 
 TEST(TextFormats, MeasuringWithoutAFactoryFallsBackToDefaults) {
-    ComPtr<IDWriteFactory> saved = App().dwriteFactory;
-    float scale = App().dpiScale;
-    App().dwriteFactory.Reset();
+    UiHost noFactory;
+    noFactory.scale = 1.25f;
+    ScopedUiHost host(noFactory);
     ReleaseTextFormats();
-    App().dpiScale = 1.25f;
     EXPECT_EQ(GetTextFormat(0), nullptr);
     EXPECT_FLOAT_EQ(MeasureSlotTextWidth(L"abc", 0), 0);
     EXPECT_FLOAT_EQ(MeasureSlotTextHeight(L"abc", 12, 100), 25);
-    App().dwriteFactory = saved;
-    App().dpiScale = scale;
     ReleaseTextFormats();
 }
 
 TEST(TextFormats, WrappedHeightGrowsWithNarrowerWidth) {
     ScopedDwrite dwrite;
-    App().dpiScale = 1;
+    dwrite.SetScale(1);
     std::wstring text = L"one two three four five six seven eight nine ten eleven twelve";
     float wide = MeasureSlotTextHeight(text, 12, 2000);
     float narrow = MeasureSlotTextHeight(text, 12, 80);
@@ -181,7 +175,7 @@ TEST(FontFallback, ProgramFallbackOnlyWhereTheSystemCannotMapCjk) {
     EXPECT_EQ(carried, own);
     // Layouts made from a slot find a CJK font: ideographs advance one em each
     // (the Latin face's missing-glyph box would not).
-    App().dpiScale = 1;
+    dwrite.SetScale(1);
     ReleaseTextFormats();
     EXPECT_NEAR(MeasureSlotTextWidth(L"中中中中", 2), 4 * 14, 2);
 }

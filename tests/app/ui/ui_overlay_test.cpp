@@ -13,9 +13,8 @@
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "app/ui/shortcuts_overlay.h"
-#include "library/window/library_window.h"
-#include "viewer/app_state.h"
-#include "viewer/view_transform.h"
+#include "app/ui/ui_hooks.h"
+#include "support/scoped_ui_host.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -23,6 +22,8 @@ namespace {
 
 // Messages the kit let through to "the rest of the window".
 int g_passedOn = 0;
+// Times the kit asked the screens below to end their drags.
+int g_dragsEnded = 0;
 
 LRESULT CALLBACK KitTestProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CTLCOLOREDIT) return CardEditColors(reinterpret_cast<HDC>(wParam));
@@ -76,10 +77,8 @@ protected:
 
     void SetUp() override {
         if (!window_) GTEST_SKIP() << "no window station";
-        savedWindow_ = App().hwnd;
-        savedReduced_ = Viewer().reducedMotion;
-        App().hwnd = window_;
-        Viewer().reducedMotion = true;  // the text field comes at once
+        host_.host().window = window_;
+        host_.host().reducedMotion = true;  // the text field comes at once
         g_passedOn = 0;
     }
 
@@ -94,8 +93,6 @@ protected:
         FinishFades();
         Pump();
         KillTimer(window_, TIMER_ANIMATION);
-        App().hwnd = savedWindow_;
-        Viewer().reducedMotion = savedReduced_;
     }
 
     static void FinishFades() {
@@ -107,8 +104,7 @@ protected:
     static void Key(HWND target, WPARAM key) { SendMessageW(target, WM_KEYDOWN, key, 0); }
 
     static inline HWND window_ = nullptr;
-    HWND savedWindow_ = nullptr;
-    bool savedReduced_ = false;
+    ScopedUiHost host_;
 };
 
 TEST_F(UiKitWindow, TypingAndEnterInTheFieldConfirms) {
@@ -175,7 +171,7 @@ TEST_F(UiKitWindow, PastedTabsAndBreaksAreRemovedAndEndsTrimmed) {
 
     // Before the field exists (fading in), Enter on the window confirms with
     // the cleaned initial text; on a destructive card it cancels.
-    Viewer().reducedMotion = false;
+    host_.host().reducedMotion = false;
     int cancels = 0;
     CardDialogSpec fading;
     fading.hasField = true;
@@ -298,11 +294,12 @@ TEST_F(UiKitWindow, MenuClickOutsideClosesWithoutReachingTheWindow) {
         cardShown = !IsMenuOpen();  // menus are closed before the action runs
         ShowAboutCard();
     };
-    TheLibraryView().dragging = true;
-    App().dragging = true;
+    auto installedEndDrags = TheUiHooks().endDrags;
+    TheUiHooks().endDrags = [] { ++g_dragsEnded; };
+    g_dragsEnded = 0;
     ShowCardMenu(POINT{50, 50}, {about});
-    EXPECT_FALSE(TheLibraryView().dragging);
-    EXPECT_FALSE(App().dragging);
+    TheUiHooks().endDrags = installedEndDrags;
+    EXPECT_EQ(g_dragsEnded, 1);  // no drag goes on under the menu
     ASSERT_TRUE(IsMenuOpen());
     SendMessageW(window_, WM_LBUTTONDOWN, 0, Point(Client().cx - 5, Client().cy - 5));
     EXPECT_FALSE(IsMenuOpen());

@@ -1,4 +1,4 @@
-#include "app/hud_draw.h"
+#include "app/ui/hud_draw.h"
 
 #include <wrl/client.h>
 
@@ -6,10 +6,8 @@
 #include <numbers>
 #include <span>
 
-#include "app/hud_services.h"
 #include "app/i18n/translate.h"
 #include "app/ui/draw.h"
-#include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -95,7 +93,7 @@ void DrawLabelRibbon(const D2D1_RECT_F& rect, const std::wstring& label, float o
     UiSurface s = CurrentUiSurface();
     if (!s.target || !s.whiteBrush) return;
     s.whiteBrush->SetColor(color);
-    auto points = LabelRibbonPoints(rect, size * App().dpiScale);
+    auto points = LabelRibbonPoints(rect, size * CurrentUiHost().scale);
     DrawClosedPath(s.target, s.whiteBrush, points, true, 0);
 }
 
@@ -122,7 +120,7 @@ void FillVerticalFade(const D2D1_RECT_F& rect, float topAlpha, float bottomAlpha
     static FadeBrushes brushes;
     UiSurface s = CurrentUiSurface();
     if (!s.target) return;
-    uint32_t generation = Viewer().deviceGeneration;
+    uint32_t generation = s.deviceGeneration;
     if (brushes.generation != generation || brushes.target != s.target) {
         brushes = FadeBrushes{};
         brushes.generation = generation;

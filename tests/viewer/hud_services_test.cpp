@@ -1,40 +1,25 @@
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 
 #include <gtest/gtest.h>
 
 #include "app/i18n/ui_language.h"
 #include "support/scoped_ui_language.h"
 
-TEST(HudServices, EaseInOutCubicTable) {
-    struct Case {
-        double t, expected;
-    } cases[] = {{-1, 0}, {0, 0}, {0.2, 0.032}, {0.5, 0.5}, {0.75, 0.9375}, {1, 1}, {2, 1}};
-    for (const Case& c : cases) EXPECT_NEAR(EaseInOutCubic(c.t), c.expected, 1e-12) << c.t;
-}
-
-TEST(HudServices, RectContainsIncludesLeftTopOnly) {
-    struct Case {
-        int x, y;
-        bool inside;
-    } cases[] = {{10, 20, true}, {29, 39, true}, {30, 25, false}, {15, 40, false}, {9, 25, false}, {15, 19, false}};
-    for (const Case& c : cases) EXPECT_EQ(RectContains(10, 20, 30, 40, c.x, c.y), c.inside) << c.x << "," << c.y;
-}
-
 TEST(HudServices, FirstStepAssumes16MsAndLaterStepsUseTheClock) {
     AnimationValues v;
     v.chromeAlpha = 0;
     v.chromeTarget = 1;
-    std::map<int, double> hover;
-    AnimationStepResult first = StepAnimations(v, hover, 1000);
+    double animT = 1;
+    AnimationStepResult first = StepAnimations(v, animT, {}, 1000);
     EXPECT_DOUBLE_EQ(first.dt, 16);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 16.0 / 250);
     EXPECT_DOUBLE_EQ(v.lastTickMs, 1000);
-    AnimationStepResult second = StepAnimations(v, hover, 1100);
+    AnimationStepResult second = StepAnimations(v, animT, {}, 1100);
     EXPECT_DOUBLE_EQ(second.dt, 100);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 116.0 / 250);
     EXPECT_TRUE(second.busy);
     // Seven hover entries exist after the first step, all at rest.
-    EXPECT_EQ(hover.size(), 7u);
+    EXPECT_EQ(v.hoverFade.size(), 7u);
 }
 
 TEST(HudServices, FadesStopAtTheirTargetsAndTheStepGoesIdle) {
@@ -44,34 +29,35 @@ TEST(HudServices, FadesStopAtTheirTargetsAndTheStepGoesIdle) {
     v.chromeTarget = 1;
     v.infoPanel = true;
     v.infoPanelT = 0.95;
-    v.animT = 0.99;
+    double animT = 0.99;
     v.hoverZone = 3;
-    std::map<int, double> hover{{3, 0.9}, {5, 0.05}};
-    EXPECT_TRUE(StepAnimations(v, hover, 1100).busy);
+    v.hoverFade = {{3, 0.9}, {5, 0.05}};
+    EXPECT_TRUE(StepAnimations(v, animT, {}, 1100).busy);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 1);
     EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
-    EXPECT_DOUBLE_EQ(v.animT, 1);
-    EXPECT_DOUBLE_EQ(hover[3], 1);
-    EXPECT_DOUBLE_EQ(hover[5], 0);
-    EXPECT_FALSE(StepAnimations(v, hover, 1115).busy);
+    EXPECT_DOUBLE_EQ(animT, 1);
+    EXPECT_DOUBLE_EQ(v.hoverFade[3], 1);
+    EXPECT_DOUBLE_EQ(v.hoverFade[5], 0);
+    EXPECT_FALSE(StepAnimations(v, animT, {}, 1115).busy);
 }
 
 TEST(HudServices, ReducedMotionFinishesEveryFadeInOneStep) {
     AnimationValues v;
     v.lastTickMs = 1000;
-    v.reducedMotion = true;
     v.chromeAlpha = 1;
     v.chromeTarget = 0;
     v.infoPanel = true;
-    v.animT = 0;
+    double animT = 0;
     v.hoverZone = 6;
-    std::map<int, double> hover{{2, 1.0}};
-    StepAnimations(v, hover, 1001);
+    v.hoverFade = {{2, 1.0}};
+    AnimationInputs reduced;
+    reduced.reducedMotion = true;
+    StepAnimations(v, animT, reduced, 1001);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 0);
     EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
-    EXPECT_DOUBLE_EQ(v.animT, 1);
-    EXPECT_DOUBLE_EQ(hover[6], 1);
-    EXPECT_DOUBLE_EQ(hover[2], 0);
+    EXPECT_DOUBLE_EQ(animT, 1);
+    EXPECT_DOUBLE_EQ(v.hoverFade[6], 1);
+    EXPECT_DOUBLE_EQ(v.hoverFade[2], 0);
 }
 
 TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
@@ -94,9 +80,11 @@ TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
         v.toastEndMs = c.toastEnd;
         v.stripFadeEndMs = c.stripEnd;
         v.chromeAlpha = v.chromeTarget = c.chromeAlpha;
-        v.crossfadeRunning = c.crossfade;
-        std::map<int, double> hover{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
-        EXPECT_EQ(StepAnimations(v, hover, 1100).busy, c.busy) << c.name;
+        v.hoverFade = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+        AnimationInputs inputs;
+        inputs.crossfadeRunning = c.crossfade;
+        double animT = 1;
+        EXPECT_EQ(StepAnimations(v, animT, inputs, 1100).busy, c.busy) << c.name;
     }
 }
 
@@ -151,7 +139,7 @@ TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {
     AppState& app = App();
     const std::wstring savedText = app.toastText;
     const int savedStars = app.toastStars;
-    const double savedEnd = app.toastEndMs, savedTick = app.lastTickMs;
+    const double savedEnd = app.animation.toastEndMs, savedTick = app.animation.lastTickMs;
     struct Case {
         int rating, stars;
         const wchar_t* text;
@@ -161,8 +149,8 @@ TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {
         ShowRatingToast(c.rating);
         EXPECT_EQ(app.toastStars, c.stars) << c.rating;
         EXPECT_EQ(app.toastText, c.text) << c.rating;
-        EXPECT_GE(app.toastEndMs, before + 900);
-        EXPECT_LE(app.toastEndMs, NowMs() + 900);
+        EXPECT_GE(app.animation.toastEndMs, before + 900);
+        EXPECT_LE(app.animation.toastEndMs, NowMs() + 900);
     }
     // A plain toast after a star toast is a text toast again.
     ShowRatingToast(4);
@@ -170,6 +158,6 @@ TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {
     EXPECT_EQ(app.toastStars, -1);
     app.toastText = savedText;
     app.toastStars = savedStars;
-    app.toastEndMs = savedEnd;
-    app.lastTickMs = savedTick;
+    app.animation.toastEndMs = savedEnd;
+    app.animation.lastTickMs = savedTick;
 }

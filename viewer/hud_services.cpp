@@ -1,54 +1,24 @@
-#include "app/hud_services.h"
+#include "viewer/hud_services.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "base/clock.h"
-#include "app/hud_draw.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
-#include "base/messages.h"
 #include "app/ui/draw.h"
+#include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
-#include "app/window_chrome.h"
-#include "app/ui/ui_overlay.h"
-#include "edit/panel/edit_panel.h"
-#include "library/window/library_window.h"
-#include "system/updater.h"
+#include "base/clock.h"
+#include "base/easing.h"
+#include "base/messages.h"
 #include "viewer/app_state.h"
 #include "viewer/marks.h"
 #include "viewer/navigation.h"
 #include "viewer/view_transform.h"
 
-float Dp(float dip) { return dip * App().dpiScale; }
-
-void InvalidateMain() {
-    if (App().hwnd) InvalidateRect(App().hwnd, nullptr, FALSE);
-}
-
-double EaseInOutCubic(double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    if (t < 0.5) return 4 * t * t * t;
-    double u = 2 - 2 * t;
-    return 1 - u * u * u / 2;
-}
-
-bool RectContains(float left, float top, float right, float bottom, int x, int y) {
-    return left <= x && x < right && top <= y && y < bottom;
-}
-
-void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float opacity,
-                  const D2D1_COLOR_F& color) {
-    if (!format) return;
-    UiSurface s = CurrentUiSurface();
-    if (!s.target || !s.whiteBrush) return;
-    s.whiteBrush->SetColor(D2D1::ColorF(color.r, color.g, color.b, color.a * opacity));
-    DrawClippedText(text, format, rect, s.whiteBrush);
-}
-
 void StartAnimationTimer() {
     AppState& app = App();
-    if (app.lastTickMs == 0) app.lastTickMs = NowMs();
+    if (app.animation.lastTickMs == 0) app.animation.lastTickMs = NowMs();
     if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
 }
 
@@ -63,68 +33,46 @@ bool Approach(double& value, double target, double step) {
 
 }  // namespace
 
-AnimationStepResult StepAnimations(AnimationValues& v, std::map<int, double>& hoverFade, double now) {
+AnimationStepResult StepAnimations(AnimationValues& v, double& animT, const AnimationInputs& in, double now) {
     AnimationStepResult result;
     result.dt = v.lastTickMs == 0 ? 16.0 : now - v.lastTickMs;
     v.lastTickMs = now;
     // With reduced motion every fade completes within one step.
-    double slow = v.reducedMotion ? 0.001 : 1.0;
+    double slow = in.reducedMotion ? 0.001 : 1.0;
     double step = result.dt / (slow * 250.0);
     bool busy = false;
     busy |= Approach(v.chromeAlpha, v.chromeTarget, step);
-    if (v.animT < 1) {
-        v.animT = std::min(1.0, v.animT + step);
+    if (animT < 1) {
+        animT = std::min(1.0, animT + step);
         busy = true;
     }
     busy |= Approach(v.infoPanelT, v.infoPanel ? 1.0 : 0.0, step);
     if (now < v.toastEndMs + 250) busy = true;
     if (now < v.stripFadeEndMs && v.chromeAlpha > 0) busy = true;
-    if (v.crossfadeRunning) busy = true;
+    if (in.crossfadeRunning) busy = true;
     double hoverStep = result.dt / (slow * 150.0);
     for (int zone = 1; zone <= 7; ++zone) {
-        double& fade = hoverFade[zone];  // created at 0 on first use, then never again
+        double& fade = v.hoverFade[zone];  // created at 0 on first use, then never again
         busy |= Approach(fade, zone == v.hoverZone ? 1.0 : 0.0, hoverStep);
     }
     result.busy = busy;
     return result;
 }
 
-bool OnAnimationTimer() {
+AnimationStepResult StepViewerAnimations(double nowMs) {
     AppState& app = App();
-    AnimationValues v;
-    v.lastTickMs = app.lastTickMs;
-    v.reducedMotion = Viewer().reducedMotion;
-    v.chromeAlpha = app.chromeAlpha;
-    v.chromeTarget = app.chromeTarget;
-    v.animT = app.animT;
-    v.infoPanelT = app.infoPanelT;
-    v.infoPanel = app.infoPanel;
-    v.toastEndMs = app.toastEndMs;
-    v.stripFadeEndMs = app.stripFadeEndMs;
-    v.crossfadeRunning = Viewer().crossfadeBitmap && CrossfadeProgress() < 1;
-    v.hoverZone = app.hoverZone;
-    AnimationStepResult step = StepAnimations(v, app.hoverFade, NowMs());
-    app.lastTickMs = v.lastTickMs;
-    app.chromeAlpha = v.chromeAlpha;
-    app.animT = v.animT;
-    app.infoPanelT = v.infoPanelT;
-
-    // Every one of these runs on every step, whatever the others answer.
-    bool others = false;
-    others |= AdvanceCaptionFade(step.dt);
-    others |= LibraryAnimTick(step.dt);
-    others |= EditPanelAnimTick(step.dt);
-    others |= IsUiAnimating();
-    others |= IsUpdatedToastAnimating();
-    return step.busy || others;
+    AnimationInputs inputs;
+    inputs.reducedMotion = Viewer().reducedMotion;
+    inputs.crossfadeRunning = Viewer().crossfadeBitmap && CrossfadeProgress() < 1;
+    return StepAnimations(app.animation, app.animT, inputs, nowMs);
 }
 
 void ShowChrome() {
     AppState& app = App();
     app.lastActivityMs = NowMs();
-    if (app.chromeTarget != 1) {
-        app.chromeTarget = 1;
-        if (app.lastTickMs == 0) app.lastTickMs = NowMs();
+    if (app.animation.chromeTarget != 1) {
+        app.animation.chromeTarget = 1;
+        if (app.animation.lastTickMs == 0) app.animation.lastTickMs = NowMs();
         if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
     }
     if (app.hwnd) SetTimer(app.hwnd, TIMER_CHROME_IDLE, 250, nullptr);
@@ -134,8 +82,8 @@ void ShowToast(const std::wstring& text) {
     AppState& app = App();
     app.toastText = text;
     app.toastStars = -1;
-    app.toastEndMs = NowMs() + 900;
-    if (app.lastTickMs == 0) app.lastTickMs = NowMs();
+    app.animation.toastEndMs = NowMs() + 900;
+    if (app.animation.lastTickMs == 0) app.animation.lastTickMs = NowMs();
     if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
 }
 
@@ -185,8 +133,8 @@ ToastLayout ToastGeometry(double width, double height, int stars, float textWidt
 void PaintToast(double width, double height) {
     const AppState& app = App();
     double now = NowMs();
-    if (app.toastText.empty() || now > app.toastEndMs + 250) return;
-    float e = ToastOpacity(now, app.toastEndMs);
+    if (app.toastText.empty() || now > app.animation.toastEndMs + 250) return;
+    float e = ToastOpacity(now, app.animation.toastEndMs);
     bool starToast = app.toastStars >= 1;
     float textWidth = starToast ? 0 : MeasureSlotTextWidth(app.toastText, 3);
     ToastLayout layout = ToastGeometry(width, height, app.toastStars, textWidth, app.dpiScale);

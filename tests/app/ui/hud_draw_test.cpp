@@ -1,4 +1,4 @@
-#include "app/hud_draw.h"
+#include "app/ui/hud_draw.h"
 
 #include <gtest/gtest.h>
 
