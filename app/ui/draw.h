@@ -3,9 +3,9 @@
 // fade and the centred two-part message. They draw on the main window's render
 // target between BeginDraw and EndDraw and keep no state between calls. Sizes
 // are pixels (DIPs already through Dp); colours are straight (r, g, b, a).
-// The kit reads the window, its scale and its surface only through what it is
-// given (UiHost, UiSurface), never from the screens that use it.
 // The geometry behind them is in pure functions below, testable without a device.
+// The kit knows the window, its scale and its surface only as it is given them
+// (UiHost, UiSurface), never from the screens that use it.
 #pragma once
 
 #include <windows.h>
