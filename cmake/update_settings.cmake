@@ -88,7 +88,7 @@ inline constexpr unsigned char kUpdateKeyModulus[384] = {
     ${_qe_modulus_bytes}
 };
 ")
-target_include_directories(qecore PUBLIC "${_qe_gen}")
+target_include_directories(qe_system PUBLIC "${_qe_gen}")
 
 # ---- Test fixtures: a fake installer and manifests signed with the development key.
 set(_qe_fix "${CMAKE_BINARY_DIR}/update-fixtures")
