@@ -340,16 +340,14 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
 
     JpegFileBlocks file(path);
     std::unique_ptr<MetadataSource> metadata = OpenFrameMetadata(frame.Get(), file);
-    DecodeRequest request;
-    request.frame = {frameWidth, frameHeight};
-    request.boxWidth = boxWidth;
-    request.boxHeight = boxHeight;
-    request.fullRequest = fullRequest;
-    request.mode = mode;
-    request.orientation = ReadOrientation(metadata.get());
-    request.displayTurns = DisplayRotationOf(path);
-    if (fullRequest) request.availableBytes = AvailablePhysicalMemory();
-    const DecodePlan plan = PlanDecode(request);
+    const DecodePlan plan = PlanDecode({.frame = {frameWidth, frameHeight},
+                                        .boxWidth = boxWidth,
+                                        .boxHeight = boxHeight,
+                                        .fullRequest = fullRequest,
+                                        .mode = mode,
+                                        .orientation = ReadOrientation(metadata.get()),
+                                        .displayTurns = DisplayRotationOf(path),
+                                        .availableBytes = fullRequest ? AvailablePhysicalMemory() : 0});
     image.fullWidth = plan.shown.width;
     image.fullHeight = plan.shown.height;
     if (plan.readFileData) ReadRatingAndFileData(metadata.get(), path, image);

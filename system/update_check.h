@@ -1,6 +1,7 @@
-// One update check: throttled manifest fetch over WinHTTP, signature and version
-// decisions, and the download of a newer installer into the update folder, hashed
-// while it streams and recorded as pending only when size and SHA-256 match.
+// One update check: throttled manifest fetch over WinHTTP, the signature check,
+// and the download of a newer installer into the update folder, hashed while it
+// streams and recorded as pending only when size and SHA-256 match. What each
+// answer means is decided in update_decision.h.
 #pragma once
 
 #include <cstdint>

@@ -10,16 +10,8 @@ using S = DecodeSource;
 
 DecodeRequest Request(uint32_t frameW, uint32_t frameH, uint32_t boxW, uint32_t boxH, bool full, DecodeMode mode,
                       int orientation = 1, int turns = 0) {
-    DecodeRequest request;
-    request.frame = {frameW, frameH};
-    request.boxWidth = boxW;
-    request.boxHeight = boxH;
-    request.fullRequest = full;
-    request.mode = mode;
-    request.orientation = orientation;
-    request.displayTurns = turns;
-    request.availableBytes = 64ull << 30;  // plenty: no memory cap unless a case lowers it
-    return request;
+    // Plenty of memory: no cap unless a case lowers it.
+    return {{frameW, frameH}, boxW, boxH, full, mode, orientation, turns, 64ull << 30};
 }
 
 // Which sources each mode tries, in order, and which unreduced frames take turns.

@@ -37,7 +37,7 @@ TEST(ThrottleMinutes, OnlyARecentPastCheckThrottles) {
         {std::to_string(now - 6 * 3600) + "\n", std::nullopt},  // six hours: due again
         {std::to_string(now + 1) + "\n", std::nullopt},         // in the future
         {"", std::nullopt},
-        {"\n" + std::to_string(now) + "\n", std::nullopt},
+        {"\n1700000000\n", std::nullopt},  // the first line counts
         {"12a\n", std::nullopt},
         {"+1700000000\n", std::nullopt},
         {std::string(20, '0') + "\n", std::nullopt},  // more than 19 digits
