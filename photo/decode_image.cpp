@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "base/clock.h"
 #include "app/i18n/message_format.h"
@@ -100,6 +101,132 @@ HRESULT ConvertTo(IWICImagingFactory* factory, DecodeChain& chain, REFWICPixelFo
     if (FAILED(hr)) return hr;
     chain.source = converter;
     return S_OK;
+}
+
+// What the plan's sources are asked of: the open frame, its decoder and the file's header blocks.
+struct SourceAsk {
+    IWICImagingFactory* factory;
+    IWICBitmapFrameDecode* frame;
+    IWICBitmapDecoder* decoder;
+    JpegFileBlocks& file;
+};
+
+void StartChainAt(DecodeChain& chain, ComPtr<IWICBitmapSource> source, Size32 size) {
+    chain.source = std::move(source);
+    chain.width = size.width;
+    chain.height = size.height;
+}
+
+// Tries the plan's sources in order and starts the chain at the first one the
+// decoder delivers, noting in the image what it learned on the way; false when
+// none served and the chain still starts at the frame itself.
+bool StartAtPlannedSource(const DecodePlan& plan, const SourceAsk& ask, DecodeChain& chain, Image& image) {
+    const Size32 frameSize{chain.width, chain.height};
+    ComPtr<IWICBitmapSource> thumbnail;
+    bool thumbnailAsked = false;
+    auto askThumbnail = [&] {
+        if (!thumbnailAsked) thumbnail = EmbeddedThumbnail(ask.factory, ask.frame, ask.decoder, ask.file);
+        thumbnailAsked = true;
+        return SourceSize(thumbnail.Get());
+    };
+    for (DecodeSource source : plan.sources) {
+        switch (source) {
+        case DecodeSource::Thumbnail: {
+            Size32 size = askThumbnail();
+            if (thumbnail && ThumbnailAcceptable(size, frameSize, plan.target)) {
+                StartChainAt(chain, thumbnail, size);
+                image.fromEmbedded = true;
+                return true;
+            }
+            break;
+        }
+        case DecodeSource::Preview: {
+            Size32 thumbnailSize = askThumbnail();
+            if (thumbnail) {
+                image.thumbWidth = thumbnailSize.width;
+                image.thumbHeight = thumbnailSize.height;
+            }
+            ComPtr<IWICBitmapSource> preview;
+            if (FAILED(ask.decoder->GetPreview(&preview)) || !preview) break;
+            Size32 size = SourceSize(preview.Get());
+            image.previewWidth = size.width;
+            image.previewHeight = size.height;
+            PreviewUse use = ChoosePreview(size.width, plan.previewThreshold, plan.provisionalPreview);
+            if (use != PreviewUse::None && size.height != 0) {
+                StartChainAt(chain, preview, size);
+                image.fromEmbedded = true;
+                image.needsSharp = use == PreviewUse::Provisional;
+                return true;
+            }
+            break;
+        }
+        case DecodeSource::Reduced:
+        case DecodeSource::ReducedProvisional: {
+            const bool provisional = source == DecodeSource::ReducedProvisional;
+            const Size32 least = provisional ? plan.provisionalTarget : plan.target;
+            ScaledDecode scaled = DecodeJpegScaled(ask.factory, ask.frame, frameSize.width, frameSize.height,
+                                                   least.width, least.height);
+            if (scaled.bitmap) {
+                Size32 size = SourceSize(scaled.bitmap.Get());
+                StartChainAt(chain, scaled.bitmap, size);
+                image.scaleDenominator = scaled.denominator;
+                if (provisional) image.needsSharp = true;
+                return true;
+            }
+            break;
+        }
+        }
+    }
+    return false;
+}
+
+struct DecodeFailure {
+    const wchar_t* message;
+    HRESULT hr;
+};
+
+// The steps after the source, in the plan's order: straight BGRA, fitted into
+// the box, colour-managed, premultiplied, turned upright.
+std::optional<DecodeFailure> RunPlannedSteps(const DecodePlan& plan, IWICBitmapFrameDecode* frame,
+                                             JpegFileBlocks& file, DecodeChain& chain, Image& image) {
+    IWICImagingFactory* factory = chain.factory;
+    bool createFailed = false;
+    HRESULT hr = ConvertTo(factory, chain, GUID_WICPixelFormat32bppBGRA, createFailed);
+    if (FAILED(hr)) return DecodeFailure{createFailed ? L"内存不够" : L"像素格式转换失败", hr};
+
+    Size32 current = SourceSize(chain.source.Get());
+    if (current.width && current.height) {
+        chain.width = current.width;
+        chain.height = current.height;
+    }
+    Size32 fitted = FitWithin(chain.width, chain.height, plan.box.width, plan.box.height);
+    if (fitted.width < chain.width || fitted.height < chain.height) {
+        ComPtr<IWICBitmapScaler> scaler;
+        if (SUCCEEDED(factory->CreateBitmapScaler(&scaler)) &&
+            SUCCEEDED(scaler->Initialize(chain.source.Get(), fitted.width, fitted.height, ScalingMode())))
+            StartChainAt(chain, scaler, fitted);
+    }
+    // Nothing limits a full-resolution decode of a forged or enormous frame but
+    // the memory cap; the pixel array must still fit the 32-bit buffer sizes of
+    // the imaging calls, or the copy would overflow.
+    if (!PixelBufferBytes(chain.width, chain.height)) return DecodeFailure{L"内存不够", E_OUTOFMEMORY};
+
+    chain.source = ApplyColorManagement(factory, frame, chain.source.Get(), image, plan.exactColor, &file);
+
+    hr = ConvertTo(factory, chain, GUID_WICPixelFormat32bppPBGRA, createFailed);
+    (void)hr;  // without the premultiplied form the straight-alpha source is used as it is
+
+    if (plan.orientation != 1) {
+        OrientationStep step = OrientationTransform(plan.orientation);
+        hr = ApplyOrientation(chain, step.options, step.swapsAxes);
+        if (FAILED(hr)) return DecodeFailure{L"解码失败", hr};
+    }
+    if (plan.displayTurns != 0) {
+        OrientationStep step = DisplayRotationTransform(plan.displayTurns);
+        hr = ApplyOrientation(chain, step.options, step.swapsAxes);
+        if (FAILED(hr)) return DecodeFailure{L"解码失败", hr};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -213,122 +340,24 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
 
     JpegFileBlocks file(path);
     std::unique_ptr<MetadataSource> metadata = OpenFrameMetadata(frame.Get(), file);
-    const int orientation = ReadOrientation(metadata.get());
-    const int rotation = DisplayRotationOf(path);
-    const bool transposed = IsTransposed(orientation, rotation);
-    image.fullWidth = transposed ? frameHeight : frameWidth;
-    image.fullHeight = transposed ? frameWidth : frameHeight;
-    Size32 box = transposed ? Size32{boxHeight, boxWidth} : Size32{boxWidth, boxHeight};
-    if (fullRequest) box = CapBoxForMemory(frameWidth, frameHeight, box.width, box.height, AvailablePhysicalMemory());
-    const Size32 frameSize{frameWidth, frameHeight};
-    const Size32 target = FitWithin(frameWidth, frameHeight, box.width, box.height);
+    const DecodePlan plan = PlanDecode({.frame = {frameWidth, frameHeight},
+                                        .boxWidth = boxWidth,
+                                        .boxHeight = boxHeight,
+                                        .fullRequest = fullRequest,
+                                        .mode = mode,
+                                        .orientation = ReadOrientation(metadata.get()),
+                                        .displayTurns = DisplayRotationOf(path),
+                                        .availableBytes = fullRequest ? AvailablePhysicalMemory() : 0});
+    image.fullWidth = plan.shown.width;
+    image.fullHeight = plan.shown.height;
+    if (plan.readFileData) ReadRatingAndFileData(metadata.get(), path, image);
 
     DecodeChain chain{factory, frame, frameWidth, frameHeight};
-    bool embedded = false;
-    bool thumbnailAsked = false;
-    ComPtr<IWICBitmapSource> thumbnail;
-    if (mode == DecodeMode::Thumbnail) {
-        thumbnail = EmbeddedThumbnail(factory, frame.Get(), decoder, file);
-        thumbnailAsked = true;
-        Size32 size = SourceSize(thumbnail.Get());
-        if (thumbnail && ThumbnailAcceptable(size, frameSize, target)) {
-            chain.source = thumbnail;
-            chain.width = size.width;
-            chain.height = size.height;
-            embedded = true;
-        }
-    } else {
-        ReadRatingAndFileData(metadata.get(), path, image);
-    }
+    const SourceAsk ask{factory, frame.Get(), decoder, file};
+    if (!StartAtPlannedSource(plan, ask, chain, image) && plan.lockUnreducedFrame) hugeDecode.lock();
 
-    if (FrameIsLarge(frameWidth, frameHeight) && mode != DecodeMode::Sharp && mode != DecodeMode::Exact && !embedded) {
-        if (!thumbnailAsked) thumbnail = EmbeddedThumbnail(factory, frame.Get(), decoder, file);
-        if (thumbnail) {
-            Size32 size = SourceSize(thumbnail.Get());
-            image.thumbWidth = size.width;
-            image.thumbHeight = size.height;
-        }
-        ComPtr<IWICBitmapSource> preview;
-        if (SUCCEEDED(decoder->GetPreview(&preview)) && preview) {
-            Size32 size = SourceSize(preview.Get());
-            image.previewWidth = size.width;
-            image.previewHeight = size.height;
-            const bool provisionalAllowed = mode == DecodeMode::Preview && !fullRequest;
-            PreviewUse use = ChoosePreview(size.width, PreviewThreshold(frameWidth, target.width, fullRequest),
-                                           provisionalAllowed);
-            if (use != PreviewUse::None && size.height != 0) {
-                chain.source = preview;
-                chain.width = size.width;
-                chain.height = size.height;
-                embedded = true;
-                image.needsSharp = use == PreviewUse::Provisional;
-            }
-        }
-    }
-    image.fromEmbedded = embedded;
-
-    if (!embedded && !fullRequest && target.width < frameWidth) {
-        ScaledDecode scaled = DecodeJpegScaled(factory, frame.Get(), frameWidth, frameHeight, target.width,
-                                               target.height);
-        if (!scaled.bitmap && (mode == DecodeMode::Preview || mode == DecodeMode::Thumbnail)) {
-            scaled = DecodeJpegScaled(factory, frame.Get(), frameWidth, frameHeight,
-                                      uint32_t(target.width * 0.8), uint32_t(target.height * 0.8));
-            if (scaled.bitmap) image.needsSharp = true;
-        }
-        if (scaled.bitmap) {
-            Size32 size = SourceSize(scaled.bitmap.Get());
-            chain.source = scaled.bitmap;
-            chain.width = size.width;
-            chain.height = size.height;
-            image.scaleDenominator = scaled.denominator;
-        }
-    }
-
-    if (mode != DecodeMode::Thumbnail && !embedded && image.scaleDenominator == 1 &&
-        uint64_t(frameWidth) * frameHeight > 40000000u)
-        hugeDecode.lock();
-
-    bool createFailed = false;
-    hr = ConvertTo(factory, chain, GUID_WICPixelFormat32bppBGRA, createFailed);
-    if (FAILED(hr)) return DecodeErrorText(std::move(image), createFailed ? L"内存不够" : L"像素格式转换失败", hr);
-
-    Size32 current = SourceSize(chain.source.Get());
-    if (current.width && current.height) {
-        chain.width = current.width;
-        chain.height = current.height;
-    }
-    Size32 fitted = FitWithin(chain.width, chain.height, box.width, box.height);
-    if (fitted.width < chain.width || fitted.height < chain.height) {
-        ComPtr<IWICBitmapScaler> scaler;
-        if (SUCCEEDED(factory->CreateBitmapScaler(&scaler)) &&
-            SUCCEEDED(scaler->Initialize(chain.source.Get(), fitted.width, fitted.height, ScalingMode()))) {
-            chain.source = scaler;
-            chain.width = fitted.width;
-            chain.height = fitted.height;
-        }
-    }
-    // Nothing limits a full-resolution decode of a forged or enormous frame but
-    // the memory cap; the pixel array must still fit the 32-bit buffer sizes of
-    // the imaging calls, or the copy would overflow.
-    if (!PixelBufferBytes(chain.width, chain.height))
-        return DecodeErrorText(std::move(image), L"内存不够", E_OUTOFMEMORY);
-
-    chain.source = ApplyColorManagement(factory, frame.Get(), chain.source.Get(), image, mode == DecodeMode::Exact,
-                                        &file);
-
-    hr = ConvertTo(factory, chain, GUID_WICPixelFormat32bppPBGRA, createFailed);
-    (void)hr;  // without the premultiplied form the straight-alpha source is used as it is
-
-    if (orientation != 1) {
-        OrientationStep step = OrientationTransform(orientation);
-        hr = ApplyOrientation(chain, step.options, step.swapsAxes);
-        if (FAILED(hr)) return DecodeErrorText(std::move(image), L"解码失败", hr);
-    }
-    if (rotation != 0) {
-        OrientationStep step = DisplayRotationTransform(rotation);
-        hr = ApplyOrientation(chain, step.options, step.swapsAxes);
-        if (FAILED(hr)) return DecodeErrorText(std::move(image), L"解码失败", hr);
-    }
+    if (std::optional<DecodeFailure> failure = RunPlannedSteps(plan, frame.Get(), file, chain, image))
+        return DecodeErrorText(std::move(image), failure->message, failure->hr);
 
     std::optional<uint32_t> bytes = PixelBufferBytes(chain.width, chain.height);
     if (!bytes || chain.width > INT32_MAX || chain.height > INT32_MAX)

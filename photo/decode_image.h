@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "photo/decode_plan.h"
 #include "photo/image.h"
 
 // The JPEG decoder's scaling during decompression. Missing from MinGW's headers:
@@ -30,15 +31,14 @@ IWICBitmapSourceTransform : public IUnknown {
 __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9,
                 0x40)
 
-enum class DecodeMode { Full = 0, Preview = 1, Sharp = 2, Thumbnail = 3, Exact = 4 };
-
 // Never enlarges; a box side of 0 means nothing is fitted. The result's ok tells success.
 Image DecodeImage(IWICImagingFactory* factory, const std::wstring& path, uint32_t boxWidth,
                   uint32_t boxHeight, bool fullRequest, DecodeMode mode);
 
 // Everything after the file is open: frame 0 of the decoder through to the
-// pixels. `path` names the file for the display rotation, the sidecar, the file
-// size and the header blocks; startMs < 0 starts the clock now.
+// pixels, following the plan PlanDecode makes once the frame's size and
+// orientation are known. `path` names the file for the display rotation, the
+// sidecar, the file size and the header blocks; startMs < 0 starts the clock now.
 Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, const std::wstring& path,
                         uint32_t boxWidth, uint32_t boxHeight, bool fullRequest, DecodeMode mode,
                         double startMs = -1);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kThrottleSeconds = 6 * 3600;
 constexpr DWORD kChunkBytes = 65536;
 
 struct InternetHandle {
@@ -153,31 +152,22 @@ Result CheckOnce(const Ctx& ctx, std::wstring& detail, bool force) {
     CreateFolderTree(ctx.updateFolder);
     uint64_t now = NowUnixSeconds();
     std::wstring checkedPath = UpdateFilePath(ctx, L"checked.txt");
-    if (!force) {
-        std::string bytes;
-        uint64_t last = 0;
-        if (ReadSmallFile(checkedPath, kUpdateFileLimit, bytes)) {
-            std::vector<std::string> lines = SplitLines(bytes);
-            if (!lines.empty() && ParseDecimalU64(lines[0], last) && last <= now &&
-                now - last < kThrottleSeconds) {
-                detail = L"上次检查在 " + WideFromUtf8(DecimalText((now - last) / 60)) + L" 分钟前";
-                return Result::Throttled;
-            }
+    std::string checked;
+    if (!force && ReadSmallFile(checkedPath, kUpdateFileLimit, checked)) {
+        if (std::optional<uint64_t> minutes = ThrottleMinutes(checked, now)) {
+            detail = L"上次检查在 " + WideFromUtf8(DecimalText(*minutes)) + L" 分钟前";
+            return Result::Throttled;
         }
     }
 
     std::string body;
-    int code = HttpGet(ctx, UpdateManifestUrl(), kUpdateFileLimit,
-                       [&body](const unsigned char* data, uint32_t count) {
-                           body.append(reinterpret_cast<const char*>(data), count);
-                           return true;
-                       });
-    if (code == kHttpStopped) return Result::Stopped;
-    if (code == kHttpNetError) return Result::NetError;
-    // Any answer from the server, good or bad, starts a new throttle period.
-    WriteFileAtomic(checkedPath, DecimalText(now) + "\n");
-    if (code == kHttpNotFound) return Result::NotFound;
-    if (code != kHttpComplete) return Result::NetError;
+    ManifestFetchVerdict fetched = JudgeManifestFetch(
+        HttpGet(ctx, UpdateManifestUrl(), kUpdateFileLimit, [&body](const unsigned char* data, uint32_t count) {
+            body.append(reinterpret_cast<const char*>(data), count);
+            return true;
+        }));
+    if (fetched.startsThrottle) WriteFileAtomic(checkedPath, DecimalText(now) + "\n");
+    if (fetched.result) return *fetched.result;
 
     if (body.size() > 2 && body.compare(0, 3, "\xEF\xBB\xBF") == 0) body.erase(0, 3);
     Manifest manifest;
@@ -185,61 +175,42 @@ Result CheckOnce(const Ctx& ctx, std::wstring& detail, bool force) {
     std::optional<std::string> signature = DecodeBase64(manifest.signature);
     if (!signature || !VerifyManifestSignature(BuildSignedText(manifest), *signature))
         return Result::BadSignature;
-    std::string prefix = UpdateDownloadPrefix();
-    if (!StartsWith(manifest.url, prefix)) return Result::BadUrl;
-    std::string fileName = manifest.url.substr(prefix.size());
-    if (!IsValidInstallerName(fileName)) return Result::BadUrl;
 
-    std::wstring version = WideFromUtf8(manifest.version);
-    detail = L"清单版本 " + version;
-    // The whole converted text is checked, so an escaped NUL or a lone surrogate in
-    // the version cannot cut it short into a valid one.
-    if (CompareVersions(version, ctx.currentVersion) <= 0) return Result::NotNewer;
-
-    std::string attemptsVersion;
-    uint64_t attempts = 0;
-    if (ReadAttempts(ctx, attemptsVersion, attempts) && attemptsVersion == manifest.version &&
-        attempts > 2)
-        return Result::GaveUp;
-    PendingInstall pending;
-    bool havePending = ReadPending(ctx, pending);
-    if (havePending && pending.version == manifest.version && pending.fileName == fileName &&
-        pending.sha256 == manifest.sha256 && pending.size == manifest.size &&
-        VerifyPendingFile(ctx, pending))
+    std::optional<InstallAttempts> attempts;
+    if (InstallAttempts read; ReadAttempts(ctx, read.version, read.count)) attempts = read;
+    std::optional<PendingInstall> pending;
+    if (PendingInstall read; ReadPending(ctx, read)) pending = read;
+    ManifestDecision decision =
+        DecideOnManifest(manifest, UpdateDownloadPrefix(), ctx.currentVersion, attempts, pending);
+    if (!decision.detail.empty()) detail = decision.detail;
+    if (decision.action == ManifestAction::Report) return decision.result;
+    if (decision.action == ManifestAction::VerifyPending && VerifyPendingFile(ctx, *pending))
         return Result::AlreadyHave;
 
-    std::wstring target = UpdateFilePath(ctx, WideFromUtf8(fileName));
+    std::wstring target = UpdateFilePath(ctx, WideFromUtf8(decision.fileName));
     std::wstring part = target + L".part";
     UniqueHandle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return Result::NetError;
     WriteAndHashChunk sink{file.get()};
-    code = HttpGet(ctx, manifest.url, manifest.size,
-                   [&sink](const unsigned char* data, uint32_t count) { return sink(data, count); });
+    int code = HttpGet(ctx, manifest.url, manifest.size,
+                       [&sink](const unsigned char* data, uint32_t count) { return sink(data, count); });
     if (sink.writeOk) FlushFileBuffers(file.get());
     file.reset();
 
-    Result failure = Result::Downloaded;
-    if (code == kHttpStopped) failure = Result::Stopped;
-    else if (code == kHttpTooLong) failure = Result::BadSize;
-    else if (code != kHttpComplete || !sink.writeOk) failure = Result::NetError;
-    else if (sink.bytes != manifest.size) failure = Result::BadSize;
-    else if (!sink.hasher.ok() || sink.hasher.Finish() != manifest.sha256) failure = Result::BadHash;
-    if (failure != Result::Downloaded) {
+    DownloadVerdict verdict = JudgeDownload(code, sink.writeOk, sink.bytes, sink.hasher.Finish(), manifest);
+    if (verdict.result != Result::Downloaded) {
         DeleteFileW(part.c_str());
-        if (failure == Result::BadHash) detail += L"，下载的文件 SHA-256 对不上";
-        if (failure == Result::BadSize) detail += L"，下载的文件大小对不上";
-        return failure;
+        detail += verdict.detailSuffix;
+        return verdict.result;
     }
     if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(part.c_str());
         return Result::NetError;
     }
-    std::wstring oldName = WideFromUtf8(pending.fileName);
-    std::wstring newName = WideFromUtf8(fileName);
-    if (havePending && CompareStringOrdinal(oldName.c_str(), -1, newName.c_str(), -1, TRUE) != CSTR_EQUAL)
-        DeleteFileW(UpdateFilePath(ctx, oldName).c_str());
-    WriteFileAtomic(UpdateFilePath(ctx, L"pending.txt"), manifest.version + "\n" + fileName + "\n" +
+    if (!decision.replacedInstaller.empty())
+        DeleteFileW(UpdateFilePath(ctx, WideFromUtf8(decision.replacedInstaller)).c_str());
+    WriteFileAtomic(UpdateFilePath(ctx, L"pending.txt"), manifest.version + "\n" + decision.fileName + "\n" +
                                                              DecimalText(manifest.size) + "\n" +
                                                              manifest.sha256 + "\n");
     return Result::Downloaded;

@@ -1,6 +1,7 @@
-// One update check: throttled manifest fetch over WinHTTP, signature and version
-// decisions, and the download of a newer installer into the update folder, hashed
-// while it streams and recorded as pending only when size and SHA-256 match.
+// One update check: throttled manifest fetch over WinHTTP, the signature check,
+// and the download of a newer installer into the update folder, hashed while it
+// streams and recorded as pending only when size and SHA-256 match. What each
+// answer means is decided in update_decision.h.
 #pragma once
 
 #include <cstdint>
@@ -8,23 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "system/update_decision.h"
 #include "system/update_files.h"
 
-enum class Result {
-    Throttled = 0,
-    NetError = 1,
-    NotFound = 2,
-    BadManifest = 3,
-    BadSignature = 4,
-    BadUrl = 5,
-    NotNewer = 6,
-    GaveUp = 7,
-    AlreadyHave = 8,
-    BadSize = 9,
-    BadHash = 10,
-    Downloaded = 11,
-    Stopped = 12,
-};
 // The word written to last.txt and result.txt.
 const char* ResultWord(Result result);
 
@@ -47,15 +34,6 @@ bool ResolveUpdateUrl(const Ctx& ctx, std::string_view url, UrlParts& parts);
 
 using ChunkSink = std::function<bool(const unsigned char* data, uint32_t count)>;
 
-enum HttpGetCode {
-    kHttpComplete = 0,
-    kHttpNotFound = 1,
-    kHttpBadStatus = 2,
-    kHttpNetError = 3,
-    kHttpTooLong = 4,
-    kHttpStopped = 5,
-    kHttpSinkRefused = 6,
-};
 int HttpGet(const Ctx& ctx, std::string_view url, uint64_t limit, const ChunkSink& sink);
 
 Result CheckOnce(const Ctx& ctx, std::wstring& detail, bool force);

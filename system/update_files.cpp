@@ -175,7 +175,7 @@ StartupOutcome ReconcileUpdateFolder(const Ctx& ctx, std::wstring& detail) {
         DeleteUpdateFiles(ctx, L"*", {});
         return StartupOutcome::Cleared;
     }
-    if (haveAttempts && count >= 3 && (!havePending || pending.version == attemptsVersion)) {
+    if (haveAttempts && count >= kMaxInstallAttempts && (!havePending || pending.version == attemptsVersion)) {
         DeleteUpdateFiles(ctx, L"*", {L"attempts.txt", L"checked.txt"});
         return StartupOutcome::GaveUp;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "system/update_decision.h"
 
 inline constexpr wchar_t kCurrentVersion[] = L"0.7.0";
 inline constexpr uint64_t kUpdateFileLimit = 65536;
@@ -21,13 +22,6 @@ struct Ctx {
     std::wstring currentVersion = kCurrentVersion;
     std::wstring testBase;       // non-empty only in the update self-test
     HANDLE stopEvent = nullptr;  // not owned
-};
-
-struct PendingInstall {
-    std::string version;
-    std::string fileName;
-    std::string sha256;
-    uint64_t size = 0;
 };
 
 enum class StartupOutcome { Nothing = 0, Updated = 1, Cleared = 2, GaveUp = 3 };

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "system/update_check.h"
+#include "system/update_decision.h"
 #include "system/update_manifest.h"
 #include "system/update_settings.h"
 
@@ -84,25 +85,27 @@ void RunUpdaterSchedule(const UpdaterSchedule& schedule) {
 
 bool PreparePendingInstall(const Ctx& ctx, std::wstring& installerPath, std::wstring& reason,
                            UniqueHandle* installer) {
-    PendingInstall pending;
-    if (!ReadPending(ctx, pending)) {
+    std::optional<PendingInstall> pending;
+    if (PendingInstall read; ReadPending(ctx, read)) pending = read;
+    std::optional<InstallAttempts> attempts;
+    if (InstallAttempts read; ReadAttempts(ctx, read.version, read.count)) attempts = read;
+    HandOverDecision decision = DecideHandOver(pending, ctx.currentVersion, attempts);
+    static_assert(kMaxInstallAttempts == 3, "the give-up reason names the limit");
+    switch (decision.action) {
+    case HandOverAction::NothingPending:
         reason = L"没有下好的安装包";
         return false;
-    }
-    if (CompareVersions(WideFromUtf8(pending.version), ctx.currentVersion) <= 0) {
+    case HandOverAction::NotNewer:
         reason = L"安装包版本不比现在新";
         return false;
-    }
-    std::string attemptsVersion;
-    uint64_t count = 0;
-    uint64_t previous = 0;
-    if (ReadAttempts(ctx, attemptsVersion, count) && attemptsVersion == pending.version) previous = count;
-    if (previous > 2) {
+    case HandOverAction::GaveUp:
         reason = L"这个版本已经试过 3 次";
         return false;
+    case HandOverAction::VerifyAndStart:
+        break;
     }
-    std::wstring path = UpdateFilePath(ctx, WideFromUtf8(pending.fileName));
-    UniqueHandle verified = OpenVerifiedInstaller(ctx, pending);
+    std::wstring path = UpdateFilePath(ctx, WideFromUtf8(pending->fileName));
+    UniqueHandle verified = OpenVerifiedInstaller(ctx, *pending);
     if (!verified) {
         DeleteFileW(UpdateFilePath(ctx, L"pending.txt").c_str());
         DeleteFileW(path.c_str());
@@ -110,9 +113,10 @@ bool PreparePendingInstall(const Ctx& ctx, std::wstring& installerPath, std::wst
         return false;
     }
     // Counted before the start: an installer that crashes still uses up an attempt.
-    WriteAttempts(ctx, pending.version, previous + 1);
+    const uint64_t count = decision.previousAttempts + 1;
+    WriteAttempts(ctx, pending->version, count);
     installerPath = path;
-    reason = L"第 " + WideFromUtf8(DecimalText(previous + 1)) + L" 次";
+    reason = L"第 " + WideFromUtf8(DecimalText(count)) + L" 次";
     if (installer) *installer = std::move(verified);
     return true;
 }
