@@ -13,6 +13,7 @@
 #include "app/ui/text_formats.h"
 #include "app/main_window.h"
 #include "base/messages.h"
+#include "base/scoped_win.h"
 #include "app/ui/ui_overlay.h"
 #include "app/window_chrome.h"
 #include "edit/engine/edited_photo.h"
@@ -321,9 +322,7 @@ std::wstring ShowOpenPhotoDialog() {
     if (FAILED(dialog->Show(App().hwnd))) return {};  // cancelled, or the dialog could not be shown
     ComPtr<IShellItem> item;
     if (FAILED(dialog->GetResult(&item)) || !item) return {};
-    PWSTR raw = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &raw)) || !raw) return {};
-    std::wstring path(raw);
-    CoTaskMemFree(raw);
-    return path;
+    UniqueCoTaskString path;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, path.put())) || !path) return {};
+    return path.get();
 }

@@ -10,7 +10,7 @@
 #include "app/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"
 #include "system/install.h"

@@ -6,9 +6,11 @@
 #include <wrl/client.h>
 
 #include <functional>
+#include <optional>
 
 #include "app/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "base/scoped_win.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
@@ -128,8 +130,7 @@ protected:
     static constexpr UINT kWidth = 320, kHeight = 200;
 
     static void SetUpTestSuite() {
-        HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        comInitialized_ = SUCCEEDED(co);
+        com_.emplace(COINIT_APARTMENTTHREADED);
         ComPtr<IWICImagingFactory> wic;
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))))
             return;
@@ -161,7 +162,7 @@ protected:
         context_.Reset();
         target_.Reset();
         bitmap_.Reset();
-        if (comInitialized_) CoUninitialize();
+        com_.reset();
     }
 
     void SetUp() override {
@@ -218,7 +219,7 @@ protected:
     static inline ComPtr<ID2D1RenderTarget> target_;
     static inline ComPtr<ID2D1DeviceContext> context_;
     static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
-    static inline bool comInitialized_ = false;
+    static inline std::optional<ScopedComInit> com_;
     static inline bool ownsDwrite_ = false;
     float savedScale_ = 1;
 };
