@@ -12,6 +12,7 @@
 #include "app/ui/text_formats.h"
 #include "app/main_window.h"
 #include "base/messages.h"
+#include "base/scoped_win.h"
 #include "app/ui/ui_overlay.h"
 #include "app/window_chrome.h"
 #include "edit/engine/edited_photo.h"

@@ -22,7 +22,7 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/switches.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "app/window_chrome.h"
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"
@@ -55,7 +55,7 @@ void RestoreSavedPlacement(HWND window, const ViewSettings& settings) {
     SetWindowPlacement(window, &placement);
 }
 
-int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, wchar_t** argv) {
+int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, ScopedComInit com) {
     AppState& app = App();
     D2D1_FACTORY_OPTIONS options{};
     D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1), &options,
@@ -120,9 +120,8 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     StopFolderWatch();
     app.decodePool.Stop();
     DiscardDeviceResources();
-    LocalFree(argv);
     mutex.reset();
-    CoUninitialize();
+    com.reset();
     LaunchPendingInstaller();
     return 0;
 }
@@ -133,14 +132,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     App().startMs = NowMs();
     InstallLayerHooks();
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    ScopedComInit com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     UiEnglish();  // fixes the UI language for the whole run
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    UniqueLocalMem<wchar_t*> argvBlock(CommandLineToArgvW(GetCommandLineW(), &argc));
+    wchar_t** argv = argvBlock.get();
     std::vector<std::wstring> args;
     for (int i = 0; argv && i < argc; ++i) args.emplace_back(argv[i]);
 
-    if (std::optional<int> code = RunCommandLineSwitch(args, argc, argv)) return *code;
+    if (std::optional<int> code = RunCommandLineSwitch(args, argc, argv)) {
+        // A switch's process ends inside the apartment: objects its statics hold
+        // are released after this returns.
+        com.release();
+        return *code;
+    }
 
     std::wstring path = args.size() >= 2 ? args[1] : std::wstring();
     if (LooksLikeSwitch(path)) return 1;
@@ -148,5 +153,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     UniqueHandle mutex;
     if (ClaimOrHandOff(path, mutex) == InstanceRole::HandedOff) return 0;
-    return RunViewer(instance, path, std::move(mutex), argv);
+    return RunViewer(instance, path, std::move(mutex), std::move(com));
 }

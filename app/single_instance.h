@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 
 // The path sent by a second start, accepted only with the tag and a
 // NUL-terminated path of 1 to 32767 UTF-16 units.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/image.h"
 
 // ---- Recorders. Each call adds exactly one result; nothing touches the disk.

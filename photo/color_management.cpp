@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/metadata.h"
 
 using Microsoft::WRL::ComPtr;

@@ -5,24 +5,11 @@
 #include <utility>
 
 #include "base/messages.h"
+#include "base/scoped_win.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// One thread's membership of the multithreaded apartment.
-class ComApartment {
-public:
-    ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT hr_;
-};
 
 HRESULT CreateInProcess(REFCLSID clsid, REFIID iid, void** out) {
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, out);
@@ -170,7 +157,7 @@ ImagePtr DecodePool::GetThumb(int index) {
 }
 
 void DecodePool::DecodeWorker() {
-    ComApartment apartment;
+    ScopedComInit apartment(COINIT_MULTITHREADED);
     ComPtr<IWICImagingFactory> factory = backend_.createFactory();
     if (!factory) return;  // the other workers carry the load
 
@@ -198,7 +185,7 @@ void DecodePool::DecodeWorker() {
 void DecodePool::ThumbStripWorker() {
     // Low processor and I/O priority: thumbnails must never slow the photo on screen.
     SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
-    ComApartment apartment;
+    ScopedComInit apartment(COINIT_MULTITHREADED);
     ComPtr<IWICImagingFactory> factory = backend_.createFactory();
     if (!factory) return;
 

@@ -1,6 +1,6 @@
 #include "photo/folder_listing.h"
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 
 #include "photo/extensions.h"
 

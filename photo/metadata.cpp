@@ -1,6 +1,6 @@
 #include "photo/metadata.h"
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/xmp_scanner.h"
 
 #include <wrl/client.h>
@@ -15,17 +15,8 @@ namespace {
 
 constexpr HRESULT kPropertyNotFound = static_cast<HRESULT>(0x88982F40);  // WINCODEC_ERR_PROPERTYNOTFOUND
 
-// A PROPVARIANT that clears itself.
-struct PropValue {
-    PROPVARIANT v;
-    PropValue() { PropVariantInit(&v); }
-    ~PropValue() { PropVariantClear(&v); }
-    PropValue(const PropValue&) = delete;
-    PropValue& operator=(const PropValue&) = delete;
-};
-
-bool Query(MetadataSource& source, const wchar_t* name, PropValue& out) {
-    return SUCCEEDED(source.GetMetadataByName(name, &out.v));
+bool Query(MetadataSource& source, const wchar_t* name, ScopedPropVariant& out) {
+    return SUCCEEDED(source.GetMetadataByName(name, out.put()));
 }
 
 bool IsTextType(VARTYPE vt) { return vt == VT_BSTR || vt == VT_LPWSTR || vt == VT_LPSTR; }
@@ -288,11 +279,11 @@ int RatingFromPercent(int v) {
 }
 
 void FormatFileTime(MetadataSource& source, const wchar_t* name, Image& image) {
-    PropValue value;
+    ScopedPropVariant value;
     if (!Query(source, name, value)) return;
-    if (value.v.vt == VT_FILETIME) {
+    if (value->vt == VT_FILETIME) {
         SYSTEMTIME st{};
-        if (!FileTimeToSystemTime(&value.v.filetime, &st)) return;
+        if (!FileTimeToSystemTime(&value->filetime, &st)) return;
         std::wstring text;
         AppendNumber(text, st.wYear, 4);
         text.push_back(L'-');
@@ -308,7 +299,7 @@ void FormatFileTime(MetadataSource& source, const wchar_t* name, Image& image) {
         image.dateTaken = std::move(text);
         return;
     }
-    std::wstring text = PropVariantToText(value.v);
+    std::wstring text = PropVariantToText(value.get());
     if (text.size() >= 10 && text[4] == L':' && text[7] == L':') text[4] = text[7] = L'-';
     image.dateTaken = std::move(text);
 }
@@ -318,17 +309,17 @@ void ReadExifInfo(MetadataSource* source, Image& image) {
     MetadataSource& s = *source;
     std::wstring make, model;
     {
-        PropValue v;
-        if (Query(s, L"System.Photo.CameraManufacturer", v)) make = PropVariantToText(v.v);
+        ScopedPropVariant v;
+        if (Query(s, L"System.Photo.CameraManufacturer", v)) make = PropVariantToText(v.get());
     }
     {
-        PropValue v;
-        if (Query(s, L"System.Photo.CameraModel", v)) model = PropVariantToText(v.v);
+        ScopedPropVariant v;
+        if (Query(s, L"System.Photo.CameraModel", v)) model = PropVariantToText(v.get());
     }
     image.camera = CameraName(make, model);
     {
-        PropValue v;
-        if (Query(s, L"System.Photo.LensModel", v)) image.lens = PropVariantToText(v.v);
+        ScopedPropVariant v;
+        if (Query(s, L"System.Photo.LensModel", v)) image.lens = PropVariantToText(v.get());
     }
     struct DoubleQuery {
         const wchar_t* name;
@@ -337,17 +328,17 @@ void ReadExifInfo(MetadataSource* source, Image& image) {
     for (const DoubleQuery& q : {DoubleQuery{L"System.Photo.FNumber", &image.fNumber},
                                  DoubleQuery{L"System.Photo.ExposureTime", &image.exposureTime},
                                  DoubleQuery{L"System.Photo.FocalLength", &image.focalLength}}) {
-        PropValue v;
-        if (Query(s, q.name, v)) *q.target = PropVariantToDouble(v.v);
+        ScopedPropVariant v;
+        if (Query(s, q.name, v)) *q.target = PropVariantToDouble(v.get());
     }
     {
-        PropValue v;
-        if (Query(s, L"System.Photo.ISOSpeed", v)) image.iso = TruncateToInt32(PropVariantToDouble(v.v));
+        ScopedPropVariant v;
+        if (Query(s, L"System.Photo.ISOSpeed", v)) image.iso = TruncateToInt32(PropVariantToDouble(v.get()));
     }
     {
-        PropValue v;
-        if (Query(s, L"System.Photo.ExposureBias", v) && v.v.vt != VT_EMPTY) {
-            image.exposureBias = PropVariantToDouble(v.v);
+        ScopedPropVariant v;
+        if (Query(s, L"System.Photo.ExposureBias", v) && v->vt != VT_EMPTY) {
+            image.exposureBias = PropVariantToDouble(v.get());
             image.hasExposureBias = true;
         }
     }
@@ -359,8 +350,8 @@ void ReadExifInfo(MetadataSource* source, Image& image) {
                                CodeQuery{L"System.Photo.MeteringMode", &image.meteringMode},
                                CodeQuery{L"System.Photo.WhiteBalance", &image.whiteBalance},
                                CodeQuery{L"System.Photo.Flash", &image.flash}}) {
-        PropValue v;
-        if (Query(s, q.name, v) && v.v.vt != VT_EMPTY) *q.target = TruncateToInt32(PropVariantToDouble(v.v));
+        ScopedPropVariant v;
+        if (Query(s, q.name, v) && v->vt != VT_EMPTY) *q.target = TruncateToInt32(PropVariantToDouble(v.get()));
     }
     FormatFileTime(s, L"System.Photo.DateTaken", image);
 }
@@ -369,30 +360,30 @@ void ReadRatingLabel(MetadataSource* source, Image& image) {
     if (!source) return;
     bool found = false;
     {
-        PropValue v;
+        ScopedPropVariant v;
         if (Query(*source, L"/xmp/xmp:Rating", v)) {
-            std::wstring text = PropVariantToText(v.v);
+            std::wstring text = PropVariantToText(v.get());
             if (!text.empty()) {
                 image.rating = ClampRating(LeadingInteger(text));
                 found = true;
-            } else if (!IsTextType(v.v.vt) && v.v.vt != VT_EMPTY) {
-                image.rating = ClampRating(TruncateToInt32(PropVariantToDouble(v.v)));
+            } else if (!IsTextType(v->vt) && v->vt != VT_EMPTY) {
+                image.rating = ClampRating(TruncateToInt32(PropVariantToDouble(v.get())));
                 found = true;
             }
         }
     }
     if (!found) {
-        PropValue v;
+        ScopedPropVariant v;
         if (Query(*source, L"System.Rating", v))
-            image.rating = RatingFromPercent(TruncateToInt32(PropVariantToDouble(v.v)));
+            image.rating = RatingFromPercent(TruncateToInt32(PropVariantToDouble(v.get())));
     }
-    PropValue label;
-    if (Query(*source, L"/xmp/xmp:Label", label)) image.label = PropVariantToText(label.v);
+    ScopedPropVariant label;
+    if (Query(*source, L"/xmp/xmp:Label", label)) image.label = PropVariantToText(label.get());
 }
 
 int ReadOrientation(MetadataSource* source) {
     if (!source) return 1;
-    PropValue v;
-    if (!Query(*source, L"System.Photo.Orientation", v) || v.v.vt != VT_UI2) return 1;
-    return v.v.uiVal >= 1 && v.v.uiVal <= 8 ? v.v.uiVal : 1;
+    ScopedPropVariant v;
+    if (!Query(*source, L"System.Photo.Orientation", v) || v->vt != VT_UI2) return 1;
+    return v->uiVal >= 1 && v->uiVal <= 8 ? v->uiVal : 1;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "photo/xmp_sidecar.h"
 
 #include "app/i18n/translate.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"

@@ -9,8 +9,8 @@
 #include <wrl/client.h>
 
 #include "app/i18n/translate.h"
-#include "base/unique_handle.h"
 #include "base/known_folder.h"
+#include "base/scoped_win.h"
 #include "setup/quiet_install.h"
 #include "setup/setup_rules.h"
 #include "setup/setup_window.h"
@@ -64,8 +64,7 @@ int RunAndWait(const std::wstring& commandLine) {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return -1;
-    CloseHandle(info.hThread);
-    UniqueHandle process(info.hProcess);
+    UniqueHandle process(info.hProcess), thread(info.hThread);
     HANDLE handle = process.get();
     while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) DispatchQueued();
     DWORD code = 0;

@@ -143,8 +143,7 @@ int QuietInstall() {
                         &startup, &info)) {
         return RegistrationExitCode(false, false, 0);
     }
-    CloseHandle(info.hThread);
-    UniqueHandle process(info.hProcess);
+    UniqueHandle process(info.hProcess), thread(info.hThread);
     // A hung registration is left running: killing it mid-write could leave the
     // registry half done, which is worse than a late finish.
     const bool ended = WaitForSingleObject(process.get(), kRegistrationTimeoutMs) == WAIT_OBJECT_0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 
 // The folder chosen with "--target" (quiet mode); empty selects the default folder.
 void SetSetupTarget(const std::wstring& target);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "setup/quiet_install.h"
 #include "setup/setup_rules.h"
 #include "setup/setup_window.h"
@@ -15,10 +16,9 @@ namespace {
 std::vector<std::wstring> SplitCommandLine() {
     std::vector<std::wstring> args;
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    UniqueLocalMem<wchar_t*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
     if (!argv) return args;  // unsplittable: every option stays off
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv.get()[i]);
     return args;
 }
 

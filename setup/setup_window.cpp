@@ -10,6 +10,7 @@
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_font.h"
 #include "app/i18n/ui_language.h"
+#include "base/scoped_win.h"
 #include "setup/interactive_install.h"
 #include "setup/quiet_install.h"
 #include "system/install_locations.h"
@@ -37,24 +38,26 @@ constexpr COLORREF kCheckedDisabled = RGB(42, 92, 154);
 constexpr COLORREF kUncheckedOutline = RGB(122, 122, 125);
 
 // Window-wide values of the one UI thread.
-HWND g_window = nullptr;
-HWND g_boxes[3] = {};
-HWND g_primary = nullptr;
-HWND g_secondary = nullptr;
-HFONT g_titleFont = nullptr, g_bodyFont = nullptr, g_boxFont = nullptr, g_buttonFont = nullptr,
-      g_smallFont = nullptr;
-HICON g_icon = nullptr;
-HBRUSH g_background = nullptr;
-float g_scale = 1.0f;
-InstallerState g_state = InstallerState::Ready;
-bool g_alreadyInstalled = false;
-std::wstring g_status;
+struct InstallerWindowValues {
+    HWND window = nullptr;
+    HWND boxes[3] = {};
+    HWND primary = nullptr;
+    HWND secondary = nullptr;
+    UniqueFont titleFont, bodyFont, boxFont, buttonFont, smallFont;
+    UniqueIcon icon;
+    UniqueBrush background;
+    float scale = 1.0f;
+    InstallerState state = InstallerState::Ready;
+    bool alreadyInstalled = false;
+    std::wstring status;
+};
+InstallerWindowValues g_ui;
 
-int Px(float dip) { return PxFromDip(dip, g_scale); }
+int Px(float dip) { return PxFromDip(dip, g_ui.scale); }
 
 HWND BoxWindow(int id) {
     if (id < kDesktopBoxId || id > kOpenBoxId) return nullptr;
-    return g_boxes[id - kDesktopBoxId];
+    return g_ui.boxes[id - kDesktopBoxId];
 }
 
 // --- Fonts ---
@@ -69,9 +72,8 @@ bool FontFamilyExists(const wchar_t* family) {
     query.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(query.lfFaceName, family, LF_FACESIZE);
     bool found = false;
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &query, FontExistsProc, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
+    ScopedGetDc screen(nullptr);
+    EnumFontFamiliesExW(screen.get(), &query, FontExistsProc, reinterpret_cast<LPARAM>(&found), 0);
     return found;
 }
 
@@ -81,39 +83,31 @@ const wchar_t* SetupFontFace() {
     return variable ? L"Segoe UI Variable Text" : L"Segoe UI";
 }
 
-HFONT PickUiFont(float sizeDip, int weight) {
+UniqueFont PickUiFont(float sizeDip, int weight) {
     LOGFONTW font{};
     font.lfHeight = -Px(sizeDip);
     font.lfWeight = weight;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(font.lfFaceName, SetupFontFace(), LF_FACESIZE);
-    return CreateFontIndirectW(&font);
-}
-
-void DeleteFont(HFONT& font) {
-    if (font) DeleteObject(font);
-    font = nullptr;
+    return UniqueFont(CreateFontIndirectW(&font));
 }
 
 void CreateInstallerFonts() {
-    for (HFONT* font : {&g_titleFont, &g_bodyFont, &g_boxFont, &g_buttonFont, &g_smallFont}) DeleteFont(*font);
-    g_titleFont = PickUiFont(24, 700);
-    g_bodyFont = PickUiFont(14, 400);
-    g_boxFont = PickUiFont(14, 400);
-    g_buttonFont = PickUiFont(13, 600);
-    g_smallFont = PickUiFont(12, 400);
-    if (g_icon) DestroyIcon(g_icon);
-    g_icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, Px(72), Px(72), 0));
+    g_ui.titleFont = PickUiFont(24, 700);
+    g_ui.bodyFont = PickUiFont(14, 400);
+    g_ui.boxFont = PickUiFont(14, 400);
+    g_ui.buttonFont = PickUiFont(13, 600);
+    g_ui.smallFont = PickUiFont(12, 400);
+    g_ui.icon.reset(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, Px(72), Px(72), 0)));
 }
 
 int TextWidth(HFONT font, const std::wstring& text) {
-    HDC dc = GetDC(g_window);
-    HGDIOBJ old = SelectObject(dc, font);
+    ScopedGetDc dc(g_ui.window);
+    ScopedSelectObject selected(dc.get(), font);
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(g_window, dc);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 
@@ -122,31 +116,31 @@ int CheckboxClientWidth() {
     if (!UiEnglish()) return width;
     for (const wchar_t* key : {L"在桌面创建快捷方式", L"设为默认看图软件（会弹出系统窗口，请选「Quillmere」）", L"安装完成后打开",
                                kStatusDefaultHint}) {
-        width = std::max(width, Px(40) + Px(20) + Px(12) + TextWidth(g_boxFont, Tr(key)) + Px(8) + Px(40));
+        width = std::max(width, Px(40) + Px(20) + Px(12) + TextWidth(g_ui.boxFont.get(), Tr(key)) + Px(8) + Px(40));
     }
     return width;
 }
 
 void LayoutInstaller() {
     RECT client{};
-    GetClientRect(g_window, &client);
+    GetClientRect(g_ui.window, &client);
     const int w = client.right, h = client.bottom;
     for (int i = 0; i < 3; ++i) {
-        MoveWindow(g_boxes[i], Px(40), Px(176) + i * Px(30), w - Px(80), Px(26), TRUE);
-        SendMessageW(g_boxes[i], WM_SETFONT, reinterpret_cast<WPARAM>(g_boxFont), TRUE);
+        MoveWindow(g_ui.boxes[i], Px(40), Px(176) + i * Px(30), w - Px(80), Px(26), TRUE);
+        SendMessageW(g_ui.boxes[i], WM_SETFONT, reinterpret_cast<WPARAM>(g_ui.boxFont.get()), TRUE);
     }
     int primaryWidth = Px(124), secondaryWidth = Px(96);
     if (UiEnglish()) {
         for (const wchar_t* key : {L"开始使用", L"重试", L"更新", L"安装", kStatusInstalling}) {
-            primaryWidth = std::max(primaryWidth, Px(36) + TextWidth(g_buttonFont, Tr(key)));
+            primaryWidth = std::max(primaryWidth, Px(36) + TextWidth(g_ui.buttonFont.get(), Tr(key)));
         }
         for (const wchar_t* key : {L"取消", L"关闭"}) {
-            secondaryWidth = std::max(secondaryWidth, Px(36) + TextWidth(g_buttonFont, Tr(key)));
+            secondaryWidth = std::max(secondaryWidth, Px(36) + TextWidth(g_ui.buttonFont.get(), Tr(key)));
         }
     }
     const int top = h - Px(28) - Px(38);
-    MoveWindow(g_primary, w - Px(32) - primaryWidth, top, primaryWidth, Px(38), TRUE);
-    MoveWindow(g_secondary, w - Px(32) - Px(12) - secondaryWidth - primaryWidth, top, secondaryWidth, Px(38), TRUE);
+    MoveWindow(g_ui.primary, w - Px(32) - primaryWidth, top, primaryWidth, Px(38), TRUE);
+    MoveWindow(g_ui.secondary, w - Px(32) - Px(12) - secondaryWidth - primaryWidth, top, secondaryWidth, Px(38), TRUE);
 }
 
 void DrawTextIn(HDC dc, HFONT font, COLORREF color, const std::wstring& text, RECT rect, UINT format) {
@@ -156,63 +150,58 @@ void DrawTextIn(HDC dc, HFONT font, COLORREF color, const std::wstring& text, RE
 }
 
 void FillColor(HDC dc, const RECT& rect, COLORREF color) {
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    UniqueBrush brush(CreateSolidBrush(color));
+    FillRect(dc, &rect, brush.get());
 }
 
 void PaintInstaller(HDC dc) {
     RECT client{};
-    GetClientRect(g_window, &client);
+    GetClientRect(g_ui.window, &client);
     const int w = client.right;
     FillColor(dc, client, kBackground);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    if (g_icon) DrawIconEx(dc, Px(36), Px(36), g_icon, Px(72), Px(72), 0, nullptr, DI_NORMAL);
+    ScopedSelectObject selected(dc, GetStockObject(DEFAULT_GUI_FONT));
+    if (g_ui.icon) DrawIconEx(dc, Px(36), Px(36), g_ui.icon.get(), Px(72), Px(72), 0, nullptr, DI_NORMAL);
 
     std::wstring title, subtitle;
     COLORREF subtitleColor = kSubtitle;
-    switch (g_state) {
+    switch (g_ui.state) {
     case InstallerState::Done:
         title = Tr(L"安装完成");
         subtitle = Tr(L"开始菜单里也能找到它。双击照片默认用它打开，要在设置里选一次。");
         break;
     case InstallerState::Failed:
         title = Tr(L"安装没成功");
-        subtitle = g_status;
+        subtitle = g_ui.status;
         subtitleColor = kFailure;
         break;
     default:
-        title = Tr(ReadyTitleKey(g_alreadyInstalled));
+        title = Tr(ReadyTitleKey(g_ui.alreadyInstalled));
         subtitle = TrF(L"秒开、全屏大图不卡的看图软件 · 版本 {0}", kProgramVersion);
         break;
     }
-    DrawTextIn(dc, g_titleFont, kMainText, title, RECT{Px(128), Px(40), w - Px(32), Px(80)},
+    DrawTextIn(dc, g_ui.titleFont.get(), kMainText, title, RECT{Px(128), Px(40), w - Px(32), Px(80)},
                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    DrawTextIn(dc, g_bodyFont, subtitleColor, subtitle, RECT{Px(128), Px(82), w - Px(32), Px(130)},
+    DrawTextIn(dc, g_ui.bodyFont.get(), subtitleColor, subtitle, RECT{Px(128), Px(82), w - Px(32), Px(130)},
                DT_WORDBREAK | DT_END_ELLIPSIS);
-    if (g_state == InstallerState::Ready || g_state == InstallerState::Installing) {
+    if (g_ui.state == InstallerState::Ready || g_ui.state == InstallerState::Installing) {
         FillColor(dc, RECT{Px(40), Px(140), w - Px(40), Px(141)}, kSeparator);
-        DrawTextIn(dc, g_smallFont, kFolderLine, TrF(L"安装到：{0}", SetupInstallFolder()),
+        DrawTextIn(dc, g_ui.smallFont.get(), kFolderLine, TrF(L"安装到：{0}", SetupInstallFolder()),
                    RECT{Px(40), Px(148), w - Px(40), Px(172)}, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS);
-        if (g_state == InstallerState::Installing && !g_status.empty()) {
-            DrawTextIn(dc, g_bodyFont, kStatus, g_status, RECT{Px(40), Px(272), w - Px(40), Px(300)},
+        if (g_ui.state == InstallerState::Installing && !g_ui.status.empty()) {
+            DrawTextIn(dc, g_ui.bodyFont.get(), kStatus, g_ui.status, RECT{Px(40), Px(272), w - Px(40), Px(300)},
                        DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
         }
     }
-    SelectObject(dc, oldFont);
 }
 
 void RoundBox(HDC dc, const RECT& rect, COLORREF fill, COLORREF outline, int penWidth, int corner, bool hollow) {
-    HPEN pen = CreatePen(PS_SOLID, penWidth, outline);
-    HBRUSH brush = hollow ? nullptr : CreateSolidBrush(fill);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, hollow ? GetStockObject(HOLLOW_BRUSH) : brush);
+    UniquePen pen(CreatePen(PS_SOLID, penWidth, outline));
+    UniqueBrush brush(hollow ? nullptr : CreateSolidBrush(fill));
+    // Declared after the owners: the old pen and brush are back before these go.
+    ScopedSelectObject selectedPen(dc, pen.get());
+    ScopedSelectObject selectedBrush(dc, hollow ? GetStockObject(HOLLOW_BRUSH) : brush.get());
     RoundRect(dc, rect.left, rect.top, rect.right, rect.bottom, corner, corner);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    if (brush) DeleteObject(brush);
 }
 
 std::wstring ControlText(HWND control, int maxChars) {
@@ -232,10 +221,9 @@ void DrawButton(const DRAWITEMSTRUCT& item) {
                         : (pressed ? kSecondaryPressed : kSecondary);
     RoundBox(dc, rect, fill, fill, 1, Px(16), false);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, g_buttonFont);
-    DrawTextIn(dc, g_buttonFont, disabled ? kDisabledCaption : kMainText, ControlText(item.hwndItem, 63), rect,
+    ScopedSelectObject selected(dc, g_ui.buttonFont.get());
+    DrawTextIn(dc, g_ui.buttonFont.get(), disabled ? kDisabledCaption : kMainText, ControlText(item.hwndItem, 63), rect,
                DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    SelectObject(dc, oldFont);
 }
 
 void DrawCheckbox(const DRAWITEMSTRUCT& item) {
@@ -249,21 +237,20 @@ void DrawCheckbox(const DRAWITEMSTRUCT& item) {
     if (checked) {
         const COLORREF color = disabled ? kCheckedDisabled : kChecked;
         RoundBox(dc, box, color, color, 1, Px(10), false);
-        HPEN pen = CreatePen(PS_SOLID, Px(2), RGB(255, 255, 255));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
+        UniquePen pen(CreatePen(PS_SOLID, Px(2), RGB(255, 255, 255)));
+        ScopedSelectObject selected(dc, pen.get());
         POINT mark[3] = {{left + Px(5), c}, {left + Px(9), c + Px(4)}, {left + Px(15), c - Px(4)}};
         Polyline(dc, mark, 3);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     } else {
         RoundBox(dc, box, 0, kUncheckedOutline, Px(1), Px(10), true);
     }
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, g_boxFont);
-    DrawTextIn(dc, g_boxFont, disabled ? kFolderLine : kMainText, ControlText(item.hwndItem, 127),
-               RECT{left + s + Px(12), rect.top, rect.right, rect.bottom},
-               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    SelectObject(dc, oldFont);
+    {
+        ScopedSelectObject selected(dc, g_ui.boxFont.get());
+        DrawTextIn(dc, g_ui.boxFont.get(), disabled ? kFolderLine : kMainText, ControlText(item.hwndItem, 127),
+                   RECT{left + s + Px(12), rect.top, rect.right, rect.bottom},
+                   DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
     if (GetFocus() == item.hwndItem) {
         const RECT ring{box.left - Px(4), box.top - Px(4), box.right + Px(4), box.bottom + Px(4)};
         RoundBox(dc, ring, 0, kStatus, 1, Px(12), true);
@@ -283,7 +270,7 @@ LRESULT CALLBACK InstallerWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_CLOSE:
-        if (g_state == InstallerState::Installing) return 0;  // the install must finish
+        if (g_ui.state == InstallerState::Installing) return 0;  // the install must finish
         break;
     case WM_ERASEBKGND:
         return 1;
@@ -303,10 +290,10 @@ LRESULT CALLBACK InstallerWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         if (id == kPrimaryButtonId) {
-            if (g_state == InstallerState::Done) {
+            if (g_ui.state == InstallerState::Done) {
                 LaunchInstalledViewer();
                 DestroyWindow(hwnd);
-            } else if (g_state != InstallerState::Installing) {
+            } else if (g_ui.state != InstallerState::Installing) {
                 RunInteractiveInstall();
             }
             return 0;
@@ -321,9 +308,9 @@ LRESULT CALLBACK InstallerWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC:
         SetBkColor(reinterpret_cast<HDC>(wp), kBackground);
         SetTextColor(reinterpret_cast<HDC>(wp), kMainText);
-        return reinterpret_cast<LRESULT>(g_background);
+        return reinterpret_cast<LRESULT>(g_ui.background.get());
     case WM_DPICHANGED: {
-        g_scale = HIWORD(wp) / 96.0f;
+        g_ui.scale = HIWORD(wp) / 96.0f;
         CreateInstallerFonts();
         const RECT* suggested = reinterpret_cast<const RECT*>(lp);
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -340,7 +327,7 @@ LRESULT CALLBACK InstallerWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 HWND MakeControl(HINSTANCE instance, int id, const std::wstring& text) {
     return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 10, 10,
-                           g_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+                           g_ui.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
 bool FileExists(const std::wstring& path) {
@@ -349,41 +336,41 @@ bool FileExists(const std::wstring& path) {
 
 }  // namespace
 
-HWND InstallerWindow() { return g_window; }
-bool InstallerAlreadyInstalled() { return g_alreadyInstalled; }
+HWND InstallerWindow() { return g_ui.window; }
+bool InstallerAlreadyInstalled() { return g_ui.alreadyInstalled; }
 
 bool BoxChecked(int id) {
     HWND box = BoxWindow(id);
     return box && GetWindowLongPtrW(box, GWLP_USERDATA) != 0;
 }
 
-void SetInstallerStatus(const std::wstring& text) { g_status = text; }
+void SetInstallerStatus(const std::wstring& text) { g_ui.status = text; }
 
 void RepaintInstallerNow() {
-    InvalidateRect(g_window, nullptr, TRUE);
-    UpdateWindow(g_window);
+    InvalidateRect(g_ui.window, nullptr, TRUE);
+    UpdateWindow(g_ui.window);
 }
 
 void SetInstallerState(InstallerState state) {
-    g_state = state;
-    const StateView view = ViewOfState(state, g_alreadyInstalled);
-    for (HWND box : g_boxes) {
+    g_ui.state = state;
+    const StateView view = ViewOfState(state, g_ui.alreadyInstalled);
+    for (HWND box : g_ui.boxes) {
         ShowWindow(box, view.boxesShown ? SW_SHOW : SW_HIDE);
         EnableWindow(box, view.boxesEnabled);
     }
-    SetWindowTextW(g_primary, Tr(view.primaryCaption));
-    EnableWindow(g_primary, view.primaryEnabled);
-    SetWindowTextW(g_secondary, Tr(view.secondaryCaption));
-    EnableWindow(g_secondary, view.secondaryEnabled);
-    InvalidateRect(g_window, nullptr, TRUE);
+    SetWindowTextW(g_ui.primary, Tr(view.primaryCaption));
+    EnableWindow(g_ui.primary, view.primaryEnabled);
+    SetWindowTextW(g_ui.secondary, Tr(view.secondaryCaption));
+    EnableWindow(g_ui.secondary, view.secondaryEnabled);
+    InvalidateRect(g_ui.window, nullptr, TRUE);
 }
 
 int RunInstallerWindow(HINSTANCE instance) {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    g_background = CreateSolidBrush(kBackground);
-    g_alreadyInstalled = FileExists(SetupInstalledExePath());
+    g_ui.background.reset(CreateSolidBrush(kBackground));
+    g_ui.alreadyInstalled = FileExists(SetupInstalledExePath());
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -395,7 +382,7 @@ int RunInstallerWindow(HINSTANCE instance) {
     RegisterClassExW(&wc);
 
     const UINT systemDpi = GetDpiForSystem();
-    g_scale = systemDpi / 96.0f;
+    g_ui.scale = systemDpi / 96.0f;
     RECT frame{0, 0, Px(560), Px(380)};
     AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, systemDpi);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -404,12 +391,9 @@ int RunInstallerWindow(HINSTANCE instance) {
     const RECT& work = monitor.rcWork;
     const int left = work.left + (work.right - work.left - width) / 2;
     const int top = work.top + (work.bottom - work.top - height) / 2;
-    g_window = CreateWindowExW(0, kWindowClass, TrF(L"{0} 安装", kProductName).c_str(), kWindowStyle, left, top, width,
-                               height, nullptr, nullptr, instance, nullptr);
-    if (!g_window) {
-        if (SUCCEEDED(com)) CoUninitialize();
-        return 0;
-    }
+    g_ui.window = CreateWindowExW(0, kWindowClass, TrF(L"{0} 安装", kProductName).c_str(), kWindowStyle, left, top,
+                                  width, height, nullptr, nullptr, instance, nullptr);
+    if (!g_ui.window) return 0;
 
     CreateInstallerFonts();
     const int needed = CheckboxClientWidth();
@@ -417,36 +401,33 @@ int RunInstallerWindow(HINSTANCE instance) {
         RECT wider{0, 0, needed, Px(380)};
         AdjustWindowRectExForDpi(&wider, kWindowStyle, FALSE, 0, systemDpi);
         const int widerWidth = wider.right - wider.left;
-        SetWindowPos(g_window, nullptr, work.left + (work.right - work.left - widerWidth) / 2, top, widerWidth, height,
-                     SWP_NOACTIVATE | SWP_NOZORDER);
+        SetWindowPos(g_ui.window, nullptr, work.left + (work.right - work.left - widerWidth) / 2, top, widerWidth,
+                     height, SWP_NOACTIVATE | SWP_NOZORDER);
     }
     const BOOL dark = TRUE;
-    DwmSetWindowAttribute(g_window, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof(dark));
+    DwmSetWindowAttribute(g_ui.window, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof(dark));
 
-    g_boxes[0] = MakeControl(instance, kDesktopBoxId, Tr(L"在桌面创建快捷方式"));
-    g_boxes[1] = MakeControl(instance, kDefaultBoxId, Tr(L"设为默认看图软件（会弹出系统窗口，请选「Quillmere」）"));
-    g_boxes[2] = MakeControl(instance, kOpenBoxId, Tr(L"安装完成后打开"));
-    g_primary = MakeControl(instance, kPrimaryButtonId, Tr(L"安装"));
-    g_secondary = MakeControl(instance, kSecondaryButtonId, Tr(L"取消"));
+    g_ui.boxes[0] = MakeControl(instance, kDesktopBoxId, Tr(L"在桌面创建快捷方式"));
+    g_ui.boxes[1] = MakeControl(instance, kDefaultBoxId, Tr(L"设为默认看图软件（会弹出系统窗口，请选「Quillmere」）"));
+    g_ui.boxes[2] = MakeControl(instance, kOpenBoxId, Tr(L"安装完成后打开"));
+    g_ui.primary = MakeControl(instance, kPrimaryButtonId, Tr(L"安装"));
+    g_ui.secondary = MakeControl(instance, kSecondaryButtonId, Tr(L"取消"));
     const bool desktopShortcut = FileExists(SetupDesktopShortcutPath()) || FileExists(LegacyDesktopShortcutPath());
-    SetWindowLongPtrW(g_boxes[0], GWLP_USERDATA, (!g_alreadyInstalled || desktopShortcut) ? 1 : 0);
-    SetWindowLongPtrW(g_boxes[1], GWLP_USERDATA, g_alreadyInstalled ? 0 : 1);
-    SetWindowLongPtrW(g_boxes[2], GWLP_USERDATA, 1);
+    SetWindowLongPtrW(g_ui.boxes[0], GWLP_USERDATA, (!g_ui.alreadyInstalled || desktopShortcut) ? 1 : 0);
+    SetWindowLongPtrW(g_ui.boxes[1], GWLP_USERDATA, g_ui.alreadyInstalled ? 0 : 1);
+    SetWindowLongPtrW(g_ui.boxes[2], GWLP_USERDATA, 1);
 
     LayoutInstaller();
     SetInstallerState(InstallerState::Ready);
-    ShowWindow(g_window, SW_SHOWNORMAL);
-    SetFocus(g_primary);
+    ShowWindow(g_ui.window, SW_SHOWNORMAL);
+    SetFocus(g_ui.primary);
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageW(g_window, &msg)) continue;  // Tab moves among the five controls
+        if (IsDialogMessageW(g_ui.window, &msg)) continue;  // Tab moves among the five controls
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    for (HFONT* font : {&g_titleFont, &g_bodyFont, &g_boxFont, &g_buttonFont, &g_smallFont}) DeleteFont(*font);
-    if (g_icon) DestroyIcon(g_icon);
-    DeleteObject(g_background);
-    if (SUCCEEDED(com)) CoUninitialize();
+    g_ui = {};  // the window is gone: its fonts, icon and brush go with its values
     return 0;
 }

@@ -1,6 +1,6 @@
 // The installer's one small dark window: title, subtitle, three option boxes, the
 // install folder, a status line and two buttons, all drawn with GDI. Its values
-// live in process-wide variables of the one UI thread.
+// live in one process-wide record of the one UI thread.
 #pragma once
 
 #include <windows.h>

@@ -12,7 +12,7 @@
 #include "app/ui/card_dialog.h"
 #include "app/ui/draw.h"
 #include "app/ui/ui_hooks.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"
 #include "system/install.h"

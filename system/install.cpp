@@ -3,7 +3,7 @@
 #include <shlobj.h>
 
 #include "app/i18n/translate.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "system/default_viewer.h"
 #include "system/install_locations.h"

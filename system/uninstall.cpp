@@ -4,7 +4,7 @@
 #include <knownfolders.h>
 
 #include "app/i18n/translate.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "system/install.h"
 #include "system/install_locations.h"

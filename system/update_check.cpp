@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "system/update_crypto.h"
 #include "system/update_manifest.h"
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr DWORD kChunkBytes = 65536;
-
-struct InternetHandle {
-    HINTERNET h = nullptr;
-    ~InternetHandle() {
-        if (h) WinHttpCloseHandle(h);
-    }
-};
 
 uint64_t NowUnixSeconds() {
     FILETIME ft;
@@ -103,34 +97,32 @@ int HttpGet(const Ctx& ctx, std::string_view url, uint64_t limit, const ChunkSin
     if (!ResolveUpdateUrl(ctx, url, parts)) return kHttpNetError;
     std::wstring agent = L"Quillmere/" + ctx.currentVersion;
     bool test = !ctx.testBase.empty();
-    InternetHandle session;
+    UniqueWinHttp session;
     if (test) {
-        session.h = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+        session.reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0));
     } else {
-        session.h = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
-                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
-        if (!session.h)
-            session.h = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+        session.reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+        if (!session)
+            session.reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     }
-    if (!session.h) return kHttpNetError;
-    WinHttpSetTimeouts(session.h, 10000, 10000, 15000, 30000);
-    InternetHandle connection;
-    connection.h = WinHttpConnect(session.h, parts.host.c_str(), parts.port, 0);
-    if (!connection.h) return kHttpNetError;
-    InternetHandle request;
+    if (!session) return kHttpNetError;
+    WinHttpSetTimeouts(session.get(), 10000, 10000, 15000, 30000);
+    UniqueWinHttp connection(WinHttpConnect(session.get(), parts.host.c_str(), parts.port, 0));
+    if (!connection) return kHttpNetError;
     DWORD flags = WINHTTP_FLAG_REFRESH | (parts.secure ? WINHTTP_FLAG_SECURE : 0);
-    request.h = WinHttpOpenRequest(connection.h, L"GET", parts.path.c_str(), nullptr,
-                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
-    if (!request.h) return kHttpNetError;
-    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+    UniqueWinHttp request(WinHttpOpenRequest(connection.get(), L"GET", parts.path.c_str(), nullptr,
+                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!request) return kHttpNetError;
+    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
                             0) ||
-        !WinHttpReceiveResponse(request.h, nullptr))
+        !WinHttpReceiveResponse(request.get(), nullptr))
         return kHttpNetError;
     DWORD status = 0;
     DWORD statusSize = sizeof status;
-    if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX))
         status = 0;
     if (status == 404) return kHttpNotFound;
@@ -140,7 +132,7 @@ int HttpGet(const Ctx& ctx, std::string_view url, uint64_t limit, const ChunkSin
     for (;;) {
         if (ctx.stopEvent && WaitForSingleObject(ctx.stopEvent, 0) == WAIT_OBJECT_0) return kHttpStopped;
         DWORD got = 0;
-        if (!WinHttpReadData(request.h, buffer.data(), kChunkBytes, &got)) return kHttpNetError;
+        if (!WinHttpReadData(request.get(), buffer.data(), kChunkBytes, &got)) return kHttpNetError;
         if (got == 0) return kHttpComplete;
         total += got;
         if (total > limit) return kHttpTooLong;

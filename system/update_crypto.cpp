@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "system/update_manifest.h"
 #include "update_build_settings.h"
 

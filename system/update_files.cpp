@@ -9,13 +9,6 @@ namespace {
 
 constexpr uint64_t kMaxAttemptsCount = 1000;
 
-struct FindHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~FindHandle() {
-        if (h != INVALID_HANDLE_VALUE) FindClose(h);
-    }
-};
-
 }  // namespace
 
 const char* StartupOutcomeWord(StartupOutcome outcome) {
@@ -142,9 +135,8 @@ bool VerifyPendingFile(const Ctx& ctx, const PendingInstall& pending) {
 
 void DeleteUpdateFiles(const Ctx& ctx, const wchar_t* pattern, const std::vector<std::wstring>& keep) {
     WIN32_FIND_DATAW data;
-    FindHandle find;
-    find.h = FindFirstFileW(UpdateFilePath(ctx, pattern).c_str(), &data);
-    if (find.h == INVALID_HANDLE_VALUE) return;
+    UniqueFindHandle find(FindFirstFileW(UpdateFilePath(ctx, pattern).c_str(), &data));
+    if (!find) return;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         bool kept = false;
@@ -152,7 +144,7 @@ void DeleteUpdateFiles(const Ctx& ctx, const wchar_t* pattern, const std::vector
             if (CompareStringOrdinal(name.c_str(), -1, data.cFileName, -1, TRUE) == CSTR_EQUAL) kept = true;
         }
         if (!kept) DeleteFileW(UpdateFilePath(ctx, data.cFileName).c_str());
-    } while (FindNextFileW(find.h, &data));
+    } while (FindNextFileW(find.get(), &data));
 }
 
 StartupOutcome ReconcileUpdateFolder(const Ctx& ctx, std::wstring& detail) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "system/update_decision.h"
 
 inline constexpr wchar_t kCurrentVersion[] = L"0.7.0";

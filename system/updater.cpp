@@ -26,7 +26,7 @@ constexpr double kToastFadeOutAtMs = 3000;
 // Touched by the UI thread only; the thread shares nothing but the stop event.
 struct UpdaterState {
     bool started = false;
-    HANDLE stopEvent = nullptr;  // never closed before the process ends
+    UniqueHandle stopEvent;
     UniqueHandle thread;
     std::wstring toastText;
     double toastStartMs = 0;
@@ -40,7 +40,7 @@ UpdaterState& State() {
 DWORD WINAPI UpdaterThreadMain(void*) {
     SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN);
     UpdaterSchedule schedule;
-    schedule.stopEvent = State().stopEvent;
+    schedule.stopEvent = State().stopEvent.get();
     schedule.autoOn = [] { return IsAutoUpdateOn(); };
     schedule.check = [stop = schedule.stopEvent](bool force) {
         Ctx ctx = MakeUpdateCtx(stop);
@@ -63,8 +63,7 @@ bool CreateInstallerProcess(const std::wstring& path, const std::wstring& comman
         PROCESS_INFORMATION info{};
         if (CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                            folder.c_str(), &startup, &info)) {
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
+            UniqueHandle process(info.hProcess), thread(info.hThread);  // nothing waits for the installer
             return true;
         }
     }
@@ -139,24 +138,30 @@ void StartUpdater() {
     if (ReconcileUpdateFolder(ctx, detail) == StartupOutcome::Updated)
         state.toastText = TrF(L"已更新到 {0}", ctx.currentVersion);
     state.started = true;
-    state.stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    state.stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (state.stopEvent)
         state.thread.reset(CreateThread(nullptr, 0, UpdaterThreadMain, nullptr, 0, nullptr));
 }
 
 void StopUpdater() {
-    if (State().stopEvent) SetEvent(State().stopEvent);
+    if (State().stopEvent) SetEvent(State().stopEvent.get());
 }
 
 void LaunchPendingInstaller() {
     UpdaterState& state = State();
     if (!state.started) return;
-    if (state.stopEvent) SetEvent(state.stopEvent);
+    if (state.stopEvent) SetEvent(state.stopEvent.get());
+    bool threadEnded = true;
     if (state.thread) {
-        WaitForSingleObject(state.thread.get(), 3000);
+        threadEnded = WaitForSingleObject(state.thread.get(), 3000) == WAIT_OBJECT_0;
         state.thread.reset();
     }
-    HandOverPendingInstaller(MakeUpdateCtx(state.stopEvent), IsAutoUpdateOn(), CreateInstallerProcess);
+    HandOverPendingInstaller(MakeUpdateCtx(state.stopEvent.get()), IsAutoUpdateOn(), CreateInstallerProcess);
+    // A thread still running past its wait keeps testing the event (a closed
+    // one would no longer read as "stop"), so the event then lasts until the
+    // process ends.
+    if (threadEnded) state.stopEvent.reset();
+    else state.stopEvent.release();
 }
 
 bool IsUpdatedToastAnimating() {

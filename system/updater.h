@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "system/update_files.h"
 
 int RunUpdateSelfTest(int argc, wchar_t** argv);

@@ -1,5 +1,6 @@
 #include "viewer/app_state.h"
 
+#include "base/scoped_win.h"
 #include "photo/color_management.h"
 #include "viewer/compare.h"
 #include "viewer/slideshow.h"
@@ -79,11 +80,10 @@ void DiscardDeviceResources() {
 bool RefreshDisplayProfile() {
     AppState& app = App();
     std::wstring path;
-    if (HDC dc = GetDC(app.hwnd)) {
+    if (ScopedGetDc dc{app.hwnd}) {
         wchar_t buffer[520] = {};
         DWORD size = 520;
-        if (GetICMProfileW(dc, &size, buffer)) path.assign(buffer);
-        ReleaseDC(app.hwnd, dc);
+        if (GetICMProfileW(dc.get(), &size, buffer)) path.assign(buffer);
     }
     ViewerExtras& viewer = Viewer();
     if (path == viewer.displayProfilePath) return false;

@@ -8,6 +8,7 @@
 #include "app/ui/draw.h"
 #include "app/ui/shortcuts_overlay.h"
 #include "app/ui/ui_overlay.h"
+#include "base/scoped_win.h"
 #include "edit/engine/edit_store.h"
 #include "photo/photo_list.h"
 #include "system/install.h"
@@ -200,9 +201,7 @@ std::wstring ShowOpenPhotoDialog() {
     if (FAILED(dialog->Show(App().hwnd))) return {};  // cancelled, or the dialog could not be shown
     ComPtr<IShellItem> item;
     if (FAILED(dialog->GetResult(&item)) || !item) return {};
-    PWSTR raw = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &raw)) || !raw) return {};
-    std::wstring path(raw);
-    CoTaskMemFree(raw);
-    return path;
+    UniqueCoTaskString path;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, path.put())) || !path) return {};
+    return path.get();
 }

@@ -1,12 +1,12 @@
 #include "viewer/file_op_sink.h"
 
+#include "base/scoped_win.h"
+
 std::wstring ShellItemPath(IShellItem* item) {
     if (!item) return {};
-    PWSTR name = nullptr;
-    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name) return {};
-    std::wstring path(name);
-    CoTaskMemFree(name);
-    return path;
+    UniqueCoTaskString name;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, name.put())) || !name) return {};
+    return name.get();
 }
 
 HRESULT FileOpSink::QueryInterface(REFIID riid, void** out) {

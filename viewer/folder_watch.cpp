@@ -13,7 +13,7 @@
 
 #include "app/ui/draw.h"
 #include "base/messages.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "library/index/file_tracker.h"
 #include "photo/extensions.h"
 #include "photo/photo_list.h"

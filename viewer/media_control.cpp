@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/scoped_win.h"
 #include "viewer/media_session_winrt.h"
 
 void MediaHandoff::Handle(MediaCmd cmd, MediaSessionSource& source) {
@@ -60,8 +61,8 @@ struct MediaQueue {
 };
 
 void MediaControlWorker(MediaQueue* control) {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(hr)) {
+    const ScopedComInit com(COINIT_MULTITHREADED);
+    if (!com) {
         std::lock_guard<std::mutex> lock(control->mutex);
         control->stopped = true;
         control->queue.clear();

@@ -3,6 +3,7 @@
 #include <roapi.h>
 #include <winstring.h>
 
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 
 using Microsoft::WRL::ComPtr;
@@ -78,12 +79,11 @@ private:
 
 MediaCallResult RequestMediaSessionManager(ComPtr<IManager>& manager) {
     manager.Reset();
-    HSTRING className = nullptr;
-    HRESULT hr = WindowsCreateString(kManagerClass, static_cast<UINT32>(wcslen(kManagerClass)), &className);
+    UniqueHString className;
+    HRESULT hr = WindowsCreateString(kManagerClass, static_cast<UINT32>(wcslen(kManagerClass)), className.put());
     if (FAILED(hr)) return Failed(hr, "WindowsCreateString");
     ComPtr<IManagerStatics> statics;
-    hr = RoGetActivationFactory(className, kIidManagerStatics, reinterpret_cast<void**>(statics.GetAddressOf()));
-    WindowsDeleteString(className);
+    hr = RoGetActivationFactory(className.get(), kIidManagerStatics, reinterpret_cast<void**>(statics.GetAddressOf()));
     if (FAILED(hr) || !statics) return Failed(hr, "RoGetActivationFactory");
     ComPtr<IAsyncOperationOf<IManager*>> request;
     hr = statics->RequestAsync(request.GetAddressOf());
@@ -126,9 +126,9 @@ std::wstring FailureLine(const char* call, HRESULT hr) {
 
 MediaSessionQuery QueryCurrentMediaSession() {
     MediaSessionQuery out;
-    const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    if (FAILED(init)) {
-        out.text = FailureLine("CoInitializeEx", init);
+    const ScopedComInit com(COINIT_MULTITHREADED);
+    if (!com) {
+        out.text = FailureLine("CoInitializeEx", com.hr());
         return out;
     }
     {
@@ -147,10 +147,10 @@ MediaSessionQuery QueryCurrentMediaSession() {
             } else if (!session) {
                 out.text = L"No current media session\n";
             } else {
-                HSTRING id = nullptr;
+                UniqueHString id;
                 ComPtr<IPlaybackInfo> info;
                 int32_t status = -1;
-                HRESULT step = session->get_SourceAppUserModelId(&id);
+                HRESULT step = session->get_SourceAppUserModelId(id.put());
                 if (FAILED(step)) {
                     out.ok = false;
                     out.text = FailureLine("SourceAppUserModelId", step);
@@ -160,14 +160,12 @@ MediaSessionQuery QueryCurrentMediaSession() {
                     out.text = FailureLine("GetPlaybackInfo", FAILED(step) ? step : E_POINTER);
                 } else {
                     UINT32 length = 0;
-                    const wchar_t* raw = WindowsGetStringRawBuffer(id, &length);
+                    const wchar_t* raw = WindowsGetStringRawBuffer(id.get(), &length);
                     out.text = L"SourceAppUserModelId: " + std::wstring(raw ? raw : L"", raw ? length : 0) +
                                L"\nPlaybackStatus: " + PlaybackStatusWord(status) + L"\n";
                 }
-                if (id) WindowsDeleteString(id);
             }
         }
     }
-    CoUninitialize();
     return out;
 }

@@ -12,6 +12,7 @@
 #include "app/ui/draw.h"
 #include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
+#include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "photo/display_rotation.h"
 #include "photo/extensions.h"
@@ -95,20 +96,16 @@ bool IsWallpaperFormat(const std::wstring& path) {
 
 bool SetClipboardBytes(uint32_t format, const void* data, uint64_t byteCount) {
     if (byteCount > SIZE_MAX) return false;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(byteCount));
+    UniqueHGlobal block(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(byteCount)));
     if (!block) return false;
-    void* target = GlobalLock(block);
-    if (!target) {
-        GlobalFree(block);
-        return false;
+    {
+        ScopedGlobalLock target(block.get());
+        if (!target) return false;
+        if (byteCount) std::memcpy(target.get(), data, static_cast<size_t>(byteCount));
     }
-    if (byteCount) std::memcpy(target, data, static_cast<size_t>(byteCount));
-    GlobalUnlock(block);
-    if (!SetClipboardData(format, block)) {
-        GlobalFree(block);
-        return false;
-    }
-    return true;  // the clipboard owns the block now
+    if (!SetClipboardData(format, block.get())) return false;
+    block.release();  // the clipboard owns the block now
+    return true;
 }
 
 void CopyImageToClipboard() {
@@ -141,11 +138,10 @@ void CopyPathToClipboard() {
 void RevealInExplorer() {
     const std::wstring path = CurrentPath();
     if (path.empty()) return;
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)) || !list) return;
+    UniquePidl list;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, list.put(), 0, nullptr)) || !list) return;
     if (App().fullscreen) ToggleFullscreen(false);
-    SHOpenFolderAndSelectItems(list, 0, nullptr, 0);
-    CoTaskMemFree(list);
+    SHOpenFolderAndSelectItems(list.get(), 0, nullptr, 0);
 }
 
 void OpenWithDialog() {
@@ -216,23 +212,25 @@ void RotateDisplay(int quarterTurns) {
 }
 
 void EnableDarkMenus() {
-    HMODULE theme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    UniqueModule theme(LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!theme) return;
     // Undocumented exports, looked up by ordinal: the preferred popup-menu
     // appearance (2 forces dark) and the step that applies it. Either may be
     // missing on older systems; then the menus simply stay light.
     using SetAppModeFn = int(WINAPI*)(int);
     using FlushMenuThemesFn = void(WINAPI*)();
-    auto setMode = reinterpret_cast<SetAppModeFn>(reinterpret_cast<void*>(GetProcAddress(theme, MAKEINTRESOURCEA(135))));
-    auto flush = reinterpret_cast<FlushMenuThemesFn>(reinterpret_cast<void*>(GetProcAddress(theme, MAKEINTRESOURCEA(136))));
+    auto setMode =
+        reinterpret_cast<SetAppModeFn>(reinterpret_cast<void*>(GetProcAddress(theme.get(), MAKEINTRESOURCEA(135))));
+    auto flush =
+        reinterpret_cast<FlushMenuThemesFn>(reinterpret_cast<void*>(GetProcAddress(theme.get(), MAKEINTRESOURCEA(136))));
     if (!setMode && !flush) {
         // Neither export exists (older systems, Wine): nothing of the library is
         // in use, and a theme library left loaded for nothing still hooks the
         // process's window drawing, so it goes again.
-        FreeLibrary(theme);
         return;
     }
     if (setMode) setMode(2);
     if (flush) flush();
     // The setting lives in the library: it stays loaded for the life of the process.
+    theme.release();
 }

@@ -13,6 +13,7 @@
 
 #include <cwctype>
 
+#include "base/scoped_win.h"
 #include "viewer/file_op_sink.h"
 #include "viewer/file_operations.h"
 
@@ -33,20 +34,10 @@ uint64_t Ticks(const FILETIME& time) {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-struct CoTaskString {
-    PWSTR text = nullptr;
-    ~CoTaskString() { CoTaskMemFree(text); }
-};
-
-struct PidlOwner {
-    PITEMID_CHILD pidl = nullptr;
-    ~PidlOwner() { CoTaskMemFree(pidl); }
-};
-
 std::wstring StrRetText(STRRET& value, PCUITEMID_CHILD pidl) {
-    CoTaskString text;
-    if (FAILED(StrRetToStrW(&value, pidl, &text.text)) || !text.text) return {};
-    return text.text;
+    UniqueCoTaskString text;
+    if (FAILED(StrRetToStrW(&value, pidl, text.put())) || !text) return {};
+    return text.get();
 }
 
 // A Recycle Bin item and what is needed to act on it by either road.
@@ -201,12 +192,12 @@ bool ShellFileOperations::ListByItems(IShellItem* bin, std::vector<RecycleBinIte
         ComPtr<IShellItem2> item2;
         if (FAILED(item.As(&item2))) continue;
         RecycleBinItem entry;
-        CoTaskString from, name, ext;
-        if (FAILED(item2->GetString(kDisplacedFrom, &from.text)) || !from.text) continue;
-        if (FAILED(item2->GetDisplayName(SIGDN_PARENTRELATIVEEDITING, &name.text)) || !name.text) continue;
-        entry.fromFolder = from.text;
-        entry.name = name.text;
-        if (SUCCEEDED(item2->GetString(PKEY_FileExtension, &ext.text)) && ext.text) entry.extension = ext.text;
+        UniqueCoTaskString from, name, ext;
+        if (FAILED(item2->GetString(kDisplacedFrom, from.put())) || !from) continue;
+        if (FAILED(item2->GetDisplayName(SIGDN_PARENTRELATIVEEDITING, name.put())) || !name) continue;
+        entry.fromFolder = from.get();
+        entry.name = name.get();
+        if (SUCCEEDED(item2->GetString(PKEY_FileExtension, ext.put())) && ext) entry.extension = ext.get();
         FILETIME deleted{};
         if (SUCCEEDED(item2->GetFileTime(kDisplacedDate, &deleted))) entry.deleted = Ticks(deleted);
         items.push_back(std::move(entry));
@@ -218,14 +209,10 @@ bool ShellFileOperations::ListByItems(IShellItem* bin, std::vector<RecycleBinIte
 bool ShellFileOperations::ListByFolder(std::vector<RecycleBinItem>& items) {
     ComPtr<IShellFolder> desktop;
     if (FAILED(SHGetDesktopFolder(&desktop))) return false;
-    PIDLIST_ABSOLUTE binPidl = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &binPidl))) return false;
-    struct AbsolutePidl {
-        PIDLIST_ABSOLUTE pidl;
-        ~AbsolutePidl() { CoTaskMemFree(pidl); }
-    } binOwner{binPidl};
+    UniquePidl binPidl;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, binPidl.put()))) return false;
     ComPtr<IShellFolder2> folder;
-    if (FAILED(desktop->BindToObject(binPidl, nullptr, IID_PPV_ARGS(&folder)))) return false;
+    if (FAILED(desktop->BindToObject(binPidl.get(), nullptr, IID_PPV_ARGS(&folder)))) return false;
     ComPtr<IEnumIDList> children;
     if (folder->EnumObjects(owner_, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &children) != S_OK ||
         !children)
@@ -249,46 +236,43 @@ bool ShellFileOperations::ListByFolder(std::vector<RecycleBinItem>& items) {
     }
 
     for (int guard = 0; guard < 1'000'000; ++guard) {
-        PidlOwner child;
-        if (children->Next(1, &child.pidl, nullptr) != S_OK || !child.pidl) break;
+        UniqueChildPidl child;
+        if (children->Next(1, child.put(), nullptr) != S_OK || !child) break;
         RecycleBinItem entry;
-        VARIANT value;
-        VariantInit(&value);
+        ScopedVariant value;
         SHCOLUMNID fromId{kDisplacedGuid, 2};
-        if (SUCCEEDED(folder->GetDetailsEx(child.pidl, &fromId, &value)) && value.vt == VT_BSTR && value.bstrVal)
-            entry.fromFolder = value.bstrVal;
-        VariantClear(&value);
+        if (SUCCEEDED(folder->GetDetailsEx(child.get(), &fromId, value.put())) && value->vt == VT_BSTR &&
+            value->bstrVal)
+            entry.fromFolder = value->bstrVal;
         SHELLDETAILS details{};
         if (entry.fromFolder.empty() && fromColumn >= 0 &&
-            SUCCEEDED(folder->GetDetailsOf(child.pidl, static_cast<UINT>(fromColumn), &details)))
-            entry.fromFolder = StrRetText(details.str, child.pidl);
+            SUCCEEDED(folder->GetDetailsOf(child.get(), static_cast<UINT>(fromColumn), &details)))
+            entry.fromFolder = StrRetText(details.str, child.get());
         if (entry.fromFolder.empty()) continue;
 
         STRRET nameRet{};
-        if (SUCCEEDED(folder->GetDisplayNameOf(child.pidl, SHGDN_INFOLDER | SHGDN_FOREDITING, &nameRet)))
-            entry.name = StrRetText(nameRet, child.pidl);
+        if (SUCCEEDED(folder->GetDisplayNameOf(child.get(), SHGDN_INFOLDER | SHGDN_FOREDITING, &nameRet)))
+            entry.name = StrRetText(nameRet, child.get());
         if (entry.name.empty()) continue;
 
         SHCOLUMNID dateId{kDisplacedGuid, 3};
-        if (SUCCEEDED(folder->GetDetailsEx(child.pidl, &dateId, &value)) && value.vt == VT_DATE) {
+        if (SUCCEEDED(folder->GetDetailsEx(child.get(), &dateId, value.put())) && value->vt == VT_DATE) {
             SYSTEMTIME utc{};
             FILETIME ft{};
-            if (VariantTimeToSystemTime(value.date, &utc) && SystemTimeToFileTime(&utc, &ft)) entry.deleted = Ticks(ft);
+            if (VariantTimeToSystemTime(value->date, &utc) && SystemTimeToFileTime(&utc, &ft)) entry.deleted = Ticks(ft);
         }
-        VariantClear(&value);
         if (entry.deleted == 0 && dateColumn >= 0 &&
-            SUCCEEDED(folder->GetDetailsOf(child.pidl, static_cast<UINT>(dateColumn), &details)))
-            entry.deleted = LocalDateTicks(StrRetText(details.str, child.pidl));
+            SUCCEEDED(folder->GetDetailsOf(child.get(), static_cast<UINT>(dateColumn), &details)))
+            entry.deleted = LocalDateTicks(StrRetText(details.str, child.get()));
 
         BinItem held;
         // From the full ID list: not every shell offers SHCreateItemWithParent.
-        if (PIDLIST_ABSOLUTE full = ILCombine(binPidl, child.pidl)) {
-            SHCreateItemFromIDList(full, IID_PPV_ARGS(&held.item));
-            CoTaskMemFree(full);
-        }
+        if (UniquePidl full{ILCombine(binPidl.get(), child.get())})
+            SHCreateItemFromIDList(full.get(), IID_PPV_ARGS(&held.item));
         held.parent = folder;
-        const UINT size = ILGetSize(reinterpret_cast<PCUIDLIST_RELATIVE>(child.pidl));
-        held.childPidl.assign(reinterpret_cast<const BYTE*>(child.pidl), reinterpret_cast<const BYTE*>(child.pidl) + size);
+        const UINT size = ILGetSize(reinterpret_cast<PCUIDLIST_RELATIVE>(child.get()));
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(child.get());
+        held.childPidl.assign(bytes, bytes + size);
         items.push_back(std::move(entry));
         bin_.push_back(std::move(held));
     }
@@ -305,12 +289,12 @@ bool ShellFileOperations::InvokeRestore(const BinItem& held) {
     }
     if (!menu && held.item) held.item->BindToHandler(nullptr, BHID_SFUIObject, IID_PPV_ARGS(&menu));
     if (!menu) return false;
-    HMENU popup = CreatePopupMenu();
+    UniqueMenu popup(CreatePopupMenu());
     if (!popup) return false;
     constexpr UINT kFirst = 1;
     bool invoked = false;
-    if (SUCCEEDED(menu->QueryContextMenu(popup, 0, kFirst, 0x7FFF, CMF_NORMAL))) {
-        const int count = GetMenuItemCount(popup);
+    if (SUCCEEDED(menu->QueryContextMenu(popup.get(), 0, kFirst, 0x7FFF, CMF_NORMAL))) {
+        const int count = GetMenuItemCount(popup.get());
         for (int i = 0; i < count && !invoked; ++i) {
             wchar_t text[256] = {};
             MENUITEMINFOW info{};
@@ -318,7 +302,7 @@ bool ShellFileOperations::InvokeRestore(const BinItem& held) {
             info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE;
             info.dwTypeData = text;
             info.cch = 255;
-            if (!GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &info) || info.wID < kFirst) continue;
+            if (!GetMenuItemInfoW(popup.get(), static_cast<UINT>(i), TRUE, &info) || info.wID < kFirst) continue;
             const UINT offset = info.wID - kFirst;
             wchar_t verb[64] = {};
             const bool verbMatches =
@@ -337,7 +321,6 @@ bool ShellFileOperations::InvokeRestore(const BinItem& held) {
             invoked = SUCCEEDED(menu->InvokeCommand(&invoke));
         }
     }
-    DestroyMenu(popup);
     return invoked;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "viewer/app_state.h"
 

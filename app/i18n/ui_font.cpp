@@ -1,25 +1,11 @@
 #include "app/i18n/ui_font.h"
 
 #include "app/i18n/ui_language.h"
+#include "base/scoped_win.h"
 
 #include <windows.h>
 
 namespace {
-
-// The screen device context, released on every path.
-class ScreenDc {
-public:
-    ScreenDc() : dc_(GetDC(nullptr)) {}
-    ~ScreenDc() {
-        if (dc_) ReleaseDC(nullptr, dc_);
-    }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
 
 int CALLBACK FontFamilyFoundProc(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -27,8 +13,8 @@ int CALLBACK FontFamilyFoundProc(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPA
 }
 
 bool SegoeVariableInstalled() {
-    ScreenDc screen;
-    if (!screen.get()) return false;
+    ScopedGetDc screen(nullptr);
+    if (!screen) return false;
     LOGFONTW font{};
     font.lfCharSet = DEFAULT_CHARSET;
     constexpr wchar_t kFace[] = L"Segoe UI Variable Text";

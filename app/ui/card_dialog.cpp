@@ -11,6 +11,7 @@
 #include "app/i18n/ui_font.h"
 #include "app/i18n/ui_language.h"
 #include "base/messages.h"
+#include "base/scoped_win.h"
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
@@ -22,24 +23,6 @@ CardDialogSpec::CardDialogSpec() : okLabel(Tr(L"好")), cancelLabel(Tr(L"取消"
 
 namespace {
 
-// Owner of a GDI font.
-class GdiFont {
-public:
-    GdiFont() = default;
-    GdiFont(const GdiFont&) = delete;
-    GdiFont& operator=(const GdiFont&) = delete;
-    ~GdiFont() { reset(); }
-    HFONT get() const { return font_; }
-    void reset(HFONT font = nullptr) {
-        if (font_) DeleteObject(font_);
-        font_ = font;
-    }
-    HFONT release() { return std::exchange(font_, nullptr); }
-
-private:
-    HFONT font_ = nullptr;
-};
-
 struct CardState {
     bool open = false;
     bool closing = false;
@@ -48,9 +31,9 @@ struct CardState {
     int hover = 0;
     HWND edit = nullptr;
     WNDPROC editProc = nullptr;
-    GdiFont font;
+    UniqueFont font;
     float fontScale = 0;
-    HBRUSH fieldBrush = nullptr;  // kept for the life of the process
+    UniqueBrush fieldBrush;  // made on first use, kept for the life of the process
 };
 
 CardState& Card() {
@@ -401,10 +384,10 @@ void LayoutCardEdit() {
 
 LRESULT CardEditColors(HDC dc) {
     CardState& c = Card();
-    if (!c.fieldBrush) c.fieldBrush = CreateSolidBrush(RGB(28, 28, 31));
+    if (!c.fieldBrush) c.fieldBrush.reset(CreateSolidBrush(RGB(28, 28, 31)));
     SetTextColor(dc, RGB(240, 240, 240));
     SetBkColor(dc, RGB(28, 28, 31));
-    return reinterpret_cast<LRESULT>(c.fieldBrush);
+    return reinterpret_cast<LRESULT>(c.fieldBrush.get());
 }
 
 bool IsCardOpen() { return Card().open; }

@@ -4,7 +4,10 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <optional>
+
 #include "app/ui/draw.h"
+#include "base/scoped_win.h"
 #include "photo/photo_list.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
@@ -162,7 +165,7 @@ protected:
 
     // One device for the suite: creating one costs about a second under Wine.
     static void SetUpTestSuite() {
-        co_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        com_.emplace(COINIT_APARTMENTTHREADED);
         ComPtr<IWICImagingFactory> wic;
         ComPtr<ID2D1Factory1> factory;
         D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
@@ -184,7 +187,7 @@ protected:
         whiteBrush_.Reset();
         target_.Reset();
         bitmap_.Reset();
-        if (co_) CoUninitialize();
+        com_.reset();
     }
 
     void SetUp() override {
@@ -249,7 +252,7 @@ protected:
         double chromeAlpha = 1, infoPanelT = 0;
         float dpiScale = 1;
     } saved_;
-    static inline bool co_ = false;
+    static inline std::optional<ScopedComInit> com_;
     static inline ComPtr<IWICBitmap> bitmap_;
     static inline ComPtr<ID2D1RenderTarget> target_;
     static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;

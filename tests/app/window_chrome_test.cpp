@@ -5,8 +5,10 @@
 #include <wrl/client.h>
 
 #include <functional>
+#include <optional>
 
 #include "app/caption_buttons.h"
+#include "base/scoped_win.h"
 #include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;
@@ -341,7 +343,7 @@ protected:
     static constexpr UINT kWidth = 200, kHeight = 40;
 
     static void SetUpTestSuite() {
-        comInitialized_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        com_.emplace(COINIT_APARTMENTTHREADED);
         ComPtr<IWICImagingFactory> wic;
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))))
             return;
@@ -360,7 +362,7 @@ protected:
         target_.Reset();
         factory_.Reset();
         bitmap_.Reset();
-        if (comInitialized_) CoUninitialize();
+        com_.reset();
     }
     void SetUp() override {
         if (!target_) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
@@ -397,7 +399,7 @@ protected:
     static inline ComPtr<ID2D1Factory1> factory_;
     static inline ComPtr<ID2D1RenderTarget> target_;
     static inline ComPtr<ID2D1SolidColorBrush> brush_;
-    static inline bool comInitialized_ = false;
+    static inline std::optional<ScopedComInit> com_;
 };
 
 TEST_F(CaptionButtonsDevice, HoveredCloseIsRedAndGlyphsAreWhite) {

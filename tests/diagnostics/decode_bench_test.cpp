@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "diagnostics/self_test_report.h"
 #include "tests/diagnostics/decoder_probe.h"
@@ -148,11 +148,9 @@ TEST(DecodeBench, ExactBytesOfEachPart) {
 class DecodeBenchRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        com_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         ASSERT_TRUE(work_.ok());
     }
     void TearDown() override {
-        if (SUCCEEDED(com_)) CoUninitialize();
         work_.CleanUp();  // the files first, then the subfolders, then the work folder
         for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
         RemoveDirectoryW(work_.path().c_str());
@@ -164,7 +162,7 @@ protected:
         return path;
     }
 
-    HRESULT com_ = E_FAIL;
+    ScopedComInit com_{COINIT_APARTMENTTHREADED};
     std::vector<std::wstring> folders_;
     TestWorkFolder work_{UniqueName()};
 };

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "tests/diagnostics/decoder_probe.h"
 #include "support/temp_data_dir.h"
 
@@ -202,13 +202,14 @@ TEST(SelfTestMeasurements, MeasureRegionBrightnessOfAFile) {
     std::wstring path = work.File(L"grey.bmp");
     ASSERT_TRUE(WriteFileBytes(path, bmp));
 
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory));
-    double whole = MeasureRegionBrightness(factory.Get(), path, 0, 0, 1, 1);
-    double none = MeasureRegionBrightness(factory.Get(), path, 0.5, 0, 0.5, 1);
-    factory.Reset();
-    if (SUCCEEDED(com)) CoUninitialize();
+    double whole = 0, none = 0;
+    {
+        const ScopedComInit com(COINIT_APARTMENTTHREADED);
+        Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory));
+        whole = MeasureRegionBrightness(factory.Get(), path, 0, 0, 1, 1);
+        none = MeasureRegionBrightness(factory.Get(), path, 0.5, 0, 0.5, 1);
+    }
     if (whole == -1 && DecodeProbeIsStandIn()) GTEST_SKIP() << "the decoder is not built in this tree";
     EXPECT_DOUBLE_EQ(whole, 90.0);
     EXPECT_EQ(none, -1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include "base/scoped_win.h"
 #include "support/temp_data_dir.h"
 #include "tests/photo/scratch_folder.h"
 #include "viewer/file_operations.h"
@@ -43,7 +44,7 @@ uint64_t SystemNow() {
 }
 
 TEST(UndoSelfTest, RecyclesCopiesBringsThemBackAndLeavesTheUsersUndoLogAsItWas) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
     TempDataDir data;
     ScratchFolder source;
     wchar_t temp[MAX_PATH + 1] = {};
@@ -78,7 +79,6 @@ TEST(UndoSelfTest, RecyclesCopiesBringsThemBackAndLeavesTheUsersUndoLogAsItWas) 
                   "复制 0 张；删除 ok=0 进回收站=0 删掉 0 张（", 0),
               0u);
     UndoList() = savedList;
-    CoUninitialize();
 }
 
 TEST(UndoSelfTest, ALogThatCannotBeWrittenGivesExitCodeTwo) {

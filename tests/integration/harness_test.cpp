@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "tests/integration/probe_child.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_process.h"
@@ -37,14 +38,14 @@ TEST(Harness, QuotedArgumentsSplitBackUnchanged) {
     };
     std::wstring line = BuildCommandLine(L"C:\\Program Files\\qe\\qe.exe", args);
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(line.c_str(), &argc);
+    UniqueLocalMem<wchar_t*> argvBlock(CommandLineToArgvW(line.c_str(), &argc));
+    wchar_t** argv = argvBlock.get();
     ASSERT_NE(argv, nullptr);
     ASSERT_EQ(argc, static_cast<int>(args.size()) + 1) << Narrow(line);
     EXPECT_EQ(std::wstring(argv[0]), L"C:\\Program Files\\qe\\qe.exe");
     for (size_t i = 0; i < args.size(); ++i) {
         EXPECT_EQ(std::wstring(argv[i + 1]), args[i]) << "argument " << i << " of " << Narrow(line);
     }
-    LocalFree(argv);
 }
 
 TEST(Harness, ChildSeesSetEmptyRemovedAndInheritedVariables) {

@@ -66,26 +66,24 @@ Value ReadValue(const std::wstring& key, const wchar_t* name) {
 // Name and data of every value of a key.
 std::vector<std::pair<std::wstring, std::wstring>> ValuesOf(const std::wstring& key) {
     std::vector<std::pair<std::wstring, std::wstring>> values;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return values;
+    UniqueRegKey opened;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, opened.put()) != ERROR_SUCCESS) return values;
     for (DWORD i = 0;; ++i) {
         wchar_t name[256];
         DWORD nameChars = 256;
         BYTE data[2048] = {};
         DWORD bytes = sizeof(data) - 2;
-        if (RegEnumValueW(opened, i, name, &nameChars, nullptr, nullptr, data, &bytes) != ERROR_SUCCESS) break;
+        if (RegEnumValueW(opened.get(), i, name, &nameChars, nullptr, nullptr, data, &bytes) != ERROR_SUCCESS) break;
         values.emplace_back(name, reinterpret_cast<const wchar_t*>(data));
     }
-    RegCloseKey(opened);
     return values;
 }
 
 bool WriteSmallFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file) return false;
     DWORD written = 0;
-    WriteFile(file, "x", 1, &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), "x", 1, &written, nullptr);
     return written == 1;
 }
 
@@ -235,7 +233,7 @@ protected:
     }
 
     void ExpectShortcut() {
-        HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const ScopedComInit com(COINIT_APARTMENTTHREADED);
         {
             Microsoft::WRL::ComPtr<IShellLinkW> link;
             ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))));
@@ -253,7 +251,6 @@ protected:
             EXPECT_EQ(CompareStringOrdinal(text, -1, installed_.c_str(), -1, TRUE), CSTR_EQUAL) << Narrow(text);
             EXPECT_EQ(icon, 0);
         }
-        if (SUCCEEDED(init)) CoUninitialize();
     }
 
     QeSandbox box_;
@@ -293,11 +290,7 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kJpgOpenWith, L"Other.Image", REG_SZ, L"", 2), ERROR_SUCCESS);
     const std::wstring legacy = programs_ + L"\\镜匣.lnk";
     ASSERT_TRUE(CreateDirectoryW(programs_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    {
-        HANDLE file = CreateFileW(legacy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        CloseHandle(file);
-    }
+    ASSERT_TRUE(UniqueHandle(CreateFileW(legacy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
 
     ExitResult exit = Run(copy_, {L"--install", L"--quiet", L"extra"});
     ASSERT_TRUE(exit.exited);

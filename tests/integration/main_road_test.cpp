@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
@@ -154,7 +155,6 @@ protected:
         ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty())
             << "a \"Velisk\" window of some other run is open; the single-instance rule would hand this test's "
                "starts to it";
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         folder_ = box_.root().MakeSubfolder(L"photos");
         ASSERT_FALSE(folder_.empty());
         for (const Sample& s : kSamples)
@@ -162,8 +162,6 @@ protected:
         ASSERT_TRUE(WriteText(folder_ + L"\\IMG_3.CR3", "raw bytes the viewer never decodes"));
         standInDecoder_ = QeHasStandInDecoder();
     }
-    void TearDown() override { CoUninitialize(); }
-
     void StartViewer(ChildProcess& child, const std::wstring& path, HWND* hwnd) {
         *hwnd = nullptr;
         std::wstring error;
@@ -179,6 +177,7 @@ protected:
         return log && HasEvent(*log, name, file);
     }
 
+    ScopedComInit com_{COINIT_MULTITHREADED};  // for the sample encoder
     QeSandbox box_;
     std::wstring folder_;
     bool standInDecoder_ = false;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "tests/integration/qe_files.h"
 
 namespace {
@@ -81,7 +81,8 @@ int ProbeWindow() {
 
 int RunProbeChild() {
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    UniqueLocalMem<wchar_t*> argvBlock(CommandLineToArgvW(GetCommandLineW(), &argc));
+    wchar_t** argv = argvBlock.get();
     if (!argv) return -1;
     int code = -1;
     if (argc >= 2) {
@@ -96,6 +97,5 @@ int RunProbeChild() {
             code = _wtoi(argv[2]);
         }
     }
-    LocalFree(argv);
     return code;
 }

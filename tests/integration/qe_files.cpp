@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cctype>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ std::wstring TempFolder::MakeSubfolder(const std::wstring& name) const {
 
 bool RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd{};
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (find != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle find(FindFirstFileW((path + L"\\*").c_str(), &fd));
+    if (find) {
         do {
             std::wstring name = fd.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -60,8 +60,7 @@ bool RemoveTree(const std::wstring& path) {
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(child.c_str());
             }
-        } while (FindNextFileW(find, &fd));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &fd));
     }
     RemoveDirectoryW(path.c_str());
     return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;

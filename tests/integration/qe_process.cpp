@@ -90,7 +90,7 @@ bool ChildProcess::Start(const LaunchOptions& options, std::wstring* error) {
         }
         return false;
     }
-    CloseHandle(pi.hThread);
+    UniqueHandle thread(pi.hThread);
     process_.reset(pi.hProcess);
     pid_ = pi.dwProcessId;
     return true;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 
 // One change to the child's environment: a value sets the variable (an empty value
 // still defines it), no value removes it.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/scoped_win.h"
 #include "tests/integration/qe_process.h"
 
 namespace {
@@ -105,9 +106,9 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd) {
     pixels.height = Height(client);
     pixels.argb.resize(static_cast<size_t>(pixels.width) * pixels.height);
 
-    HDC windowDc = GetDC(hwnd);
+    ScopedGetDc windowDc(hwnd);
     if (!windowDc) return std::nullopt;
-    HDC memoryDc = CreateCompatibleDC(windowDc);
+    UniqueDc memoryDc(CreateCompatibleDC(windowDc.get()));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = pixels.width;
@@ -116,18 +117,14 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(windowDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    UniqueBitmap section(CreateDIBSection(windowDc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     bool ok = false;
     if (memoryDc && section) {
-        HGDIOBJ old = SelectObject(memoryDc, section);
-        ok = BitBlt(memoryDc, 0, 0, pixels.width, pixels.height, windowDc, 0, 0, SRCCOPY) != FALSE;
+        ScopedSelectObject selected(memoryDc.get(), section.get());
+        ok = BitBlt(memoryDc.get(), 0, 0, pixels.width, pixels.height, windowDc.get(), 0, 0, SRCCOPY) != FALSE;
         GdiFlush();
         if (ok) std::memcpy(pixels.argb.data(), bits, pixels.argb.size() * sizeof(uint32_t));
-        SelectObject(memoryDc, old);
     }
-    if (section) DeleteObject(section);
-    if (memoryDc) DeleteDC(memoryDc);
-    ReleaseDC(hwnd, windowDc);
     if (!ok) return std::nullopt;
     return pixels;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
@@ -96,17 +97,18 @@ protected:
 
 // The build embeds the built viewer byte for byte and the installer's manifest.
 TEST_F(SetupTest, CarriesTheViewerAndItsManifest) {
-    HMODULE module = LoadLibraryExW(setup_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    ASSERT_NE(module, nullptr);
+    UniqueModule module(
+        LoadLibraryExW(setup_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(module);
     auto resource = [&](const wchar_t* name, const wchar_t* type) {
-        HRSRC found = FindResourceW(module, name, type);
-        HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+        HRSRC found = FindResourceW(module.get(), name, type);
+        HGLOBAL loaded = found ? LoadResource(module.get(), found) : nullptr;
         const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
-        return bytes ? std::string(bytes, SizeofResource(module, found)) : std::string();
+        return bytes ? std::string(bytes, SizeofResource(module.get(), found)) : std::string();
     };
     const std::string carried = resource(L"QEEXE", MAKEINTRESOURCEW(10));
     const std::string manifest = resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    FreeLibrary(module);
+    module.reset();
     EXPECT_TRUE(carried == ReadFileBytes(QeExePath()).value_or("")) << "QEEXE must be the built qe.exe";
     for (const char* part : {"name=\"Velisk.Setup\"", "level=\"asInvoker\"", "PerMonitorV2", "true/pm",
                              "Microsoft.Windows.Common-Controls"}) {
@@ -169,10 +171,10 @@ TEST_F(SetupTest, LockedProgramFileLeavesNoTemporaryFile) {
     const std::wstring target = box_.root().MakeSubfolder(L"locked");
     const std::wstring exe = target + L"\\qe.exe";
     ASSERT_TRUE(PutFile(exe, "old program"));
-    HANDLE held = CreateFileW(exe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    UniqueHandle held(CreateFileW(exe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
     ExitResult exit = RunSetup({L"--quiet", L"--target", target});
-    CloseHandle(held);
+    held.reset();
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 3u);
     EXPECT_FALSE(FileExists(exe + L".new"));

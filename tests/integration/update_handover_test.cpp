@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
@@ -65,18 +66,15 @@ std::string Sha256Hex(const std::string& bytes) {
 
 // Waits for every process whose file name is `name` to end.
 void WaitForProcessesNamed(const wchar_t* name, DWORD timeoutMs) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         if (CompareStringOrdinal(entry.szExeFile, -1, name, -1, TRUE) != CSTR_EQUAL) continue;
-        if (HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-            WaitForSingleObject(process, timeoutMs);
-            CloseHandle(process);
-        }
+        if (UniqueHandle process{OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)})
+            WaitForSingleObject(process.get(), timeoutMs);
     }
-    CloseHandle(snapshot);
 }
 
 class UpdateHandoverTest : public testing::Test {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "support/temp_data_dir.h"
 
 namespace {

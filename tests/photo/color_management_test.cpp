@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 
+#include "base/scoped_win.h"
 #include "photo/metadata.h"
 #include "tests/photo/photo_samples.h"
 
@@ -27,12 +28,10 @@ public:
     }
     std::wstring Write(const std::wstring& name, const std::vector<uint8_t>& bytes) {
         std::wstring full = path_ + name;
-        HANDLE h = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        UniqueHandle h(
+            CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
-        if (h != INVALID_HANDLE_VALUE) {
-            WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-            CloseHandle(h);
-        }
+        if (h) WriteFile(h.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
         files_.push_back(full);
         return full;
     }

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/scoped_win.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-class ComScope {
-public:
-    ComScope() : hr_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(hr_)) CoUninitialize();
-    }
-
-private:
-    HRESULT hr_;
-};
 
 std::vector<GUID> askedClasses;
 bool newerFactoryRegistered = false;
@@ -76,7 +66,7 @@ struct Recorder {
 }  // namespace
 
 TEST(DecodePool, WorkerFactoryFallsBackToTheOriginalImagingFactory) {
-    ComScope com;
+    const ScopedComInit com(COINIT_MULTITHREADED);
     struct Case {
         bool newer, older;
         size_t asked;

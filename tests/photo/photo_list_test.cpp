@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "photo/xmp_sidecar.h"
 #include "tests/photo/scratch_folder.h"
 #include "support/scoped_ui_language.h"
@@ -337,11 +338,13 @@ TEST(PhotoList, FolderListWithRealFilesAndSidecars) {
     std::wstring error;
     ASSERT_TRUE(WriteXmpRatingLabel(folder / L"a.nef", true, 3, true, L"Red", error));
     // b.jpg becomes the older file, so the time order turns the name order round.
-    HANDLE file = CreateFileW((folder / L"b.jpg").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    FILETIME old{0x10000000, 0x01000000};
-    SetFileTime(file, nullptr, nullptr, &old);
-    CloseHandle(file);
+    {
+        UniqueHandle file(
+            CreateFileW((folder / L"b.jpg").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        FILETIME old{0x10000000, 0x01000000};
+        SetFileTime(file.get(), nullptr, nullptr, &old);
+    }
 
     const PhotoListSources sources = SystemPhotoListSources();
     std::vector<PhotoEntry> byName = BuildFolderListWith(folder.path(), {true, false, 0}, sources);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/scoped_win.h"
+
 // The sample folder's path with a trailing backslash, or empty when QE_TEST_PHOTOS is unset.
 inline std::wstring SamplePhotosDir() {
     wchar_t buffer[1024] = {};
@@ -21,12 +23,7 @@ inline std::wstring SamplePhotosDir() {
 class WicForTest {
 public:
     WicForTest() {
-        com_ = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory_));
-    }
-    ~WicForTest() {
-        factory_.Reset();
-        if (SUCCEEDED(com_)) CoUninitialize();
     }
     IWICImagingFactory* Factory() const { return factory_.Get(); }
 
@@ -40,6 +37,6 @@ public:
     }
 
 private:
-    HRESULT com_;
+    ScopedComInit com_{COINIT_MULTITHREADED};  // declared first: the factory goes before the apartment
     Microsoft::WRL::ComPtr<IWICImagingFactory> factory_;
 };

@@ -1,5 +1,6 @@
 #include "photo/xmp_sidecar.h"
 
+#include "base/scoped_win.h"
 #include "tests/photo/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +50,13 @@ FILETIME LastWrite(const std::wstring& path) {
 }
 
 void SetOldLastWrite(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
     FILETIME old{};  // 2001-01-01
     old.dwHighDateTime = 0x01C07385;
     old.dwLowDateTime = 0xC89DC000;
-    SetFileTime(file, nullptr, nullptr, &old);
-    CloseHandle(file);
+    SetFileTime(file.get(), nullptr, nullptr, &old);
 }
 
 bool SameTime(const FILETIME& a, const FILETIME& b) {
@@ -289,11 +289,11 @@ TEST_F(Sidecar, LockedSidecarGivesTheReadMessage) {
     const std::wstring jpg = Photo(L"e.jpg");
     const std::wstring xmp = dir / L"e.jpg.xmp";
     ASSERT_TRUE(WriteBytes(xmp, kTemplate));
-    HANDLE lock = CreateFileW(xmp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    UniqueHandle lock(CreateFileW(xmp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
     EXPECT_FALSE(WriteXmpRatingLabel(jpg, true, 1, false, L"", error));
     EXPECT_EQ(error, kReadError);
-    CloseHandle(lock);
+    lock.reset();
     EXPECT_EQ(ReadBytes(xmp), kTemplate);
 }
 
@@ -318,13 +318,13 @@ TEST_F(Sidecar, FailedWritesKeepTheOldFileAndLeaveNoTemporary) {
     const std::wstring h = Photo(L"h.jpg");
     const std::wstring xmp = dir / L"h.jpg.xmp";
     ASSERT_TRUE(WriteBytes(xmp, kForeign));
-    HANDLE reader = CreateFileW(xmp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    UniqueHandle reader(CreateFileW(xmp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
     error.clear();
     EXPECT_FALSE(WriteXmpRatingLabel(h, true, 5, false, L"", error));
     EXPECT_EQ(error, kWriteError);
-    CloseHandle(reader);
+    reader.reset();
     EXPECT_EQ(ReadBytes(xmp), kForeign);
     EXPECT_FALSE(PathExists(xmp + L".tmp"));
 }

@@ -6,16 +6,16 @@
 #include <shellapi.h>
 
 #include "app/i18n/translate.h"
+#include "base/scoped_win.h"
 
 namespace {
 
 std::vector<std::wstring> Split(const std::wstring& commandLine) {
     std::vector<std::wstring> out;
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(commandLine.c_str(), &argc);
+    UniqueLocalMem<wchar_t*> argv(CommandLineToArgvW(commandLine.c_str(), &argc));
     if (!argv) return out;
-    for (int i = 0; i < argc; ++i) out.emplace_back(argv[i]);
-    LocalFree(argv);
+    for (int i = 0; i < argc; ++i) out.emplace_back(argv.get()[i]);
     return out;
 }
 

@@ -6,14 +6,15 @@
 #include <iterator>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 
 namespace {
 
 void RemoveTree(const std::wstring& dir) {
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &found));
+    if (find) {
         do {
             std::wstring name = found.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -24,8 +25,7 @@ void RemoveTree(const std::wstring& dir) {
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(child.c_str());
             }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &found));
     }
     RemoveDirectoryW(dir.c_str());
 }

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include "base/scoped_win.h"
 #include "photo/scratch_folder.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(InstallLocations, InstalledPathsEndWithTheirFixedNames) {
 }
 
 TEST(InstallLocations, ShortcutTargetsTheProgramWithItsFirstIcon) {
-    HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
     {
         ScratchFolder folder;
         const std::wstring link = folder / L"Quillmere.lnk";
@@ -73,7 +74,6 @@ TEST(InstallLocations, ShortcutTargetsTheProgramWithItsFirstIcon) {
         EXPECT_TRUE(SamePathIgnoringCase(text, target));
         EXPECT_EQ(icon, 0);
     }
-    if (SUCCEEDED(init)) CoUninitialize();
 }
 
 }  // namespace

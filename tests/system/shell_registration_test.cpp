@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "photo/extensions.h"
 #include "support/scoped_ui_language.h"
 
@@ -86,18 +87,18 @@ public:
     ScratchRegistryRoot() {
         path_ = L"Software\\QeTest\\reg-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(GetTickCount64());
-        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.put(), nullptr);
     }
     ~ScratchRegistryRoot() {
-        if (key_) RegCloseKey(key_);
+        key_.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QeTest");  // only when no other run left keys
     }
-    HKEY get() const { return key_; }
+    HKEY get() const { return key_.get(); }
 
 private:
     std::wstring path_;
-    HKEY key_ = nullptr;
+    UniqueRegKey key_;
 };
 
 struct ReadValue {
@@ -122,10 +123,8 @@ ReadValue Read(HKEY root, const std::wstring& key, const std::wstring& name) {
 }
 
 bool KeyExists(HKEY root, const std::wstring& key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
+    UniqueRegKey opened;
+    return RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
 }
 
 std::wstring ThisProgram() {
@@ -159,12 +158,11 @@ TEST(ShellRegistration, WritesEveryRowAndRemovesOnlyItsOwnValues) {
         else EXPECT_EQ(value.number, row.number);
     }
     // The extension keys hold exactly the other program's value and ours.
-    HKEY jpg = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(root.get(), jpgOpenWith.c_str(), 0, KEY_READ, &jpg), ERROR_SUCCESS);
+    UniqueRegKey jpg;
+    ASSERT_EQ(RegOpenKeyExW(root.get(), jpgOpenWith.c_str(), 0, KEY_READ, jpg.put()), ERROR_SUCCESS);
     DWORD values = 0;
-    RegQueryInfoKeyW(jpg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                     nullptr);
-    RegCloseKey(jpg);
+    RegQueryInfoKeyW(jpg.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                     nullptr, nullptr);
     EXPECT_EQ(values, 2u);
 
     UnregisterApplicationUnder(root.get());

@@ -75,14 +75,12 @@ TEST(HandOverPendingInstaller, StartsTheVerifiedFileWhileHoldingIt) {
     bool started = HandOverPendingInstaller(ctx, true, [&](const std::wstring& path, const std::wstring& line,
                                                            const std::wstring& folder) {
         calls = {path, line, folder};
-        HANDLE w = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        writable = w != INVALID_HANDLE_VALUE;
-        if (writable) CloseHandle(w);
+        writable = static_cast<bool>(
+            UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr)));
         deletable = DeleteFileW(path.c_str()) != 0;
-        HANDLE r = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        readable = r != INVALID_HANDLE_VALUE;
-        if (readable) CloseHandle(r);
+        readable = static_cast<bool>(
+            UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)));
         return true;
     });
     EXPECT_TRUE(started);
@@ -111,16 +109,16 @@ TEST(HandOverPendingInstaller, AutoOffStartsNothingAndCountsNothing) {
 
 TEST(RunUpdaterSchedule, ChecksOnlyWhileAutoIsOnAndForcesOnlyTheFirst) {
     for (bool on : {false, true}) {
-        HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        ASSERT_NE(stop, nullptr);
+        UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(stop);
         std::vector<bool> forces;
         UpdaterSchedule schedule;
-        schedule.stopEvent = stop;
+        schedule.stopEvent = stop.get();
         schedule.firstWaitMs = 1;
         schedule.intervalMs = 1;
         int rounds = 0;
         schedule.autoOn = [&] {
-            if (++rounds == 3) SetEvent(stop);  // ends the loop after this round
+            if (++rounds == 3) SetEvent(stop.get());  // ends the loop after this round
             return on;
         };
         schedule.check = [&](bool force) { forces.push_back(force); };
@@ -130,20 +128,18 @@ TEST(RunUpdaterSchedule, ChecksOnlyWhileAutoIsOnAndForcesOnlyTheFirst) {
         } else {
             EXPECT_TRUE(forces.empty());
         }
-        CloseHandle(stop);
     }
 }
 
 TEST(RunUpdaterSchedule, StopDuringTheFirstWaitChecksNothing) {
-    HANDLE stop = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    UniqueHandle stop(CreateEventW(nullptr, TRUE, TRUE, nullptr));
     bool called = false;
     UpdaterSchedule schedule;
-    schedule.stopEvent = stop;
+    schedule.stopEvent = stop.get();
     schedule.autoOn = [] { return true; };
     schedule.check = [&](bool) { called = true; };
     RunUpdaterSchedule(schedule);  // default 90 s wait ends at once
     EXPECT_FALSE(called);
-    CloseHandle(stop);
 }
 
 }  // namespace

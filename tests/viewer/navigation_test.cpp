@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "base/scoped_win.h"
 #include "photo/photo_list.h"
 #include "tests/photo/scratch_folder.h"
 #include "viewer/app_state.h"
@@ -201,12 +202,11 @@ protected:
         return names;
     }
     static void SetWriteTime(const std::wstring& path, uint64_t time) {
-        HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
         FILETIME ft{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &ft));
-        CloseHandle(file);
+        EXPECT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &ft));
     }
 
     ScratchFolder folder_;

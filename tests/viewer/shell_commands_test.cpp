@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "photo/display_rotation.h"
 #include "photo/photo_list.h"
 #include "support/scoped_ui_language.h"
@@ -87,10 +88,8 @@ protected:
         std::wstring text;
         if (!OpenClipboard(nullptr)) return L"(closed)";
         if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-            if (auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
-                text = p;
-                GlobalUnlock(h);
-            }
+            ScopedGlobalLock locked(h);
+            if (locked) text = static_cast<const wchar_t*>(locked.get());
         }
         CloseClipboard();
         return text;
@@ -112,10 +111,11 @@ TEST_F(ShellCommands, CopyImagePutsTheFileAsACopyDrop) {
     ASSERT_NE(drop, nullptr);
     const std::vector<uint8_t> expected = BuildDropFilesBlock(path);
     ASSERT_GE(GlobalSize(drop), expected.size());
-    const void* bytes = GlobalLock(drop);
-    ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(std::memcmp(bytes, expected.data(), expected.size()), 0);
-    GlobalUnlock(drop);
+    {
+        ScopedGlobalLock bytes(drop);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::memcmp(bytes.get(), expected.data(), expected.size()), 0);
+    }
     wchar_t name[MAX_PATH] = {};
     EXPECT_EQ(DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0), 1u);
     DragQueryFileW(static_cast<HDROP>(drop), 0, name, MAX_PATH);
@@ -124,10 +124,11 @@ TEST_F(ShellCommands, CopyImagePutsTheFileAsACopyDrop) {
     HANDLE effect = GetClipboardData(RegisterClipboardFormatW(L"Preferred DropEffect"));
     ASSERT_NE(effect, nullptr);
     ASSERT_GE(GlobalSize(effect), 4u);
-    const auto* value = static_cast<const uint32_t*>(GlobalLock(effect));
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(*value, 1u);  // DROPEFFECT_COPY: a paste copies, never moves
-    GlobalUnlock(effect);
+    {
+        ScopedGlobalLock value(effect);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*static_cast<const uint32_t*>(value.get()), 1u);  // DROPEFFECT_COPY: a paste copies, never moves
+    }
     CloseClipboard();
 }
 

@@ -5,22 +5,12 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include "base/scoped_win.h"
 #include "tests/photo/scratch_folder.h"
 #include "viewer/deletion.h"
 #include "viewer/undo_restore.h"
 
 namespace {
-
-class ComApartment {
-public:
-    ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (ok_) CoUninitialize();
-    }
-
-private:
-    bool ok_;
-};
 
 TEST(ShellDateText, ReadsTheRecycleBinsDateColumn) {
     struct Case {
@@ -57,7 +47,7 @@ TEST(ShellDateText, ReadsTheRecycleBinsDateColumn) {
 }
 
 TEST(ShellFileOperations, RecyclesScratchFilesAndBringsThemBack) {
-    ComApartment com;
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
     if (!HasRecycleBin(folder.path())) GTEST_SKIP() << "the temporary folder has no Recycle Bin";
@@ -106,7 +96,7 @@ TEST(ShellFileOperations, RecyclesScratchFilesAndBringsThemBack) {
 }
 
 TEST(ShellFileOperations, PermanentDeletionLeavesNoUndoEntry) {
-    ComApartment com;
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
     ScratchFolder folder;
     const std::wstring a = folder / L"gone.jpg";
     ASSERT_TRUE(WriteBytes(a, "x"));

@@ -6,9 +6,11 @@
 #include <wrl/client.h>
 
 #include <functional>
+#include <optional>
 
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "base/scoped_win.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
 
@@ -136,8 +138,7 @@ protected:
     static constexpr UINT kWidth = 320, kHeight = 200;
 
     static void SetUpTestSuite() {
-        HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        comInitialized_ = SUCCEEDED(co);
+        com_.emplace(COINIT_APARTMENTTHREADED);
         ComPtr<IWICImagingFactory> wic;
         if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))))
             return;
@@ -166,7 +167,7 @@ protected:
         context_.Reset();
         target_.Reset();
         bitmap_.Reset();
-        if (comInitialized_) CoUninitialize();
+        com_.reset();
     }
 
     void SetUp() override {
@@ -220,7 +221,7 @@ protected:
     static inline ComPtr<ID2D1RenderTarget> target_;
     static inline ComPtr<ID2D1DeviceContext> context_;
     static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
-    static inline bool comInitialized_ = false;
+    static inline std::optional<ScopedComInit> com_;
     static inline ComPtr<IDWriteFactory> dwrite_;
     ScopedUiHost host_;
 };

@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/messages.h"
+#include "base/scoped_win.h"
 #include "app/ui/about_card.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/card_menu.h"
@@ -335,7 +336,7 @@ TEST_F(UiKitWindow, DropCancelsTheCardAndGoesOn) {
 }
 
 TEST_F(UiKitWindow, PaintsTheCardAboveTheOverlayOnADevice) {
-    HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
     {
         const UINT w = 640, h = 480;
         ComPtr<IWICImagingFactory> wic;
@@ -352,7 +353,6 @@ TEST_F(UiKitWindow, PaintsTheCardAboveTheOverlayOnADevice) {
                                              D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
                                              96, 96),
                 &target))) {
-            if (SUCCEEDED(co)) CoUninitialize();
             GTEST_SKIP() << "no Direct2D target";
         }
         target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &ui);
@@ -387,5 +387,4 @@ TEST_F(UiKitWindow, PaintsTheCardAboveTheOverlayOnADevice) {
         EXPECT_NEAR(pixel[1], 66, 6);   // G 0.26
         EXPECT_NEAR(pixel[0], 59, 6);   // B 0.23
     }
-    if (SUCCEEDED(co)) CoUninitialize();
 }
