@@ -1,7 +1,6 @@
 #include "app/hud_services.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/clock.h"
 #include "app/hud_draw.h"
@@ -12,6 +11,7 @@
 #include "app/ui/text_formats.h"
 #include "app/window_chrome.h"
 #include "app/ui/ui_overlay.h"
+#include "base/number_format.h"
 #include "edit/panel/edit_panel.h"
 #include "library/window/library_window.h"
 #include "system/updater.h"
@@ -145,9 +145,7 @@ void ShowRatingToast(int rating) {
 }
 
 std::wstring ZoomToastText(bool fit, double fitScale, double zoom) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.0f", (fit ? fitScale : zoom) * 100.0);
-    std::wstring percent(digits, digits + std::char_traits<char>::length(digits));
+    const std::wstring percent = WideFixedText((fit ? fitScale : zoom) * 100.0, 0);
     if (fit) return TrF(L"适合屏幕 {0}%", percent);
     return percent + L"%";
 }

@@ -10,6 +10,8 @@
 #include "app/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "base/file_exists.h"
+#include "base/path.h"
 #include "base/unique_handle.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"
@@ -144,7 +146,7 @@ void RunDefaultViewerPrompts(const std::vector<std::wstring>& extensions) {
 void SetAsDefaultViewer() {
     HWND main = MainWindow();
     const std::wstring installed = InstalledExePath();
-    const bool exeExists = !installed.empty() && GetFileAttributesW(installed.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool exeExists = PathExists(installed);
     if (IsRegistered() && exeExists) {
         if (!IsRunningInstalledCopy()) InstallSelf(main, false, true);  // refresh; result ignored
     } else if (!InstallSelf(main, false, false)) {

@@ -9,6 +9,7 @@
 #include "app/i18n/message_format.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
+#include "base/number_format.h"
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "system/update_check.h"

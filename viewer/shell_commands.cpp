@@ -11,7 +11,7 @@
 
 #include "app/hud_services.h"
 #include "app/i18n/translate.h"
-#include "photo/data_dirs.h"
+#include "base/path.h"
 #include "photo/display_rotation.h"
 #include "photo/extensions.h"
 #include "photo/photo_list.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <random>
 
+#include "base/self_test_report.h"
 #include "base/unique_handle.h"
 #include "base/utf8.h"
-#include "diagnostics/self_test_report.h"
 #include "tests/diagnostics/decoder_probe.h"
 #include "support/temp_data_dir.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include "base/file_exists.h"
 #include "support/temp_data_dir.h"
 #include "tests/photo/scratch_folder.h"
 #include "viewer/file_operations.h"
