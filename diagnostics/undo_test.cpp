@@ -9,7 +9,6 @@
 #include "base/number_format.h"
 #include "base/path.h"
 #include "base/self_test_report.h"
-#include "base/utf8.h"
 #include "photo/folder_listing.h"
 #include "viewer/deletion.h"
 #include "viewer/undo_log.h"
