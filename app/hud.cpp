@@ -1,7 +1,6 @@
 #include "app/hud.h"
 
 #include <dwrite.h>
-#include <shlwapi.h>
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -16,6 +15,8 @@
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "app/window_chrome.h"
+#include "base/number_format.h"
+#include "base/path.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
@@ -181,7 +182,7 @@ bool IsHotZone(int zone) { return zone != 0 && zone != 6 && zone != 7; }
 
 PositionText TopBarPositionText(int index, int count, int filter) {
     if (filter != 0) return {TrF(L"{0} / {1} · 筛选：{2}", index + 1, count, FilterLabel(filter)), true};
-    return {SignedDecimal(index + 1) + L" / " + SignedDecimal(count), false};
+    return {WideDecimalText(index + 1) + L" / " + WideDecimalText(count), false};
 }
 
 TopBarMarks LayoutTopBarMarks(float x0, float nameWidth, bool favorite, bool labelHasColor, int rating, float scale) {
@@ -253,7 +254,7 @@ void PaintTopBar(double width, float b) {
         DrawTextLine(position.text, textFormat, D2D1::RectF(Dp(24), 0, Dp(24) + 600, Dp(56)),
                      position.filtered ? 0.9f * b : 0.6f * b, positionColor);
 
-        std::wstring name = PathFindFileNameW(entry.path.c_str());
+        std::wstring name = FileNameOf(entry.path);
         float x0 = Dp(24) + positionWidth + Dp(14);
         DrawTextLine(name, titleFormat, D2D1::RectF(x0, 0, editLeft - Dp(16), Dp(56)), b, White(1));
 

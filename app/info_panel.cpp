@@ -1,7 +1,6 @@
 #include "app/info_panel.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/ui/hud_draw.h"
 #include "app/i18n/message_format.h"
@@ -11,6 +10,8 @@
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "base/easing.h"
+#include "base/number_format.h"
+#include "base/path.h"
 #include "photo/catalog.h"
 #include "photo/color_management.h"
 #include "viewer/app_state.h"
@@ -26,24 +27,6 @@ const wchar_t* const kExposurePrograms[] = {L"手动（M）", L"程序自动（P
 const wchar_t* const kMeteringModes[] = {L"平均测光", L"中央重点测光", L"点测光",
                                          L"多点测光", L"多区测光",     L"局部测光"};
 
-// The value in a narrow printf format: the wide conversions differ between C runtimes.
-std::wstring Printf(double value, const wchar_t* format) {
-    char narrow[32] = {};
-    size_t n = 0;
-    for (; format && format[n] && n + 1 < sizeof narrow; ++n) narrow[n] = static_cast<char>(format[n] & 0x7F);
-    narrow[n] = 0;
-    char buffer[32];
-    int length = std::snprintf(buffer, sizeof buffer, narrow, value);
-    if (length < 0) return L"";
-    size_t used = std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1);
-    return std::wstring(buffer, buffer + used);
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 // Joins the non-empty parts with the separator.
 void Append(std::wstring& value, const std::wstring& part) {
     if (part.empty()) return;
@@ -53,16 +36,16 @@ void Append(std::wstring& value, const std::wstring& part) {
 
 std::wstring ExposureValue(const Image& s) {
     std::wstring value;
-    if (s.fNumber > 0) Append(value, L"f/" + FormatTrimmed(s.fNumber, L"%.1f"));
+    if (s.fNumber > 0) Append(value, L"f/" + FormatTrimmed(s.fNumber, 1));
     if (s.exposureTime > 0) {
         if (s.exposureTime >= 0.3) {
-            Append(value, TrF(L"{0} 秒", FormatTrimmed(s.exposureTime, L"%.1f")));
+            Append(value, TrF(L"{0} 秒", FormatTrimmed(s.exposureTime, 1)));
         } else {
             double n = std::round(1.0 / s.exposureTime);
             Append(value, TrF(L"1/{0} 秒", n < 1e15 ? static_cast<int64_t>(n) : int64_t{0}));
         }
     }
-    if (s.iso != 0) Append(value, L"ISO " + SignedDecimal(s.iso));
+    if (s.iso != 0) Append(value, L"ISO " + WideDecimalText(s.iso));
     return value;
 }
 
@@ -70,7 +53,7 @@ std::wstring BiasValue(const Image& s) {
     if (!s.hasExposureBias) return L"";
     double v = std::fabs(s.exposureBias) < 0.05 ? 0.0 : s.exposureBias;
     std::wstring sign = v > 0 ? L"+" : v < 0 ? L"\x2212" : L"";
-    return sign + FormatTrimmed(std::fabs(v), L"%.1f") + L" EV";
+    return sign + FormatTrimmed(std::fabs(v), 1) + L" EV";
 }
 
 std::wstring ProgramMeteringValue(const Image& s) {
@@ -90,8 +73,8 @@ std::wstring WhiteBalanceFlashValue(const Image& s) {
 
 }  // namespace
 
-std::wstring FormatTrimmed(double value, const wchar_t* format) {
-    std::wstring text = Printf(value, format);
+std::wstring FormatTrimmed(double value, int decimals) {
+    std::wstring text = WideFixedText(value, decimals);
     if (text.find(L'.') != std::wstring::npos) {
         while (!text.empty() && text.back() == L'0') text.pop_back();
         if (!text.empty() && text.back() == L'.') text.pop_back();
@@ -128,13 +111,13 @@ std::vector<InfoPanelRow> InfoPanelRows(const InfoPanelFacts& f) {
     add(L"相机", s.camera);
     add(L"镜头", s.lens);
     add(L"光圈 · 快门 · 感光度", ExposureValue(s));
-    if (s.focalLength > 0) add(L"焦距", FormatTrimmed(s.focalLength, L"%.1f") + L" mm");
+    if (s.focalLength > 0) add(L"焦距", FormatTrimmed(s.focalLength, 1) + L" mm");
     add(L"曝光补偿", BiasValue(s));
     add(L"曝光模式 · 测光", ProgramMeteringValue(s));
     add(L"白平衡 · 闪光灯", WhiteBalanceFlashValue(s));
     const double megapixels = static_cast<double>(s.fullWidth) * s.fullHeight / 1000000.0;
-    add(L"尺寸", TrF(L"{0} × {1}（{2} 百万像素）", s.fullWidth, s.fullHeight, Printf(megapixels, L"%.1f")));
-    if (s.fileSize != 0) add(L"文件大小", Printf(static_cast<double>(s.fileSize) / 1048576.0, L"%.1f MB"));
+    add(L"尺寸", TrF(L"{0} × {1}（{2} 百万像素）", s.fullWidth, s.fullHeight, WideFixedText(megapixels, 1)));
+    if (s.fileSize != 0) add(L"文件大小", WideFixedText(static_cast<double>(s.fileSize) / 1048576.0, 1) + L" MB");
     std::wstring companions;
     for (const std::wstring& companion : entry.companions) {
         if (!companions.empty()) companions += Tr(L"、");

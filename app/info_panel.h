@@ -15,9 +15,9 @@
 
 // Draws the panel while infoPanelT > 0.
 void PaintInfoPanel(double width, double height);
-// The value printed with the printf-style format (ASCII), trailing zeros after
-// the decimal point removed, and the point when nothing follows it: 2.0 → "2".
-std::wstring FormatTrimmed(double value, const wchar_t* format);
+// The value with that many decimals, trailing zeros after the decimal point
+// removed, and the point when nothing follows it: 2.0 → "2".
+std::wstring FormatTrimmed(double value, int decimals);
 
 // --- Pure seams ---
 

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/command_line.h"
 #include "base/arguments.h"
+#include "base/number_format.h"
+#include "base/path.h"
+#include "base/self_test_report.h"
 #include "base/utf8.h"
-#include "diagnostics/self_test_report.h"
 #include "photo/color_management.h"
 #include "photo/decode_image.h"
 #include "photo/folder_listing.h"
@@ -29,13 +32,7 @@ std::wstring ProgramFolder() {
         if (path.size() >= 32768) return {};
         path.resize(path.size() * 2);
     }
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring LastPathComponent(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+    return LastSeparator(path) == std::wstring::npos ? std::wstring() : FolderOf(path);
 }
 
 }  // namespace
@@ -84,7 +81,7 @@ std::string BenchMethodText(const Image& preview) {
                                                        : "full";
     uint32_t denominator = preview.scaleDenominator > 1 ? static_cast<uint32_t>(preview.scaleDenominator) : 0;
     std::string text = word;
-    text.append(std::to_string(denominator));
+    text.append(DecimalText(denominator));
     return text;
 }
 
@@ -97,9 +94,9 @@ public:
         line_.append(text);
         return *this;
     }
-    LineBuilder& operator<<(uint64_t value) { return *this << std::string_view(std::to_string(value)); }
-    LineBuilder& Int(int64_t value) { return *this << std::string_view(std::to_string(value)); }
-    LineBuilder& Fixed1(double value) { return *this << std::string_view(FormatFixed(value, 1)); }
+    LineBuilder& operator<<(uint64_t value) { return *this << std::string_view(DecimalText(value)); }
+    LineBuilder& Int(int64_t value) { return *this << std::string_view(DecimalText(value)); }
+    LineBuilder& Fixed1(double value) { return *this << std::string_view(FixedText(value, 1)); }
     LineBuilder& Wide(const std::wstring& text) { return *this << std::string_view(Utf8FromWide(text)); }
     std::string Take() { return std::move(line_); }
 
@@ -163,7 +160,7 @@ int RunDecodeBenchFor(const BenchRequest& request) {
             sharpMs = DecodeImage(factory.Get(), path, request.width, request.height, false, DecodeMode::Sharp)
                           .decodeMs;
         }
-        if (writing) report.WriteBytes(FormatBenchLine(LastPathComponent(path), preview, sharpMs));
+        if (writing) report.WriteBytes(FormatBenchLine(FileNameOf(path), preview, sharpMs));
         if (preview.ok) times.push_back(preview.decodeMs);
     }
 

@@ -5,6 +5,7 @@
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_font.h"
 #include "app/i18n/ui_language.h"
+#include "base/number_format.h"
 #include "diagnostics/i18n_text_fit.h"
 
 #include <cwchar>
@@ -34,7 +35,7 @@ const TaiwanTerm kTaiwanTerms[kTaiwanTermCount] = {
 namespace {
 
 std::wstring Text(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
-std::wstring Number(int64_t value) { return SignedDecimal(value); }
+std::wstring Number(int64_t value) { return WideDecimalText(value); }
 
 // The part of a key after its context, or the whole key.
 std::wstring_view KeyText(std::wstring_view key) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/i18n/translate.h"
-#include "diagnostics/self_test_report.h"
+#include "base/self_test_report.h"
 
 int RunI18nTest(const std::wstring& reportPath);
 

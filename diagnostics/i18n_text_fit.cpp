@@ -4,6 +4,7 @@
 #include "app/i18n/text_format.h"
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_font.h"
+#include "base/number_format.h"
 
 #include <wrl/client.h>
 
@@ -14,10 +15,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-std::wstring Fixed(float value) {
-    const std::string digits = FormatFixed(value, 0);
-    return std::wstring(digits.begin(), digits.end());
-}
+// Widths in whole DIPs.
+std::wstring Fixed(float value) { return WideFixedText(value, 0); }
 
 std::wstring Translated(const wchar_t* key) {
     const wchar_t* text = Tr(key);
@@ -167,7 +166,7 @@ void CheckEnglishLayoutWith(const TestResultList& result, const TextMeasure& mea
     const float joined = std::max(exposure, balance);
     RecordTestResult(result, joined <= 264,
                      L"英文版面：照片信息「曝光模式 · 测光」「白平衡 · 闪光灯」两项拼起来最长 " +
-                         SignedDecimal(static_cast<int64_t>(joined)) + L" / 264");
+                         WideDecimalText(static_cast<int64_t>(joined)) + L" / 264");
     CheckTextsFit(result, measure, L"照片信息标题（24 号粗）", {L"panel|照片信息"}, 24, 700, 0, 264);
 
     // 11-13: the library sidebar and segmented controls.

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/self_test_report.h"
+#include "base/self_test_report.h"
+
 
 // Width that stands for a failed measurement: every check that uses it fails.
 inline constexpr float kFailedTextWidth = 1e9f;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "diagnostics/self_test_report.h"
+#include "base/self_test_report.h"
 #include "viewer/media_session_winrt.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "diagnostics/self_test_report.h"
+#include "base/number_format.h"
+#include "base/self_test_report.h"
 #include "viewer/slide_motion.h"
 #include "viewer/slideshow_timeline.h"
 
@@ -205,16 +206,6 @@ bool PauseHoldsAutoAdvance() {
     return held && fading && show.list.current == 2 && show.t.crossfadeMs == kManualCrossfadeMs;
 }
 
-std::wstring Decimal(int32_t value) {
-    std::wstring digits;
-    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + v % 10));
-        v /= 10;
-    } while (v != 0);
-    return value < 0 ? L"-" + digits : digits;
-}
-
 }  // namespace
 
 void RunSlideshowChecks(int32_t& passed, int32_t& failed, std::wstring& text) {
@@ -251,7 +242,7 @@ int RunSlideshowSelfTest(const std::wstring& reportPath) {
     RunSlideshowChecks(passed, failed, lines);
     ReportFile report;
     if (!report.Open(reportPath, ReportMode::Replace)) return kTestExitReportFailed;
-    report.Write(L"通过 " + Decimal(passed) + L"，失败 " + Decimal(failed) + L"\n" + lines);
+    report.Write(L"通过 " + WideDecimalText(passed) + L"，失败 " + WideDecimalText(failed) + L"\n" + lines);
     report.Close();
     return VerdictExitCode(failed);
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/utf8.h"
-#include "diagnostics/self_test_report.h"
+#include "base/file_exists.h"
+#include "base/number_format.h"
+#include "base/path.h"
+#include "base/self_test_report.h"
 #include "photo/folder_listing.h"
 #include "viewer/deletion.h"
 #include "viewer/undo_log.h"
@@ -14,32 +16,21 @@
 
 namespace {
 
-std::wstring Decimal(int64_t value) {
-    if (value < 0) return L"-" + Decimal(-value);
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 bool SameEntry(const UndoEntry& a, const UndoEntry& b) { return a.time == b.time && a.paths == b.paths; }
 
 }  // namespace
 
 std::wstring WholeMilliseconds(double ms) {
-    return WideFromUtf8(FormatFixed(ms >= 0 ? ms : 0, 0));
+    return WideFixedText(ms >= 0 ? ms : 0, 0);
 }
 
 std::wstring UndoTestLine(const UndoTestResult& r) {
-    return L"复制 " + Decimal(r.copies) + L" 张；删除 ok=" + Decimal(r.deleted) + L" 进回收站=" + Decimal(r.recycled) +
-           L" 删掉 " + Decimal(r.removed) + L" 张（" + WholeMilliseconds(r.deleteMs) + L" ms）；还原 binOk=" +
-           Decimal(r.binOk) + L" restored=" + Decimal(r.restored) + L" skipped=" + Decimal(r.skipped) +
-           L" notFound=" + Decimal(r.notFound) + L"（" + WholeMilliseconds(r.restoreMs) + L" ms）；现在在原处 " +
-           Decimal(r.backInPlace) + L" 张\n";
+    auto flag = [](bool on) { return on ? L"1" : L"0"; };
+    return L"复制 " + WideDecimalText(r.copies) + L" 张；删除 ok=" + flag(r.deleted) + L" 进回收站=" + flag(r.recycled) +
+           L" 删掉 " + WideDecimalText(r.removed) + L" 张（" + WholeMilliseconds(r.deleteMs) + L" ms）；还原 binOk=" +
+           flag(r.binOk) + L" restored=" + WideDecimalText(r.restored) + L" skipped=" + WideDecimalText(r.skipped) +
+           L" notFound=" + WideDecimalText(r.notFound) + L"（" + WholeMilliseconds(r.restoreMs) + L" ms）；现在在原处 " +
+           WideDecimalText(r.backInPlace) + L" 张\n";
 }
 
 int RunUndoTest(const std::wstring& folder, int count) {
@@ -55,8 +46,7 @@ int RunUndoTest(const std::wstring& folder, int count) {
     std::vector<std::wstring> copies;
     for (const std::wstring& source : ListImagesInFolder(folder)) {
         if (static_cast<int>(copies.size()) >= count) break;
-        const size_t slash = source.rfind(L'\\');
-        const std::wstring target = work + L"\\" + (slash == std::wstring::npos ? source : source.substr(slash + 1));
+        const std::wstring target = work + L"\\" + FileNameOf(source);
         if (CopyFileW(source.c_str(), target.c_str(), FALSE)) copies.push_back(target);
     }
     result.copies = static_cast<int32_t>(copies.size());
@@ -80,7 +70,7 @@ int RunUndoTest(const std::wstring& folder, int count) {
     const double t2 = NowMs();
     result.deleteMs = t1 - t0;
     result.restoreMs = t2 - t1;
-    for (const std::wstring& copy : copies) result.backInPlace += Exists(copy) ? 1 : 0;
+    for (const std::wstring& copy : copies) result.backInPlace += PathExists(copy) ? 1 : 0;
 
     UndoList() = kept;
     SaveUndoLog();

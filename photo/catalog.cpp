@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/path.h"
+#include "library/index/file_tracker.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_hooks.h"
 #include "photo/text_store.h"
@@ -19,56 +21,6 @@ PhotoHooks& ThePhotoHooks() {
 Catalog& TheCatalog() {
     static Catalog catalog;
     return catalog;
-}
-
-void Catalog::FromLines(const std::vector<std::wstring>& lines) {
-    favorites.clear();
-    hidden.clear();
-    excluded.clear();
-    albums.clear();
-    folders.clear();
-    setupDone = false;
-    importRoot.clear();
-    for (const std::wstring& line : lines) {
-        std::vector<std::wstring> f = SplitTabs(line);
-        if (f.size() < 2) continue;
-        const std::wstring& key = f[0];
-        if (key == L"setup") {
-            setupDone = true;
-        } else if (key == L"importroot") {
-            importRoot = f[1];
-        } else if (key == L"folder") {
-            folders.push_back(f[1]);
-        } else if (key == L"exclude") {
-            excluded.insert(ToLowerPath(f[1]));
-        } else if (key == L"fav") {
-            favorites.insert(ToLowerPath(f[1]));
-        } else if (key == L"hide") {
-            hidden.insert(ToLowerPath(f[1]));
-        } else if (key == L"album") {
-            GetOrCreateAlbum(f[1]);
-        } else if (key == L"in" && f.size() >= 3) {
-            GetOrCreateAlbum(f[1]).members.push_back(f[2]);
-        }
-    }
-    if (!folders.empty()) setupDone = true;
-}
-
-std::vector<std::wstring> Catalog::ToLines() const {
-    std::vector<std::wstring> lines;
-    if (setupDone) lines.push_back(L"setup\tdone");
-    if (!importRoot.empty()) lines.push_back(L"importroot\t" + importRoot);
-    for (const std::wstring& folder : folders) lines.push_back(L"folder\t" + folder);
-    for (const std::wstring& path : excluded) lines.push_back(L"exclude\t" + path);
-    for (const std::wstring& path : favorites) lines.push_back(L"fav\t" + path);
-    for (const std::wstring& path : hidden) lines.push_back(L"hide\t" + path);
-    for (const Album& album : albums) {
-        lines.push_back(L"album\t" + album.name);
-        for (const std::wstring& member : album.members) {
-            lines.push_back(L"in\t" + album.name + L"\t" + member);
-        }
-    }
-    return lines;
 }
 
 void Catalog::Load() {
@@ -125,19 +77,6 @@ void Catalog::SetHidden(const std::wstring& path, bool on, bool save) {
         hidden.erase(ToLowerPath(path));
     }
     if (save) Save();
-}
-
-Catalog::Album* Catalog::FindAlbum(const std::wstring& name) {
-    for (Album& album : albums) {
-        if (album.name == name) return &album;
-    }
-    return nullptr;
-}
-
-Catalog::Album& Catalog::GetOrCreateAlbum(const std::wstring& name) {
-    if (Album* album = FindAlbum(name)) return *album;
-    albums.push_back(Album{name, {}});
-    return albums.back();
 }
 
 int32_t Catalog::AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths) {

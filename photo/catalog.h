@@ -8,24 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "photo/catalog_lines.h"
+
 // RoamingDataDir() + "\catalog.txt", empty when there is no data folder.
 std::wstring CatalogPath();
 
-class Catalog {
+// The content (catalog_lines.h) with its file and the operations that save it.
+class Catalog : public CatalogContent {
 public:
-    struct Album {
-        std::wstring name;                  // compared exactly
-        std::vector<std::wstring> members;  // photo paths as given, insertion order
-    };
-
-    // Marks are keyed by ToLowerPath; the sets' order is the file's order.
-    std::set<std::wstring> favorites;
-    std::set<std::wstring> hidden;
-    std::set<std::wstring> excluded;
-    bool setupDone = false;
-    std::wstring importRoot;
-    std::vector<Album> albums;          // creation order
-    std::vector<std::wstring> folders;  // library folders, file order, case kept
     // catalog.txt exists but could not be read: nothing is written until the
     // next successful load, so the file is never replaced by what was not read.
     bool readFailed = false;
@@ -43,11 +33,6 @@ public:
     void SetFavorite(const std::wstring& path, bool on, bool save);
     void SetHidden(const std::wstring& path, bool on, bool save);
 
-    // Null when no album has exactly this name. Pointers and references to albums
-    // are invalidated by creating or deleting an album.
-    Album* FindAlbum(const std::wstring& name);
-    // Does not save.
-    Album& GetOrCreateAlbum(const std::wstring& name);
     // Adds the paths not yet in the album (compared lower-cased), keeping their
     // case; always saves; returns how many were added.
     int32_t AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths);
@@ -66,8 +51,8 @@ public:
     void CollectMarkedPaths(std::set<std::wstring>& paths) const;
 
     // The file's lines in write order, and the content taken from lines (pure).
-    std::vector<std::wstring> ToLines() const;
-    void FromLines(const std::vector<std::wstring>& lines);
+    std::vector<std::wstring> ToLines() const { return CatalogLines(*this); }
+    void FromLines(const std::vector<std::wstring>& lines) { CatalogContent::operator=(CatalogFromLines(lines)); }
 };
 
 // The one catalog of the process.

@@ -1,11 +1,11 @@
 #include "photo/color_management.h"
 
 #include <icm.h>
-#include <shlwapi.h>
 
 #include <atomic>
 #include <mutex>
 
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/metadata.h"
 
@@ -210,7 +210,7 @@ std::wstring ReadIccDescription(const std::wstring& path) {
 
 void LoadDisplayProfile(const std::wstring& path) {
     std::wstring description = path.empty() ? std::wstring() : ReadIccDescription(path);
-    if (description.empty() && !path.empty()) description = PathFindFileNameW(path.c_str());
+    if (description.empty() && !path.empty()) description = FileNameOf(path);
     bool srgb = path.empty() || IsSrgbProfileName(description);
     std::lock_guard<std::mutex> lock(g_targetMutex);
     g_target.profilePath = srgb ? std::wstring() : path;

@@ -62,20 +62,3 @@ std::wstring SettingsIniPath() {
     std::wstring dir = RoamingDataDir();
     return dir.empty() ? std::wstring() : dir + L"\\settings.ini";
 }
-
-std::wstring ToLowerPath(std::wstring_view path) {
-    std::wstring lower(path);
-    for (wchar_t& unit : lower) {
-        if (unit >= L'A' && unit <= L'Z') unit = static_cast<wchar_t>(unit - L'A' + L'a');
-    }
-    return lower;
-}
-
-bool SamePathKey(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}

@@ -1,6 +1,6 @@
 // Where the program keeps its per-user data: the roaming data folder (catalog,
 // settings, undo log, edits, ...) and the override QE_DATADIR that replaces both
-// data folders, plus the one lower-casing every path key of the stores uses.
+// data folders.
 #pragma once
 
 #include <windows.h>
@@ -27,9 +27,3 @@ std::wstring RoamingDataDir();
 // sections; empty when there is no data folder, which turns reading and writing
 // of every settings.ini section off.
 std::wstring SettingsIniPath();
-
-// A copy with every UTF-16 unit A-Z replaced by a-z; all other units, non-ASCII
-// letters included, stay as they are.
-std::wstring ToLowerPath(std::wstring_view path);
-// True when two paths are the same key under ToLowerPath.
-bool SamePathKey(std::wstring_view a, std::wstring_view b);

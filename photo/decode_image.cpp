@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "base/number_format.h"
 #include "photo/color_management.h"
 #include "photo/decode_steps.h"
 #include "photo/display_rotation.h"

@@ -70,10 +70,3 @@ std::optional<uint32_t> PixelBufferBytes(uint32_t width, uint32_t height) {
     if (bytes > UINT32_MAX) return std::nullopt;
     return static_cast<uint32_t>(bytes);
 }
-
-std::wstring HexCode(uint32_t value) {
-    static const wchar_t kDigits[] = L"0123456789ABCDEF";
-    std::wstring text(8, L'0');
-    for (int i = 7; i >= 0; --i, value >>= 4) text[size_t(i)] = kDigits[value & 0xF];
-    return text;
-}

@@ -47,5 +47,3 @@ Size32 ReducedSize(uint32_t frameWidth, uint32_t frameHeight, uint32_t n);
 // imaging calls (their buffer sizes and strides are 32-bit); nothing otherwise.
 std::optional<uint32_t> PixelBufferBytes(uint32_t width, uint32_t height);
 
-// "%08X" of the value as a 32-bit unsigned number.
-std::wstring HexCode(uint32_t value);

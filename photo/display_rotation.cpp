@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "photo/data_dirs.h"
+#include "base/path.h"
 
 namespace {
 

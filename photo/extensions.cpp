@@ -1,12 +1,12 @@
 #include "photo/extensions.h"
 
-#include "photo/data_dirs.h"
-
 #include <windows.h>
 #include <shlwapi.h>
 
 #include <algorithm>
 #include <cwchar>
+
+#include "base/path.h"
 
 const std::array<const wchar_t*, 40> kSupportedExtensions = {
     L".jpg", L".jpeg", L".jpe", L".jfif", L".png", L".bmp", L".gif", L".tif",

@@ -1,5 +1,6 @@
 #include "photo/metadata.h"
 
+#include "base/number_format.h"
 #include "base/scoped_win.h"
 #include "photo/xmp_scanner.h"
 
@@ -42,17 +43,6 @@ long long LeadingInteger(const std::wstring& text) {
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
         if (value < 1000000000) value = value * 10 + (text[i] - L'0');
     return negative ? -value : value;
-}
-
-void AppendNumber(std::wstring& out, unsigned value, int width) {
-    wchar_t digits[12];
-    int n = 0;
-    do {
-        digits[n++] = wchar_t(L'0' + value % 10);
-        value /= 10;
-    } while (value && n < 12);
-    for (int i = n; i < width; ++i) out.push_back(L'0');
-    while (n) out.push_back(digits[--n]);
 }
 
 class WicMetadataSource : public MetadataSource {
@@ -285,17 +275,17 @@ void FormatFileTime(MetadataSource& source, const wchar_t* name, Image& image) {
         SYSTEMTIME st{};
         if (!FileTimeToSystemTime(&value->filetime, &st)) return;
         std::wstring text;
-        AppendNumber(text, st.wYear, 4);
+        text += ZeroPaddedDecimal(st.wYear, 4);
         text.push_back(L'-');
-        AppendNumber(text, st.wMonth, 2);
+        text += ZeroPaddedDecimal(st.wMonth, 2);
         text.push_back(L'-');
-        AppendNumber(text, st.wDay, 2);
+        text += ZeroPaddedDecimal(st.wDay, 2);
         text.push_back(L' ');
-        AppendNumber(text, st.wHour, 2);
+        text += ZeroPaddedDecimal(st.wHour, 2);
         text.push_back(L':');
-        AppendNumber(text, st.wMinute, 2);
+        text += ZeroPaddedDecimal(st.wMinute, 2);
         text.push_back(L':');
-        AppendNumber(text, st.wSecond, 2);
+        text += ZeroPaddedDecimal(st.wSecond, 2);
         image.dateTaken = std::move(text);
         return;
     }

@@ -7,13 +7,11 @@
 
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
-#include "photo/data_dirs.h"
+#include "base/path.h"
 #include "photo/extensions.h"
 #include "photo/xmp_sidecar.h"
 
 namespace {
-
-size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
 
 // The pairing key: the path without its extension, lower-cased.
 std::wstring StemKey(const std::wstring& path) { return ToLowerCopy(PathWithoutExtension(path)); }

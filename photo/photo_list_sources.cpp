@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "base/file_exists.h"
 #include "photo/catalog.h"
 #include "photo/folder_listing.h"
 #include "photo/photo_list.h"
@@ -17,8 +18,6 @@ uint64_t LastWriteTimeOf(const std::wstring& path) {
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;  // sorts first
     return (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
-
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // One directory scan per folder; a folder without sidecars reads no files at all.
 SidecarLookup ScanSidecars(const std::wstring& folder) {

@@ -1,17 +1,13 @@
 // Line-oriented UTF-8 text stores (catalog.txt, undo.txt, edits.txt, library files):
-// reading a whole file into lines, writing a whole file safely, and cutting a line
-// into TAB-separated fields. The byte formats are produced here, not by the C
-// runtime's "ccs=" streams, so every runtime writes the same bytes.
+// reading a whole file into lines and writing a whole file safely. The bytes of a
+// store and the cutting of its lines into fields are in text_store_bytes.h.
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The longest line a store holds, in UTF-16 units (line end not counted).
-inline constexpr size_t kMaxStoreLineUnits = 8191;
+#include "photo/text_store_bytes.h"
 
 enum class TextReadStatus {
     Missing,     // no such file: an empty store that may be created
@@ -41,11 +37,3 @@ bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
 // write-through): a reader sees the old or the new file, never a mix. On any
 // failure the temporary file is gone, path is untouched, and false is returned.
 bool ReplaceFileContents(const std::wstring& path, std::string_view bytes);
-
-// The pure halves of the two operations above. ParseTextBytes gives nothing when
-// the bytes are not a store it can read back exactly.
-std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes);
-std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines);
-
-// The line cut at every TAB: n TABs give n + 1 fields, empty ones included.
-std::vector<std::wstring> SplitTabs(std::wstring_view line);

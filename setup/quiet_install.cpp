@@ -6,6 +6,7 @@
 
 #include "app/i18n/translate.h"
 #include "base/known_folder.h"
+#include "base/path.h"
 #include "setup/setup_rules.h"
 #include "system/install_locations.h"
 
@@ -156,7 +157,7 @@ void WriteInstallResult(int code) {
     wchar_t self[kPathBufferChars];
     DWORD chars = GetModuleFileNameW(nullptr, self, kPathBufferChars);
     if (chars == 0 || chars >= kPathBufferChars) return;
-    const std::wstring file = FolderOfPath(std::wstring(self, chars)) + L"\\install-result.txt";
+    const std::wstring file = FolderOf(std::wstring(self, chars)) + L"\\install-result.txt";
     const std::string bytes = InstallResultBytes(code);
     WriteWholeFile(file, bytes.data(), static_cast<DWORD>(bytes.size()));
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/number_format.h"
+
 namespace {
 
 bool SameOption(const std::wstring& arg, const wchar_t* option) {
@@ -70,16 +72,7 @@ std::wstring RegistrationCommandLine(const std::wstring& exePath, bool dryRun) {
 }
 
 std::string InstallResultBytes(int code) {
-    // Formatted by hand: the runtimes' printf families differ between builds.
-    int64_t value = code;
-    bool negative = value < 0;
-    uint64_t magnitude = negative ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return (negative ? "-" : "") + digits + "\n";
+    return DecimalText(code) + "\n";
 }
 
 int RegistrationExitCode(bool started, bool endedInTime, uint32_t childExitCode) {

@@ -10,6 +10,7 @@
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_font.h"
 #include "app/i18n/ui_language.h"
+#include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "setup/interactive_install.h"
 #include "setup/quiet_install.h"
@@ -330,10 +331,6 @@ HWND MakeControl(HINSTANCE instance, int id, const std::wstring& text) {
                            g_ui.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
-bool FileExists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace
 
 HWND InstallerWindow() { return g_ui.window; }
@@ -370,7 +367,7 @@ int RunInstallerWindow(HINSTANCE instance) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     g_ui.background.reset(CreateSolidBrush(kBackground));
-    g_ui.alreadyInstalled = FileExists(SetupInstalledExePath());
+    g_ui.alreadyInstalled = PathExists(SetupInstalledExePath());
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -412,7 +409,7 @@ int RunInstallerWindow(HINSTANCE instance) {
     g_ui.boxes[2] = MakeControl(instance, kOpenBoxId, Tr(L"安装完成后打开"));
     g_ui.primary = MakeControl(instance, kPrimaryButtonId, Tr(L"安装"));
     g_ui.secondary = MakeControl(instance, kSecondaryButtonId, Tr(L"取消"));
-    const bool desktopShortcut = FileExists(SetupDesktopShortcutPath()) || FileExists(LegacyDesktopShortcutPath());
+    const bool desktopShortcut = PathExists(SetupDesktopShortcutPath()) || PathExists(LegacyDesktopShortcutPath());
     SetWindowLongPtrW(g_ui.boxes[0], GWLP_USERDATA, (!g_ui.alreadyInstalled || desktopShortcut) ? 1 : 0);
     SetWindowLongPtrW(g_ui.boxes[1], GWLP_USERDATA, g_ui.alreadyInstalled ? 0 : 1);
     SetWindowLongPtrW(g_ui.boxes[2], GWLP_USERDATA, 1);

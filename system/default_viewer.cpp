@@ -12,6 +12,8 @@
 #include "app/ui/card_dialog.h"
 #include "app/ui/draw.h"
 #include "app/ui/ui_hooks.h"
+#include "base/file_exists.h"
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "photo/extensions.h"
@@ -139,7 +141,7 @@ void RunDefaultViewerPrompts(HWND window, const std::vector<std::wstring>& exten
 void SetAsDefaultViewer(HWND window, const std::vector<PhotoEntry>& photos) {
     HWND main = LiveWindow(window);
     const std::wstring installed = InstalledExePath();
-    const bool exeExists = !installed.empty() && GetFileAttributesW(installed.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool exeExists = PathExists(installed);
     if (IsRegistered() && exeExists) {
         if (!IsRunningInstalledCopy()) InstallSelf(main, false, true);  // refresh; result ignored
     } else if (!InstallSelf(main, false, false)) {

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "app/i18n/translate.h"
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "system/default_viewer.h"
@@ -57,5 +58,5 @@ int WriteDryRunReport(const std::wstring& file, const std::string& bytes) {
 
 int InstallDryRun() {
     const std::wstring self = ModulePath();
-    return WriteDryRunReport(FolderOfPath(self) + L"\\install-dryrun.txt", DryRunReport(self));
+    return WriteDryRunReport(FolderOf(self) + L"\\install-dryrun.txt", DryRunReport(self));
 }

@@ -24,11 +24,6 @@ std::wstring InstallFolderFrom(const std::wstring& userProgramFiles, const std::
     return base + L"\\" + kInstallFolderName;
 }
 
-std::wstring FolderOfPath(const std::wstring& path) {
-    size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(0, slash);
-}
-
 bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
                                 TRUE) == CSTR_EQUAL;

@@ -41,7 +41,5 @@ std::wstring InstallFolderFrom(const std::wstring& userProgramFiles, const std::
 // knownFolder + tail, or empty when the known folder is empty: a tail without a
 // root would name a folder relative to whatever the current folder is.
 std::wstring UnderKnownFolder(const std::wstring& knownFolder, const wchar_t* tail);
-// The text before the last '\' (the whole path when there is none).
-std::wstring FolderOfPath(const std::wstring& path);
 // Whole-string comparison ignoring case, as the file system compares names.
 bool SamePathIgnoringCase(const std::wstring& a, const std::wstring& b);

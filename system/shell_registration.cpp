@@ -4,6 +4,7 @@
 
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "base/path.h"
 #include "photo/extensions.h"
 #include "system/install_locations.h"
 
@@ -49,7 +50,7 @@ std::vector<RegistryRow> RegistrationRows(const std::wstring& exePath, std::opti
     rows.push_back(text(uninstall, L"DisplayName", kProductName));
     rows.push_back(text(uninstall, L"DisplayIcon", exePath));
     rows.push_back(text(uninstall, L"DisplayVersion", kProgramVersion));
-    rows.push_back(text(uninstall, L"InstallLocation", FolderOfPath(exePath)));
+    rows.push_back(text(uninstall, L"InstallLocation", FolderOf(exePath)));
     rows.push_back(text(uninstall, L"UninstallString", L"\"" + exePath + L"\" --uninstall"));
     if (fileSize) rows.push_back(number(uninstall, L"EstimatedSize", static_cast<DWORD>(*fileSize & 0xFFFFFFFFu) >> 10));
     rows.push_back(number(uninstall, L"NoModify", 1));

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "base/number_format.h"
 #include "base/scoped_win.h"
+#include "base/sha256.h"
 #include "base/utf8.h"
 #include "system/update_crypto.h"
 #include "system/update_manifest.h"

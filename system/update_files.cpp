@@ -1,8 +1,11 @@
 #include "system/update_files.h"
 
+#include "base/file_exists.h"
+#include "base/number_format.h"
+#include "base/path.h"
+#include "base/sha256.h"
 #include "base/utf8.h"
 #include "photo/local_data_dir.h"
-#include "system/update_crypto.h"
 #include "system/update_manifest.h"
 
 namespace {
@@ -23,9 +26,8 @@ const char* StartupOutcomeWord(StartupOutcome outcome) {
 
 bool CreateFolderTree(const std::wstring& path) {
     if (path.empty()) return false;
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    size_t cut = path.find_last_of(L"\\/");
+    if (PathExists(path)) return FolderExists(path);
+    size_t cut = LastSeparator(path);
     if (cut != std::wstring::npos && cut > 0 && path[cut - 1] != L':')
         CreateFolderTree(path.substr(0, cut));
     return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -148,9 +150,7 @@ void DeleteUpdateFiles(const Ctx& ctx, const wchar_t* pattern, const std::vector
 }
 
 StartupOutcome ReconcileUpdateFolder(const Ctx& ctx, std::wstring& detail) {
-    DWORD attributes = GetFileAttributesW(ctx.updateFolder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return StartupOutcome::Nothing;
+    if (!FolderExists(ctx.updateFolder)) return StartupOutcome::Nothing;
     DeleteUpdateFiles(ctx, L"*.part", {});
     DeleteUpdateFiles(ctx, L"*.tmp", {});
     std::string attemptsVersion;

@@ -1,12 +1,11 @@
-// The update manifest and the small text rules the updater shares: a minimal JSON
-// reader, the manifest's five members, the exact text that is signed, standard
-// Base64, version parsing and comparison, and the checks for sizes, digests,
-// installer names and record lines. Plain C++ over UTF-8 byte strings.
+// The update manifest and the small text rules the updater shares: the manifest's
+// five members, the exact text that is signed, standard Base64, version parsing
+// and comparison, and the checks for sizes, digests, installer names and record
+// lines. Plain C++ over UTF-8 byte strings.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,27 +18,6 @@ struct Manifest {
     std::string signature;  // still Base64
     std::string sizeText;   // as received
     uint64_t size = 0;
-};
-
-// Reads one JSON object of byte text. String values are unescaped into UTF-8;
-// numbers are kept as their raw text; other values are skipped.
-class JsonReader {
-public:
-    explicit JsonReader(std::string_view text) : text_(text) {}
-
-    bool ParseObject(std::map<std::string, std::string>& members);
-    bool SkipValue(int depth);
-    bool ReadString(std::string& out);
-    bool ReadHex4(uint16_t& unit);
-    void SkipSpace();
-    size_t position() const { return pos_; }
-
-private:
-    static bool IsNumberByte(char c);
-    bool ReadNumber(std::string& out);
-
-    std::string_view text_;
-    size_t pos_ = 0;
 };
 
 constexpr uint64_t kMaxInstallerSize = 536870912;  // 512 MiB
@@ -64,8 +42,6 @@ bool ParseDecimalU64(std::string_view text, uint64_t& value);
 bool IsLowerHex64(std::string_view text);
 // 5 to 100 of A-Z a-z 0-9 . _ -, no "..", ending ".exe" in any case.
 bool IsValidInstallerName(std::string_view name);
-std::string HexLower(const unsigned char* bytes, size_t count);
-std::string DecimalText(uint64_t value);
 
 // Lines cut at LF, one trailing CR removed from each; no empty last line for a
 // final LF; an empty input has no lines.

@@ -10,6 +10,7 @@
 #include "app/ui/ui_hooks.h"
 #include "base/clock.h"
 #include "base/easing.h"
+#include "base/number_format.h"
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
 #include "system/update_check.h"

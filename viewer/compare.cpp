@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/messages.h"
+#include "base/path.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
@@ -131,9 +132,7 @@ void DrawComparePaneCaption(const PaneRect& pane, const wchar_t* caption, int in
     const AppState& app = App();
     if (!ValidIndex(index)) return;
     const PhotoEntry& entry = app.photos[index];
-    const size_t slash = entry.path.find_last_of(L"\\/");
-    std::wstring text = std::wstring(Tr(caption)) + L"  " +
-                        (slash == std::wstring::npos ? entry.path : entry.path.substr(slash + 1));
+    std::wstring text = std::wstring(Tr(caption)) + L"  " + FileNameOf(entry.path);
     if (entry.rating < 0) text += std::wstring(L"  ") + Tr(L"已拒绝");
     if (TheCatalog().IsFavorite(entry.path)) text += L"  \u2764";
     const float stars = entry.rating > 0 ? Dp(98) : 0;

@@ -4,12 +4,17 @@
 #include "app/ui/draw.h"
 #include "edit/engine/edit_store.h"
 #include "photo/data_dirs.h"
-
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "app/ui/card_dialog.h"
+#include "base/file_exists.h"
+#include "base/number_format.h"
+#include "base/path.h"
+#include "edit/engine/edit_store.h"
 #include "library/index/file_tracker.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
@@ -22,16 +27,6 @@
 namespace {
 
 
-
-std::wstring HexCode(HRESULT result) {
-    static const wchar_t digits[] = L"0123456789ABCDEF";
-    const uint32_t value = static_cast<uint32_t>(result);
-    std::wstring text(8, L'0');
-    for (int i = 0; i < 8; ++i) text[7 - i] = digits[(value >> (4 * i)) & 0xF];
-    return text;
-}
-
-std::wstring FileNameOf(const std::wstring& path) { return PathFindFileNameW(path.c_str()); }
 
 // The deletion cards are ordinary card dialogs.
 void ShowDeletionCard(const DeletionCard& card, std::function<void()> onOk) {
@@ -69,7 +64,7 @@ DeletionCard PermanentDeleteCard(const std::vector<std::wstring>& recycle,
 DeletionCard DeleteFailedCard(size_t failedCount, HRESULT result) {
     DeletionCard card;
     card.title = TrN(L"{0} 个文件没删掉", static_cast<int64_t>(failedCount));
-    card.body = TrF(L"可能正被别的程序占用、是只读文件，或者没有权限。（错误码 0x{0}）", HexCode(result));
+    card.body = TrF(L"可能正被别的程序占用、是只读文件，或者没有权限。（错误码 0x{0}）", HexCode(static_cast<uint32_t>(result)));
     card.okLabel = Tr(L"好");
     card.infoOnly = true;
     return card;
@@ -183,7 +178,7 @@ void DeleteCurrent(bool withCompanions) {
     }
     std::vector<std::wstring> present, missing;
     for (const std::wstring& p : paths)
-        (GetFileAttributesW(p.c_str()) == INVALID_FILE_ATTRIBUTES ? missing : present).push_back(p);
+        (PathExists(p) ? present : missing).push_back(p);
     if (!missing.empty()) RemovePathsFromList(missing);
     if (present.empty()) {
         ShowToast(Tr(L"这张照片已经不在了"));
@@ -235,9 +230,7 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
 void RemovePathsFromList(const std::vector<std::wstring>& removed) {
     AppState& app = App();
     PhotoListRemoval result = RemoveFromPhotoList(app.photos, app.current, CurrentPath(), removed,
-                                                  [](const std::wstring& p) {
-                                                      return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
-                                                  });
+                                                  PathExists);
     app.photos = std::move(result.list);
     app.current = result.current;
     app.stripBitmaps.clear();

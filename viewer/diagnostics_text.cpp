@@ -1,18 +1,13 @@
 #include "viewer/diagnostics_text.h"
 
-#include <cstdio>
-
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "base/number_format.h"
+#include "base/path.h"
 #include "viewer/app_state.h"
 #include "viewer/view_transform.h"
 
-std::wstring ZoomPercentText(double value) {
-    // Narrow printf: the wide conversions differ between C runtimes.
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.0f", value);
-    return std::wstring(digits, digits + std::char_traits<char>::length(digits));
-}
+std::wstring ZoomPercentText(double value) { return WideFixedText(value, 0); }
 
 namespace {
 
@@ -28,7 +23,7 @@ std::wstring DecodeModeText(const Image& s) {
 std::wstring DiagnosticsText(const DiagnosticsInput& in) {
     std::wstring text;
     if (in.current >= 0) {
-        text += SignedDecimal(in.current + 1) + L" / " + SignedDecimal(in.count) + L"   " + in.fileName + L"\n";
+        text += WideDecimalText(in.current + 1) + L" / " + WideDecimalText(in.count) + L"   " + in.fileName + L"\n";
     }
     if (in.image && in.image->ok) {
         const Image& s = in.screen ? *in.screen : *in.image;
@@ -55,9 +50,7 @@ std::wstring BuildDiagnosticsText() {
     in.current = app.current;
     in.count = static_cast<int>(app.photos.size());
     if (app.current >= 0 && app.current < in.count) {
-        const std::wstring& path = app.photos[static_cast<size_t>(app.current)].path;
-        size_t slash = path.find_last_of(L"\\/");
-        in.fileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        in.fileName = FileNameOf(app.photos[static_cast<size_t>(app.current)].path);
     }
     in.image = app.image.get();
     in.screen = app.screenImage.get();

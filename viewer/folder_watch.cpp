@@ -1,8 +1,6 @@
 #include "viewer/folder_watch.h"
 
-#include "viewer/compare.h"
-
-#include "photo/data_dirs.h"
+#include <windows.h>
 #include <shlwapi.h>
 #include <winioctl.h>
 
@@ -12,12 +10,15 @@
 #include <thread>
 
 #include "app/ui/draw.h"
+#include "base/file_exists.h"
 #include "base/messages.h"
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "library/index/file_tracker.h"
 #include "photo/extensions.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
+#include "viewer/compare.h"
 #include "viewer/deletion.h"
 #include "viewer/navigation.h"
 #include "viewer/timing_log.h"
@@ -105,8 +106,6 @@ void StopWatcherThread() {
     }
     if (App().hwnd) KillTimer(App().hwnd, TIMER_FOLDER_REFRESH);
 }
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
@@ -230,7 +229,7 @@ void OnFolderRefresh() {
     AppState& app = App();
     FolderRefreshSources sources;
     sources.buildList = [&] { return BuildFolderList(folder); };
-    sources.exists = FileExists;
+    sources.exists = PathExists;
     sources.isPhoto = [](const std::wstring& path) { return IsSupportedImage(path); };
     FolderRefreshPlan plan = PlanFolderRefresh(changes, app.photos, app.current, PendingSelectPath(), sources);
     if (!plan.refresh) return;

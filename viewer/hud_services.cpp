@@ -1,16 +1,21 @@
 #include "viewer/hud_services.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "app/ui/draw.h"
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_overlay.h"
+#include "app/window_chrome.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/messages.h"
+#include "base/number_format.h"
+#include "edit/panel/edit_panel.h"
+#include "library/window/library_window.h"
+#include "system/updater.h"
 #include "viewer/app_state.h"
 #include "viewer/marks.h"
 #include "viewer/navigation.h"
@@ -93,9 +98,7 @@ void ShowRatingToast(int rating) {
 }
 
 std::wstring ZoomToastText(bool fit, double fitScale, double zoom) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.0f", (fit ? fitScale : zoom) * 100.0);
-    std::wstring percent(digits, digits + std::char_traits<char>::length(digits));
+    const std::wstring percent = WideFixedText((fit ? fitScale : zoom) * 100.0, 0);
     if (fit) return TrF(L"适合屏幕 {0}%", percent);
     return percent + L"%";
 }

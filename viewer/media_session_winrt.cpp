@@ -3,6 +3,7 @@
 #include <roapi.h>
 #include <winstring.h>
 
+#include "base/number_format.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
 
@@ -110,16 +111,8 @@ const wchar_t* PlaybackStatusWord(int32_t status) {
 
 namespace {
 
-std::wstring HexCode(HRESULT hr) {
-    static const wchar_t kDigits[] = L"0123456789ABCDEF";
-    std::wstring text = L"0x";
-    const uint32_t value = static_cast<uint32_t>(hr);
-    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-    return text;
-}
-
 std::wstring FailureLine(const char* call, HRESULT hr) {
-    return WideFromUtf8(call) + L" failed: " + HexCode(hr) + L"\n";
+    return WideFromUtf8(call) + L" failed: 0x" + HexCode(static_cast<uint32_t>(hr)) + L"\n";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "base/clock.h"
 #include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
+#include "base/number_format.h"
+#include "base/path.h"
 #include "edit/engine/edit_store.h"
 #include "library/index/file_tracker.h"
 #include "photo/photo_list.h"
@@ -25,11 +27,6 @@ namespace {
 constexpr double kCrossfadeMs = 250;
 constexpr int kStripReach = 40;  // strip bitmaps kept either side of the current photo
 constexpr wchar_t kProgramTitle[] = L"Quillmere";
-
-std::wstring FileNameOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 bool ValidIndex(int index) { return index >= 0 && index < static_cast<int>(App().photos.size()); }
 
@@ -55,9 +52,8 @@ void InsertPhotoEntry(std::vector<PhotoEntry>& list, int index, const std::wstri
 }
 
 std::wstring FolderOfFile(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return L".";
-    std::wstring folder = path.substr(0, slash);
+    if (LastSeparator(path) == std::wstring::npos) return L".";
+    std::wstring folder = FolderOf(path);
     if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
     return folder;
 }
@@ -96,7 +92,7 @@ PageStep PlanGoTo(int target, int current, int count, bool chromeHidden, bool sl
     }
     step.move = true;
     step.index = b;
-    if (chromeHidden && !slideshowRunning) step.toast = std::to_wstring(b + 1) + L" / " + std::to_wstring(count);
+    if (chromeHidden && !slideshowRunning) step.toast = WideDecimalText(b + 1) + L" / " + WideDecimalText(count);
     return step;
 }
 

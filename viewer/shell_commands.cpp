@@ -12,6 +12,7 @@
 #include "app/ui/draw.h"
 #include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "photo/display_rotation.h"

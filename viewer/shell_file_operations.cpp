@@ -13,6 +13,7 @@
 
 #include <cwctype>
 
+#include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "viewer/file_op_sink.h"
 #include "viewer/file_operations.h"
@@ -65,9 +66,7 @@ class ShellFileOperations final : public FileOperations {
 public:
     explicit ShellFileOperations(HWND owner) : owner_(owner) {}
 
-    bool Exists(const std::wstring& path) override {
-        return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    }
+    bool Exists(const std::wstring& path) override { return PathExists(path); }
     bool HasRecycleBin(const std::wstring& path) override { return ::HasRecycleBin(path); }
     uint64_t Now() override {
         FILETIME now{};

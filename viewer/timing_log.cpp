@@ -2,18 +2,17 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <mutex>
 
+#include "base/number_format.h"
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "viewer/app_state.h"
 
 std::string FormatTimingLine(const std::string& name, const std::wstring& fileName, double value,
                              bool hit, bool preview) {
-    char number[64];
-    std::snprintf(number, sizeof(number), "%.1f", value);
-    return name + "," + Utf8FromWide(fileName) + "," + number + "," + (hit ? "hit" : "miss") + "," +
+    return name + "," + Utf8FromWide(fileName) + "," + FixedText(value, 1) + "," + (hit ? "hit" : "miss") + "," +
            (preview ? "preview" : "sharp") + "\r\n";
 }
 
@@ -45,9 +44,7 @@ HANDLE TimingLogFile() {
 std::wstring CurrentFileName() {
     const AppState& app = App();
     if (app.current < 0 || app.current >= static_cast<int>(app.photos.size())) return {};
-    const std::wstring& path = app.photos[app.current].path;
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+    return FileNameOf(app.photos[app.current].path);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "viewer/undo_restore.h"
 
-#include "photo/data_dirs.h"
+#include <windows.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include "viewer/hud_services.h"
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
+#include "base/path.h"
+#include "library/window/library_window.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/deletion.h"
@@ -17,13 +19,8 @@
 
 namespace {
 
-std::wstring FolderBeforeLastSlash(const std::wstring& path) {
-    const size_t slash = path.rfind(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(0, slash);
-}
-
 bool NameMatches(const RecycleBinItem& item, const std::wstring& path) {
-    const std::wstring fileName = PathFindFileNameW(path.c_str());
+    const std::wstring fileName = FileNameOf(path);
     if (SamePathKey(item.name, fileName)) return true;
     const std::wstring extension = PathFindExtensionW(fileName.c_str());
     const std::wstring stem = fileName.substr(0, fileName.size() - extension.size());
@@ -33,7 +30,7 @@ bool NameMatches(const RecycleBinItem& item, const std::wstring& path) {
 }  // namespace
 
 std::wstring FolderForRestore(const std::wstring& path) {
-    std::wstring folder = FolderBeforeLastSlash(path);
+    std::wstring folder = FolderOf(path);
     if (folder.size() == 2) folder += L'\\';
     return folder;
 }
@@ -46,7 +43,7 @@ std::vector<int> MatchRecycleBinItems(const UndoEntry& entry, const std::vector<
         if (item.deleted < entry.time) continue;  // deleted before this deletion began
         const std::wstring from = NormalizeDriveRoot(item.fromFolder);
         for (size_t i = 0; i < entry.paths.size(); ++i) {
-            if (!SamePathKey(NormalizeDriveRoot(FolderBeforeLastSlash(entry.paths[i])), from)) continue;
+            if (!SamePathKey(NormalizeDriveRoot(FolderOf(entry.paths[i])), from)) continue;
             if (!NameMatches(item, entry.paths[i])) continue;
             if (best[i] < 0 || item.deleted >= bestTime[i]) {
                 best[i] = static_cast<int>(k);
@@ -73,7 +70,7 @@ bool RestoreFromRecycleBinWith(FileOperations& ops, const UndoEntry& entry, int3
         if (ops.Exists(path)) continue;
         const std::wstring folder = FolderForRestore(path);
         ops.CreateFolder(folder);
-        requests.push_back({static_cast<size_t>(best[i]), folder, PathFindFileNameW(path.c_str())});
+        requests.push_back({static_cast<size_t>(best[i]), folder, FileNameOf(path)});
         requestPath.push_back(i);
     }
     std::vector<MoveBackState> states;

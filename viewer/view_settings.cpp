@@ -1,5 +1,7 @@
 #include "viewer/view_settings.h"
 
+#include "base/number_format.h"
+#include "edit/panel/edit_panel.h"
 #include "photo/color_management.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_entry.h"
@@ -33,22 +35,9 @@ ViewSettings LoadViewSettings(const std::wstring& path) {
     return s;
 }
 
-std::wstring FormatDecimal(int32_t value) {
-    // In 64 bits so that the most negative value has a magnitude.
-    int64_t v = value;
-    bool negative = v < 0;
-    if (negative) v = -v;
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + v % 10));
-        v /= 10;
-    } while (v != 0);
-    return negative ? L"-" + digits : digits;
-}
-
 void WriteViewSetting(const std::wstring& path, const wchar_t* key, int32_t value) {
     if (path.empty()) return;
-    WritePrivateProfileStringW(kSection, key, FormatDecimal(value).c_str(), path.c_str());
+    WritePrivateProfileStringW(kSection, key, WideDecimalText(value).c_str(), path.c_str());
 }
 
 std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& s) {

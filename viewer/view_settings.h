@@ -49,5 +49,3 @@ struct ViewSettingValue {
 // The keys in the order they are written. "pairRawJpg" is never among them: it
 // changes only by hand.
 std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& snapshot);
-// Decimal ASCII text of value, '-' first when negative.
-std::wstring FormatDecimal(int32_t value);

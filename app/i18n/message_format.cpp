@@ -2,6 +2,7 @@
 
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_language.h"
+#include "base/number_format.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ std::wstring TrPlural(const wchar_t* key, int64_t count, const std::wstring* arg
 }
 
 std::wstring EnDateLong(const SYSTEMTIME& date) {
-    return std::wstring(MonthName(date.wMonth)) + L' ' + UnsignedDecimal(date.wDay) + L", " +
-           UnsignedDecimal(date.wYear);
+    return std::wstring(MonthName(date.wMonth)) + L' ' + WideDecimalText(date.wDay) + L", " +
+           WideDecimalText(date.wYear);
 }
 
 std::wstring EnMonthYear(const SYSTEMTIME& date) {
-    return std::wstring(MonthName(date.wMonth)) + L' ' + UnsignedDecimal(date.wYear);
+    return std::wstring(MonthName(date.wMonth)) + L' ' + WideDecimalText(date.wYear);
 }
 
 const wchar_t* WeekdayName(int index) { return kWeekdays[WeekdayIndex(index)]; }
@@ -56,15 +57,15 @@ std::wstring FormatPhotoCount(const SYSTEMTIME& date, int withWeekday, int count
         return out;
     }
     if (withWeekday) out = std::wstring(kChineseWeekdays[weekday]) + L" · ";
-    out += SignedDecimal(count);
+    out += WideDecimalText(count);
     out += mode == kUiTraditional ? L" 張" : L" 张";
     return out;
 }
 
 std::wstring FormatYearMonth(const SYSTEMTIME& date, int withDay) {
     if (CurrentUiLanguage() == kUiEnglish) return withDay ? EnDateLong(date) : EnMonthYear(date);
-    std::wstring out = UnsignedDecimal(date.wYear) + L"年" + UnsignedDecimal(date.wMonth) + L"月";
-    if (withDay) out += UnsignedDecimal(date.wDay) + L"日";
+    std::wstring out = WideDecimalText(date.wYear) + L"年" + WideDecimalText(date.wMonth) + L"月";
+    if (withDay) out += WideDecimalText(date.wDay) + L"日";
     return out;
 }
 
@@ -72,7 +73,7 @@ std::wstring EditedFileName(const std::wstring& baseName, int number) {
     const int mode = CurrentUiLanguage();
     std::wstring out = baseName;
     out += mode == kUiEnglish ? L"-edited" : mode == kUiTraditional ? L"-編輯" : L"-编辑";
-    if (number >= 2) out += L' ' + SignedDecimal(number);
+    if (number >= 2) out += L' ' + WideDecimalText(number);
     out += L".jpg";
     return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/i18n/text_format.h"
+#include "base/number_format.h"
 
 #include <windows.h>
 
@@ -30,8 +31,7 @@ concept NumberArg = std::integral<T> && !std::same_as<T, bool> && !std::same_as<
 
 template <NumberArg T>
 std::wstring ArgText(T value) {
-    if constexpr (std::is_signed_v<T>) return SignedDecimal(static_cast<int64_t>(value));
-    else return UnsignedDecimal(static_cast<uint64_t>(value));
+    return WideDecimalText(value);
 }
 inline std::wstring ArgText(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
 inline std::wstring ArgText(const std::wstring& text) { return text; }
@@ -50,7 +50,7 @@ std::wstring TrF(const wchar_t* key, const Values&... values) {
 // TrPlural with the count as "{0}" and the values as "{1}", "{2}", ...
 template <class... Values>
 std::wstring TrN(const wchar_t* key, int64_t count, const Values&... values) {
-    const std::array<std::wstring, 1 + sizeof...(Values)> args{SignedDecimal(count),
+    const std::array<std::wstring, 1 + sizeof...(Values)> args{WideDecimalText(count),
                                                                i18n_detail::ArgText(values)...};
     return TrPlural(key, count, args.data(), args.size());
 }

@@ -1,5 +1,7 @@
 #include "app/i18n/text_format.h"
 
+#include "base/number_format.h"
+
 std::wstring FormatPlaceholders(std::wstring_view text, const std::wstring* args, size_t argCount) {
     std::wstring out;
     out.reserve(text.size() + 32);
@@ -24,27 +26,9 @@ std::wstring_view PluralForm(std::wstring_view value, int64_t count) {
     return count == 1 ? value.substr(0, bar) : value.substr(bar + 1);
 }
 
-std::wstring UnsignedDecimal(uint64_t value) {
-    wchar_t digits[20];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    std::wstring out;
-    out.reserve(n);
-    while (n > 0) out += digits[--n];
-    return out;
-}
-
-std::wstring SignedDecimal(int64_t value) {
-    // Negated in unsigned arithmetic so that INT64_MIN converts too.
-    if (value >= 0) return UnsignedDecimal(static_cast<uint64_t>(value));
-    return L"-" + UnsignedDecimal(0 - static_cast<uint64_t>(value));
-}
-
 std::wstring GroupedDecimal(int64_t value) {
-    const std::wstring digits = UnsignedDecimal(value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+    // The magnitude in unsigned arithmetic so that INT64_MIN converts too.
+    const std::wstring digits = WideDecimalText(value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
     std::wstring out;
     if (value < 0) out += L'-';
     for (size_t i = 0; i < digits.size(); ++i) {

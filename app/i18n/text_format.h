@@ -1,7 +1,6 @@
 // Pure text helpers of message formatting, plain standard C++: numbered
 // placeholders "{0}".."{9}" filled in one pass, the English singular|plural
-// choice, decimal numbers produced digit by digit (no C runtime printf, whose
-// wide conversions differ between runtimes) and the CJK test.
+// choice, grouped decimal numbers and the CJK test.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +18,6 @@ std::wstring FormatPlaceholders(std::wstring_view text, const std::wstring* args
 // is returned whole.
 std::wstring_view PluralForm(std::wstring_view value, int64_t count);
 
-// Decimal digits, "-" first when negative; no grouping.
-std::wstring SignedDecimal(int64_t value);
-std::wstring UnsignedDecimal(uint64_t value);
 // Decimal digits with "," before every third digit from the right: "1,234,567".
 std::wstring GroupedDecimal(int64_t value);
 

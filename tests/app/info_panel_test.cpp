@@ -11,13 +11,13 @@ namespace {
 TEST(InfoPanel, FormatTrimmedDropsTrailingZeros) {
     struct Case {
         double value;
-        const wchar_t* format;
+        int decimals;
         const wchar_t* text;
     } cases[] = {
-        {2.0, L"%.1f", L"2"},     {2.8, L"%.1f", L"2.8"},  {35.0, L"%.1f", L"35"}, {4.25, L"%.2f", L"4.25"},
-        {10.0, L"%.0f", L"10"},   {0.04, L"%.1f", L"0"},   {100.5, L"%.3f", L"100.5"},
+        {2.0, 1, L"2"},   {2.8, 1, L"2.8"}, {35.0, 1, L"35"},    {4.25, 2, L"4.25"},
+        {10.0, 0, L"10"}, {0.04, 1, L"0"},  {100.5, 3, L"100.5"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatTrimmed(c.value, c.format), c.text) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(FormatTrimmed(c.value, c.decimals), c.text) << c.value;
 }
 
 TEST(InfoPanel, SlidesInFromTheRight) {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "base/scoped_win.h"
+#include "base/self_test_report.h"
 #include "base/utf8.h"
-#include "diagnostics/self_test_report.h"
 #include "tests/diagnostics/decoder_probe.h"
 #include "support/temp_data_dir.h"
 

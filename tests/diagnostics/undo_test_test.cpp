@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "support/temp_data_dir.h"
 #include "tests/photo/scratch_folder.h"

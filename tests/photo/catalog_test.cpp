@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "support/temp_data_dir.h"
 
@@ -70,7 +71,7 @@ TEST(Catalog, LoadsAndSavesInItsOwnFormat) {
         EXPECT_EQ(c.FindAlbum(L"Trip")->members, Paths{L"D:\\Photos\\Beach.JPG"});
         ASSERT_TRUE(c.Save());
         EXPECT_EQ(ReadFileBytes(path), kMessyCatalogSaved);
-        EXPECT_FALSE(FileExists(path + L".tmp"));
+        EXPECT_FALSE(PathExists(path + L".tmp"));
     }
     // What was written loads to the same catalog and writes the same bytes.
     Catalog again;
@@ -88,7 +89,7 @@ TEST(Catalog, MissingFileIsAnEmptyCatalogThatSavingCreates) {
     EXPECT_TRUE(c.favorites.empty());
     EXPECT_FALSE(c.setupDone);
     c.SetFavorite(L"C:\\P\\One.JPG", true, false);
-    EXPECT_FALSE(FileExists(CatalogPath()));
+    EXPECT_FALSE(PathExists(CatalogPath()));
     c.SetHidden(L"C:\\P\\Two.JPG", true, true);
     EXPECT_EQ(ReadFileBytes(CatalogPath()), kBom + "fav\tc:\\p\\one.jpg\r\nhide\tc:\\p\\two.jpg\r\n");
     c.SetFavorite(L"c:\\p\\ONE.jpg", false, true);
@@ -128,7 +129,7 @@ TEST(Catalog, UnreadableCatalogIsNeverWrittenBack) {
         catalog.DeleteAlbum(L"A");
         EXPECT_FALSE(catalog.Save()) << c.name;
         EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.name;
-        EXPECT_FALSE(FileExists(path + L".tmp")) << c.name;
+        EXPECT_FALSE(PathExists(path + L".tmp")) << c.name;
     }
 }
 
@@ -182,15 +183,15 @@ TEST(Catalog, AlbumOperationsSaveAsTheySay) {
     c.Load();
 
     EXPECT_EQ(c.RemovePathsFromAlbum(L"Nope", {L"C:\\a.jpg"}), 0);
-    EXPECT_FALSE(FileExists(path));  // a missing album saves nothing
+    EXPECT_FALSE(PathExists(path));  // a missing album saves nothing
     c.GetOrCreateAlbum(L"Nope");
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(PathExists(path));
 
     EXPECT_EQ(c.AddPathsToAlbum(L"Trip", {L"C:\\A.jpg", L"c:\\a.JPG", L"C:\\B.jpg"}), 2);
     EXPECT_EQ(c.FindAlbum(L"Trip")->members, (Paths{L"C:\\A.jpg", L"C:\\B.jpg"}));
     ASSERT_TRUE(DeleteFileW(path.c_str()));
     EXPECT_EQ(c.AddPathsToAlbum(L"Trip", {L"c:\\b.JPG"}), 0);
-    EXPECT_TRUE(FileExists(path));  // saved although nothing was added
+    EXPECT_TRUE(PathExists(path));  // saved although nothing was added
 
     EXPECT_FALSE(c.RenameAlbum(L"Missing", L"X"));
     EXPECT_FALSE(c.RenameAlbum(L"Trip", L"Nope"));  // name taken

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_exists.h"
 #include "support/temp_data_dir.h"
 
 namespace {
@@ -51,28 +52,13 @@ TEST(DataDirs, OverrideReplacesRoamingFolderAndDropsTrailingSeparators) {
     std::wstring sub = dir.path() + L"\\roaming";
     SetDataDirOverride(sub + L"\\");
     EXPECT_EQ(RoamingDataDir(), sub);
-    EXPECT_TRUE(FileExists(sub));
+    EXPECT_TRUE(PathExists(sub));
 
     SetDataDirOverride(L"");
     std::wstring roaming = RoamingDataDir();
     ASSERT_GE(roaming.size(), 7u);
     EXPECT_EQ(roaming.substr(roaming.size() - 7), L"\\Velisk");
-    EXPECT_TRUE(FileExists(roaming));
-}
-
-TEST(DataDirs, ToLowerPathFoldsOnlyAsciiLetters) {
-    struct Case {
-        const wchar_t* path;
-        const wchar_t* lower;
-    };
-    const Case cases[] = {
-        {L"D:\\Photos\\A.JPG", L"d:\\photos\\a.jpg"},
-        {L"C:\\@[`{Z", L"c:\\@[`{z"},
-        {L"E:\\\xC9t\xE9\\\x00C5", L"e:\\\xC9t\xE9\\\x00C5"},  // accented capitals stay
-        {L"F:\\\x7167\x7247\\\x0130\x0399", L"f:\\\x7167\x7247\\\x0130\x0399"},
-        {L"G:\\\xFF21\xD83D\xDE00", L"g:\\\xFF21\xD83D\xDE00"},  // full-width A, surrogates
-    };
-    for (const Case& c : cases) EXPECT_EQ(ToLowerPath(c.path), c.lower);
+    EXPECT_TRUE(PathExists(roaming));
 }
 
 }  // namespace

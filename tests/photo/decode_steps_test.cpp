@@ -111,9 +111,3 @@ TEST(DecodeSteps, PixelBufferMustFit32BitSizes) {
     EXPECT_EQ(PixelBufferBytes(4294967295u, 4294967295u), std::nullopt);
 }
 
-TEST(DecodeSteps, HexCodeIsEightUpperCaseDigits) {
-    EXPECT_EQ(HexCode(0), L"00000000");
-    EXPECT_EQ(HexCode(0x88982F50u), L"88982F50");
-    EXPECT_EQ(HexCode(0x8007000Eu), L"8007000E");
-    EXPECT_EQ(HexCode(0xABCu), L"00000ABC");
-}

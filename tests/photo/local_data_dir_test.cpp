@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_exists.h"
 #include "photo/data_dirs.h"
 #include "support/temp_data_dir.h"
 
@@ -12,14 +13,14 @@ TEST(LocalDataDir, IsTheOverrideWhenSetElseLocalVelisk) {
     std::wstring sub = dir.path() + L"\\local";
     SetDataDirOverride(sub);
     EXPECT_EQ(LocalDataDir(), sub);
-    EXPECT_TRUE(FileExists(sub));  // created on the call
+    EXPECT_TRUE(PathExists(sub));  // created on the call
 
     SetDataDirOverride(L"");
     std::wstring local = LocalDataDir();
     ASSERT_GE(local.size(), 7u);
     EXPECT_EQ(local.substr(local.size() - 7), L"\\Velisk");
     EXPECT_NE(local, RoamingDataDir());
-    EXPECT_TRUE(FileExists(local));
+    EXPECT_TRUE(PathExists(local));
 }
 
 }  // namespace

@@ -76,6 +76,3 @@ inline std::string ReadBytes(const std::wstring& path) {
     return bytes;
 }
 
-inline bool PathExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}

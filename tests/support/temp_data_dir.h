@@ -24,4 +24,3 @@ private:
 // Whole-file helpers for checking stores byte for byte.
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
-bool FileExists(const std::wstring& path);

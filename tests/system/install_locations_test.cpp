@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/scratch_folder.h"
 
@@ -29,8 +30,6 @@ TEST(InstallLocations, FolderFromKnownFoldersNeverBuildsARootlessPath) {
 }
 
 TEST(InstallLocations, PathRules) {
-    EXPECT_EQ(FolderOfPath(L"C:\\A\\Velisk\\qe.exe"), L"C:\\A\\Velisk");
-    EXPECT_EQ(FolderOfPath(L"qe.exe"), L"qe.exe");
     EXPECT_TRUE(SamePathIgnoringCase(L"C:\\Users\\U\\Velisk\\QE.EXE", L"c:\\users\\u\\velisk\\qe.exe"));
     EXPECT_FALSE(SamePathIgnoringCase(L"C:\\Velisk\\qe.exe", L"C:\\Velisk\\qe.exe "));
     // The running test program is not the installed copy.
@@ -46,7 +45,7 @@ TEST(InstallLocations, InstalledPathsEndWithTheirFixedNames) {
     const std::wstring link = StartMenuShortcutPath();
     ASSERT_FALSE(link.empty());
     EXPECT_EQ(link.substr(link.size() - 14), L"\\Quillmere.lnk");
-    EXPECT_EQ(LegacyShortcutPath(), FolderOfPath(link) + L"\\镜匣.lnk");
+    EXPECT_EQ(LegacyShortcutPath(), FolderOf(link) + L"\\镜匣.lnk");
 }
 
 TEST(InstallLocations, ShortcutTargetsTheProgramWithItsFirstIcon) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_exists.h"
 #include "support/temp_data_dir.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(WriteFileAtomic, ReplacesWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(WriteFileAtomic(path, "old\n"));
     ASSERT_TRUE(WriteFileAtomic(path, "new\n"));
     EXPECT_EQ(ReadFileBytes(path), "new\n");
-    EXPECT_FALSE(FileExists(path + L".tmp"));
+    EXPECT_FALSE(PathExists(path + L".tmp"));
     EXPECT_FALSE(WriteFileAtomic(dir.File(L"no-such-folder\\rec.txt"), "x"));
 }
 

@@ -19,8 +19,6 @@ std::string GoodMembers(const std::string& size = "123") {
            ",\"sha256\":\"" + kSha + "\",\"signature\":\"QUJD\"";
 }
 
-std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
-
 TEST(ParseManifest, AcceptsAndRefusesDocuments) {
     struct Case {
         const char* name;
@@ -29,7 +27,6 @@ TEST(ParseManifest, AcceptsAndRefusesDocuments) {
     };
     const Case cases[] = {
         {"plain", Body(GoodMembers()), true},
-        {"white space around everything", " \r\n\t{ " + GoodMembers() + " }\n ", true},
         {"other order and ignored extras",
          Body("\"x\":{\"a\":[1,true,false,null,{}],\"b\":\"s\"},\"signature\":\"QUJD\",\"sha256\":\"" +
               kSha + "\",\"size\":\"5\",\"url\":\"u\",\"version\":\"1\",\"y\":[]"),
@@ -39,19 +36,13 @@ TEST(ParseManifest, AcceptsAndRefusesDocuments) {
         {"size one past 512 MiB", Body(GoodMembers("536870913")), false},
         {"size of twenty digits", Body(GoodMembers("\"00000000000000000001\"")), false},
         {"size negative", Body(GoodMembers("-5")), false},
-        {"trailing comma", Body(GoodMembers() + ","), false},
-        {"byte after the object", Body(GoodMembers()) + "x", false},
-        {"control byte in a string", Body(GoodMembers() + ",\"n\":\"a\tb\""), false},
         {"missing member", Body("\"version\":\"1\",\"url\":\"u\",\"size\":1,\"sha256\":\"" + kSha + "\""), false},
         {"a later null keeps the stored value", Body(GoodMembers() + ",\"version\":null"), true},
         {"required member only as null",
          Body("\"version\":null,\"url\":\"u\",\"size\":1,\"sha256\":\"" + kSha + "\",\"signature\":\"s\""), false},
         {"upper-case digest", Body(GoodMembers() + ",\"sha256\":\"A" + kSha.substr(1) + "\""), false},
-        {"nesting 17 deep is skipped", Body(GoodMembers() + ",\"n\":" + Nested(17)), true},
-        {"nesting 18 deep fails", Body(GoodMembers() + ",\"n\":" + Nested(18)), false},
-        {"unknown escape", Body(GoodMembers() + ",\"n\":\"\\x\""), false},
         {"empty object", "{}", false},
-        {"not an object", "[]", false},
+        {"not one JSON object", Body(GoodMembers()) + "x", false},
     };
     for (const Case& c : cases) {
         Manifest m;
@@ -68,38 +59,6 @@ TEST(ParseManifest, SizeAsNumberOrStringAndDuplicateKeys) {
     // The last string or number wins; a skipped value replaces nothing.
     ASSERT_TRUE(ParseManifest(Body(GoodMembers() + ",\"version\":\"2.0\",\"version\":[1]"), c));
     EXPECT_EQ(c.version, "2.0");
-}
-
-TEST(JsonReader, UnescapesIntoUtf8) {
-    struct Case {
-        const char* json;
-        bool ok;
-        std::string value;
-    };
-    const Case cases[] = {
-        {R"("caf\u00e9")", true, "caf\xC3\xA9"},
-        {R"("\ud83d\ude00")", true, "\xF0\x9F\x98\x80"},
-        {R"("\u4E2D")", true, "\xE4\xB8\xAD"},
-        {R"("\"\/\\\b\f\n\r\t")", true, "\"/\\\b\f\n\r\t"},
-        {R"("\ud83d")", false, ""},
-        {R"("\ud83dx")", false, ""},
-        {R"("\ud83d\u0041")", false, ""},
-        {R"("\u12")", false, ""},
-        {R"("\u12G4")", false, ""},
-        {R"("open)", false, ""},
-        {R"("a\)", false, ""},
-        // Passed through as bytes; the manifest's checks must refuse them (below).
-        {R"("\u0000")", true, std::string(1, '\0')},
-        {R"("\udc00")", true, "\xED\xB0\x80"},
-    };
-    for (const Case& c : cases) {
-        JsonReader reader(c.json);
-        std::string value;
-        EXPECT_EQ(reader.ReadString(value), c.ok) << c.json;
-        if (c.ok) {
-            EXPECT_EQ(value, c.value) << c.json;
-        }
-    }
 }
 
 // An escaped NUL or a lone low surrogate must not slip through as a shorter valid
@@ -202,11 +161,6 @@ TEST(SmallChecks, InstallerNamesDecimalsAndDigests) {
     EXPECT_TRUE(IsLowerHex64(std::string(32, '0') + std::string(32, 'f')));
     EXPECT_FALSE(IsLowerHex64(std::string(63, '0')));
     EXPECT_FALSE(IsLowerHex64(std::string(63, '0') + "g"));
-
-    const unsigned char bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
-    EXPECT_EQ(HexLower(bytes, 4), "000fa5ff");
-    EXPECT_EQ(DecimalText(0), "0");
-    EXPECT_EQ(DecimalText(18446744073709551615ull), "18446744073709551615");
 }
 
 TEST(SplitLines, CutsAtLineFeeds) {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/file_exists.h"
+#include "base/sha256.h"
 #include "support/temp_data_dir.h"
-#include "system/update_crypto.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(PreparePendingInstall, RefusesWhatIsNotReadyOrNotNewer) {
         Ctx ctx = PendingFolder(dir, "0.7.0");
         EXPECT_FALSE(PreparePendingInstall(ctx, path, reason, nullptr));
         EXPECT_EQ(reason, L"安装包版本不比现在新");
-        EXPECT_FALSE(FileExists(UpdateFilePath(ctx, L"attempts.txt")));
+        EXPECT_FALSE(PathExists(UpdateFilePath(ctx, L"attempts.txt")));
     }
     {
         TempDataDir dir;
@@ -58,9 +59,9 @@ TEST(PreparePendingInstall, RefusesWhatIsNotReadyOrNotNewer) {
         WriteFileBytes(UpdateFilePath(ctx, L"Setup-0.8.0.exe"), "MZ changed after the download");
         EXPECT_FALSE(PreparePendingInstall(ctx, path, reason, nullptr));
         EXPECT_EQ(reason, L"安装包校验不过");
-        EXPECT_FALSE(FileExists(UpdateFilePath(ctx, L"pending.txt")));
-        EXPECT_FALSE(FileExists(UpdateFilePath(ctx, L"Setup-0.8.0.exe")));
-        EXPECT_FALSE(FileExists(UpdateFilePath(ctx, L"attempts.txt")));
+        EXPECT_FALSE(PathExists(UpdateFilePath(ctx, L"pending.txt")));
+        EXPECT_FALSE(PathExists(UpdateFilePath(ctx, L"Setup-0.8.0.exe")));
+        EXPECT_FALSE(PathExists(UpdateFilePath(ctx, L"attempts.txt")));
         EXPECT_FALSE(PreparePendingInstall(ctx, path, reason, nullptr));
         EXPECT_EQ(reason, L"没有下好的安装包");
     }
@@ -103,8 +104,8 @@ TEST(HandOverPendingInstaller, AutoOffStartsNothingAndCountsNothing) {
     bool called = false;
     EXPECT_FALSE(HandOverPendingInstaller(ctx, false, [&](auto&, auto&, auto&) { return called = true; }));
     EXPECT_FALSE(called);
-    EXPECT_FALSE(FileExists(UpdateFilePath(ctx, L"attempts.txt")));
-    EXPECT_TRUE(FileExists(UpdateFilePath(ctx, L"pending.txt")));
+    EXPECT_FALSE(PathExists(UpdateFilePath(ctx, L"attempts.txt")));
+    EXPECT_TRUE(PathExists(UpdateFilePath(ctx, L"pending.txt")));
 }
 
 TEST(RunUpdaterSchedule, ChecksOnlyWhileAutoIsOnAndForcesOnlyTheFirst) {

@@ -1,8 +1,8 @@
 #include "viewer/deletion.h"
-#include "photo/data_dirs.h"
 
 #include <gtest/gtest.h>
 
+#include "base/path.h"
 #include "support/scoped_ui_language.h"
 #include "tests/viewer/fake_file_operations.h"
 

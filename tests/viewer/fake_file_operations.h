@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "viewer/deletion.h"
 #include "viewer/file_operations.h"
 
@@ -51,10 +52,9 @@ public:
     }
 
     void AddToBin(const std::wstring& path, uint64_t deleted, bool withExtension = true) {
-        const size_t slash = path.rfind(L'\\');
         RecycleBinItem item;
-        item.fromFolder = path.substr(0, slash);
-        item.name = path.substr(slash + 1);
+        item.fromFolder = FolderOf(path);
+        item.name = FileNameOf(path);
         item.deleted = deleted;
         if (withExtension) item.extension = item.name.substr(item.name.rfind(L'.'));
         bin.push_back(item);

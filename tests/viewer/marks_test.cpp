@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_exists.h"
 #include "photo/catalog.h"
 #include "photo/scratch_folder.h"
 #include "support/scoped_ui_language.h"

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/photo_list.h"
 #include "tests/photo/scratch_folder.h"
@@ -198,7 +199,7 @@ protected:
     }
     static std::vector<std::wstring> Names() {
         std::vector<std::wstring> names;
-        for (const PhotoEntry& entry : App().photos) names.push_back(entry.path.substr(entry.path.rfind(L'\\') + 1));
+        for (const PhotoEntry& entry : App().photos) names.push_back(FileNameOf(entry.path));
         return names;
     }
     static void SetWriteTime(const std::wstring& path, uint64_t time) {

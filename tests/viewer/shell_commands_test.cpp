@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "photo/display_rotation.h"
 #include "photo/photo_list.h"
@@ -218,8 +219,8 @@ TEST_F(ShellCommands, RotationTurnsOnlyTheDisplayAndComesBackAfterFourTurns) {
 
     // The file is untouched and no sidecar appeared.
     EXPECT_EQ(ReadFileBytes(path), bytes);
-    EXPECT_FALSE(FileExists(path + L".xmp"));
-    EXPECT_FALSE(FileExists(data_.File(L"Turn.xmp")));
+    EXPECT_FALSE(PathExists(path + L".xmp"));
+    EXPECT_FALSE(PathExists(data_.File(L"Turn.xmp")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real shell: deleting scratch files to the Recycle Bin and bringing them
 // back. Only files of a scratch folder under the temporary folder are touched.
+#include "base/file_exists.h"
 #include "viewer/file_operations.h"
 
 #include <gtest/gtest.h>

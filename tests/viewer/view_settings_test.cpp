@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_exists.h"
 #include "photo/color_management.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_entry.h"
@@ -50,16 +51,6 @@ WINDOWPLACEMENT Placement(LONG left, LONG top, LONG right, LONG bottom, UINT sho
 
 TEST_F(ViewSettingsTest, PathIsInTheDataFolder) {
     EXPECT_EQ(SettingsIniPath(), dir_.File(L"settings.ini"));
-}
-
-TEST_F(ViewSettingsTest, FormatsDecimalWithMinusSign) {
-    struct Case {
-        int32_t value;
-        const wchar_t* text;
-    };
-    const Case cases[] = {{0, L"0"}, {7, L"7"}, {-1, L"-1"}, {-1920, L"-1920"},
-                          {INT_MAX, L"2147483647"}, {INT_MIN, L"-2147483648"}};
-    for (const Case& c : cases) EXPECT_EQ(FormatDecimal(c.value), c.text);
 }
 
 TEST_F(ViewSettingsTest, WritesKeysInOrderAsAnsiDecimals) {
@@ -110,7 +101,7 @@ TEST_F(ViewSettingsTest, DefaultsWithoutFileOrPath) {
         }
     }
     SaveViewSettings(L"", 1);
-    EXPECT_FALSE(FileExists(SettingsIniPath()));
+    EXPECT_FALSE(PathExists(SettingsIniPath()));
 }
 
 TEST_F(ViewSettingsTest, FullScreenStoresTheWindowedPlacementAndNeverPairRawJpg) {

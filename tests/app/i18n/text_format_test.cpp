@@ -49,11 +49,7 @@ TEST(PluralForm, SingularOnlyForExactlyOne) {
     for (const auto& c : cases) EXPECT_EQ(PluralForm(c.value, c.count), c.expected) << c.value << " " << c.count;
 }
 
-TEST(Decimal, DigitsAndGrouping) {
-    EXPECT_EQ(SignedDecimal(0), L"0");
-    EXPECT_EQ(SignedDecimal(-42), L"-42");
-    EXPECT_EQ(SignedDecimal(INT64_MIN), L"-9223372036854775808");
-    EXPECT_EQ(UnsignedDecimal(UINT64_MAX), L"18446744073709551615");
+TEST(Decimal, Grouping) {
     const struct {
         int64_t value;
         const wchar_t* expected;

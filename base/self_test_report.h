@@ -1,12 +1,8 @@
 // What every self-test and benchmark shares: the four result recorders (each with
 // its own line format), the verdict exit codes, the work folder under the
 // temporary folder with its clean-up list, UTF-8 report files written byte for
-// byte as a "ccs=UTF-8" text stream would write them, the file content hash and
-// the brightness of a region of a decoded photo.
+// byte as a "ccs=UTF-8" text stream would write them, and the file content hash.
 #pragma once
-
-#include <windows.h>
-#include <wincodec.h>
 
 #include <cstdint>
 #include <string>
@@ -52,10 +48,7 @@ constexpr int kTestExitReportFailed = 2;  // the report or the set-up failed
 
 inline int VerdictExitCode(int32_t failed) { return failed > 0 ? kTestExitFailed : kTestExitPassed; }
 
-// ---- Text formatting with exact bytes, independent of the C runtime's printf.
-
-// printf "%.<decimals>f" of value (correctly rounded), e.g. FormatFixed(2.25, 1) == "2.2".
-std::string FormatFixed(double value, int decimals);
+// ---- Report bytes, independent of the C runtime's text streams.
 
 // The bytes a UTF-8 text-mode stream writes for text: UTF-8, each line feed as CR LF.
 std::string ReportBytes(std::wstring_view text);
@@ -128,12 +121,3 @@ uint64_t ContentHash(std::string_view bytes, uint64_t start = 0x14650fb0739d0383
 // cannot be opened for reading. Tests compare two of these to prove a file unchanged.
 std::string HashFileContents(const std::wstring& path);
 inline std::string FileHashText(const std::wstring& path) { return HashFileContents(path); }
-
-// Mean of (B + G + R) / 3 over the pixels of the rectangle x0..x1, y0..y1 (fractions
-// of the width and height, upper bounds exclusive), or -1 when the image failed or
-// the rectangle holds no pixel. Fractions outside 0..1 are clamped to the image.
-double RegionBrightness(const Image& image, double x0, double y0, double x1, double y1);
-
-// RegionBrightness of the photo decoded whole, at its own size, upright (exact mode).
-double MeasureRegionBrightness(IWICImagingFactory* factory, const std::wstring& path, double x0,
-                               double y0, double x1, double y1);
