@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/scoped_win.h"
-#include "photo/image.h"
 
 // ---- Recorders. Each call adds exactly one result; nothing touches the disk.
 

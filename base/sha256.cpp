@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/number_format.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 
 namespace {
 

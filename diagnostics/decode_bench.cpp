@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/command_line.h"
 #include "base/arguments.h"
 #include "base/number_format.h"
 #include "base/path.h"

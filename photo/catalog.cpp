@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/path.h"
-#include "library/index/file_tracker.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_hooks.h"
 #include "photo/text_store.h"

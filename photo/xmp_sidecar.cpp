@@ -14,7 +14,7 @@
 #include "app/i18n/translate.h"
 #include "base/file_exists.h"
 #include "base/path.h"
-#include "base/unique_handle.h"
+#include "base/scoped_win.h"
 #include "photo/extensions.h"
 #include "photo/text_store.h"
 

@@ -9,7 +9,6 @@
 #include "app/i18n/message_format.h"
 #include "app/i18n/translate.h"
 #include "base/path.h"
-#include "library/window/library_window.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/deletion.h"

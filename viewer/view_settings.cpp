@@ -1,7 +1,6 @@
 #include "viewer/view_settings.h"
 
 #include "base/number_format.h"
-#include "edit/panel/edit_panel.h"
 #include "photo/color_management.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_entry.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-include "base/scoped_win.h"
+#include "base/scoped_win.h"
 #include "base/self_test_report.h"
 #include "support/temp_data_dir.h"
 #include "tests/diagnostics/decoder_probe.h"
