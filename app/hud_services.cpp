@@ -63,7 +63,7 @@ bool Approach(double& value, double target, double step) {
 
 }  // namespace
 
-AnimationStepResult StepAnimations(AnimationValues& v, std::map<int, double>& hoverFade, double now) {
+AnimationStepResult StepAnimations(AnimationValues& v, std::map<OverlayZone, double>& hoverFade, double now) {
     AnimationStepResult result;
     result.dt = v.lastTickMs == 0 ? 16.0 : now - v.lastTickMs;
     v.lastTickMs = now;
@@ -81,7 +81,7 @@ AnimationStepResult StepAnimations(AnimationValues& v, std::map<int, double>& ho
     if (now < v.stripFadeEndMs && v.chromeAlpha > 0) busy = true;
     if (v.crossfadeRunning) busy = true;
     double hoverStep = result.dt / (slow * 150.0);
-    for (int zone = 1; zone <= 7; ++zone) {
+    for (OverlayZone zone : kFadingZones) {
         double& fade = hoverFade[zone];  // created at 0 on first use, then never again
         busy |= Approach(fade, zone == v.hoverZone ? 1.0 : 0.0, hoverStep);
     }
@@ -96,7 +96,7 @@ bool OnAnimationTimer() {
     v.reducedMotion = Viewer().reducedMotion;
     v.chromeAlpha = app.chromeAlpha;
     v.chromeTarget = app.chromeTarget;
-    v.animT = app.animT;
+    v.animT = app.view.animT;
     v.infoPanelT = app.infoPanelT;
     v.infoPanel = app.infoPanel;
     v.toastEndMs = app.toastEndMs;
@@ -106,7 +106,7 @@ bool OnAnimationTimer() {
     AnimationStepResult step = StepAnimations(v, app.hoverFade, NowMs());
     app.lastTickMs = v.lastTickMs;
     app.chromeAlpha = v.chromeAlpha;
-    app.animT = v.animT;
+    app.view.animT = v.animT;
     app.infoPanelT = v.infoPanelT;
 
     // Every one of these runs on every step, whatever the others answer.
@@ -154,7 +154,7 @@ std::wstring ZoomToastText(bool fit, double fitScale, double zoom) {
 
 void ShowZoomToast() {
     const AppState& app = App();
-    ShowToast(ZoomToastText(app.fit, app.fit ? FitScale() : 1.0, app.zoom));
+    ShowToast(ZoomToastText(app.view.fit, app.view.fit ? FitScale() : 1.0, app.view.zoom));
 }
 
 float ToastOpacity(double nowMs, double endMs) {

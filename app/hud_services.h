@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "viewer/overlay_zone.h"
+
 float Dp(float dip);
 void InvalidateMain();
 double EaseInOutCubic(double t);
@@ -48,7 +50,7 @@ struct AnimationValues {
     double toastEndMs = 0;
     double stripFadeEndMs = 0;
     bool crossfadeRunning = false;
-    int hoverZone = 0;
+    OverlayZone hoverZone = OverlayZone::Photo;
 };
 struct AnimationStepResult {
     double dt = 0;      // milliseconds since the previous step (16 for the first)
@@ -56,7 +58,7 @@ struct AnimationStepResult {
 };
 // Steps 1..10 of a tick: moves the fades toward their targets (250 ms, hover
 // fades 150 ms, all at once with reduced motion) and updates lastTickMs.
-AnimationStepResult StepAnimations(AnimationValues& values, std::map<int, double>& hoverFade, double nowMs);
+AnimationStepResult StepAnimations(AnimationValues& values, std::map<OverlayZone, double>& hoverFade, double nowMs);
 
 // Toast opacity at nowMs: 1 until endMs, then easing out over 250 ms; 0 after.
 float ToastOpacity(double nowMs, double endMs);

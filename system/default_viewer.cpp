@@ -64,7 +64,7 @@ std::vector<std::wstring> DefaultViewerExtensionsFor(const std::vector<PhotoEntr
     return list;
 }
 
-std::vector<std::wstring> DefaultViewerExtensions() { return DefaultViewerExtensionsFor(App().photos); }
+std::vector<std::wstring> DefaultViewerExtensions() { return DefaultViewerExtensionsFor(App().list.photos); }
 
 std::wstring GetUserChoiceProgId(const std::wstring& extension) {
     const std::wstring key =

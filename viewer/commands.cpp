@@ -23,8 +23,9 @@
 #include "viewer/undo_log.h"
 #include "viewer/view_transform.h"
 
-bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, int overlayZone) {
-    return mouseX >= 0 && mouseY >= 0 && mouseX < clientWidth && mouseY < clientHeight && overlayZone == 0;
+bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, OverlayZone overlayZone) {
+    return mouseX >= 0 && mouseY >= 0 && mouseX < clientWidth && mouseY < clientHeight &&
+           overlayZone == OverlayZone::Photo;
 }
 
 POINT MenuAnchorPoint(bool useMouse) {
@@ -32,8 +33,8 @@ POINT MenuAnchorPoint(bool useMouse) {
     if (useMouse) {
         SIZE client = ClientSize();
         // The overlay is asked only for a point inside the window.
-        bool inside = MouseAnchorUsable(app.mouseX, app.mouseY, client.cx, client.cy, 0);
-        if (inside && HitTestOverlay(app.mouseX, app.mouseY) == 0) return {app.mouseX, app.mouseY};
+        bool inside = MouseAnchorUsable(app.mouseX, app.mouseY, client.cx, client.cy, OverlayZone::Photo);
+        if (inside && HitTestOverlay(app.mouseX, app.mouseY) == OverlayZone::Photo) return {app.mouseX, app.mouseY};
     }
     return ViewCenter();
 }
@@ -49,7 +50,7 @@ namespace {
 
 void Escape() {
     AppState& app = App();
-    switch (DecideEscape(app.infoPanel, IsCompareActive(), app.fit, IsViewerListFromLibrary())) {
+    switch (DecideEscape(app.infoPanel, IsCompareActive(), app.view.fit, IsViewerListFromLibrary())) {
     case EscapeStep::HideInfoPanel:
         app.infoPanel = false;
         StartAnimationTimer();
@@ -76,19 +77,19 @@ void ZoomAbout(POINT anchor, double factor) { ZoomBy(factor, anchor.x, anchor.y)
 void RunCmd(int cmd) {
     if (cmd < kFirstCmd || cmd > kLastCmd) return;
     AppState& app = App();
-    const int count = static_cast<int>(app.photos.size());
+    const int count = static_cast<int>(app.list.photos.size());
     switch (cmd) {
-    case CmdNext: GoTo(app.current + 1); break;
-    case CmdPrevious: GoTo(app.current - 1); break;
+    case CmdNext: GoTo(app.list.current + 1); break;
+    case CmdPrevious: GoTo(app.list.current - 1); break;
     case CmdFirst: GoTo(0); break;
     case CmdLast: GoTo(count - 1); break;
     case CmdUp:
         if (IsCompareActive()) CompareRightToLeft();
-        else GoTo(app.current - 1);
+        else GoTo(app.list.current - 1);
         break;
     case CmdDown:
         if (IsCompareActive()) CompareSwapSides();
-        else GoTo(app.current + 1);
+        else GoTo(app.list.current + 1);
         break;
     case CmdToggleZoomAtMouse: {
         POINT p = MenuAnchorPoint(true);

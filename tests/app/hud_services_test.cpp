@@ -24,7 +24,7 @@ TEST(HudServices, FirstStepAssumes16MsAndLaterStepsUseTheClock) {
     AnimationValues v;
     v.chromeAlpha = 0;
     v.chromeTarget = 1;
-    std::map<int, double> hover;
+    std::map<OverlayZone, double> hover;
     AnimationStepResult first = StepAnimations(v, hover, 1000);
     EXPECT_DOUBLE_EQ(first.dt, 16);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 16.0 / 250);
@@ -45,14 +45,14 @@ TEST(HudServices, FadesStopAtTheirTargetsAndTheStepGoesIdle) {
     v.infoPanel = true;
     v.infoPanelT = 0.95;
     v.animT = 0.99;
-    v.hoverZone = 3;
-    std::map<int, double> hover{{3, 0.9}, {5, 0.05}};
+    v.hoverZone = OverlayZone::FullscreenButton;
+    std::map<OverlayZone, double> hover{{OverlayZone::FullscreenButton, 0.9}, {OverlayZone::EditButton, 0.05}};
     EXPECT_TRUE(StepAnimations(v, hover, 1100).busy);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 1);
     EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
     EXPECT_DOUBLE_EQ(v.animT, 1);
-    EXPECT_DOUBLE_EQ(hover[3], 1);
-    EXPECT_DOUBLE_EQ(hover[5], 0);
+    EXPECT_DOUBLE_EQ(hover[OverlayZone::FullscreenButton], 1);
+    EXPECT_DOUBLE_EQ(hover[OverlayZone::EditButton], 0);
     EXPECT_FALSE(StepAnimations(v, hover, 1115).busy);
 }
 
@@ -64,14 +64,14 @@ TEST(HudServices, ReducedMotionFinishesEveryFadeInOneStep) {
     v.chromeTarget = 0;
     v.infoPanel = true;
     v.animT = 0;
-    v.hoverZone = 6;
-    std::map<int, double> hover{{2, 1.0}};
+    v.hoverZone = OverlayZone::PreviousArrow;
+    std::map<OverlayZone, double> hover{{OverlayZone::ZoomButton, 1.0}};
     StepAnimations(v, hover, 1001);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 0);
     EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
     EXPECT_DOUBLE_EQ(v.animT, 1);
-    EXPECT_DOUBLE_EQ(hover[6], 1);
-    EXPECT_DOUBLE_EQ(hover[2], 0);
+    EXPECT_DOUBLE_EQ(hover[OverlayZone::PreviousArrow], 1);
+    EXPECT_DOUBLE_EQ(hover[OverlayZone::ZoomButton], 0);
 }
 
 TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
@@ -95,7 +95,8 @@ TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
         v.stripFadeEndMs = c.stripEnd;
         v.chromeAlpha = v.chromeTarget = c.chromeAlpha;
         v.crossfadeRunning = c.crossfade;
-        std::map<int, double> hover{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+        std::map<OverlayZone, double> hover;
+        for (OverlayZone zone : kFadingZones) hover[zone] = 0;
         EXPECT_EQ(StepAnimations(v, hover, 1100).busy, c.busy) << c.name;
     }
 }
