@@ -59,7 +59,7 @@ void OnDestroy() {
     PostQuitMessage(0);
 }
 
-// ---- the window's timers ------------------------------------------------------
+// ---- the window's timers --------------------------------------------------------
 
 void OnStartGpuTimer(HWND window) {
     KillTimer(window, TIMER_START_GPU);
@@ -119,7 +119,7 @@ constexpr TimerRoute kTimerRoutes[] = {
     {TIMER_EDGE_FADE, OnEdgeFadeTimer},
 };
 
-// ---- the own switch's handlers ---------------------------------------------------
+// ---- the own switch's handlers --------------------------------------------------
 
 void OnDecoded(int index, DecodedKind kind) {
     AppState& app = App();
@@ -387,7 +387,25 @@ struct MessageRoute {
     MessageHandler handle;
 };
 
+// The component handlers that do not need the window.
+template <bool (*Handler)(UINT, WPARAM, LPARAM, LRESULT&)>
+bool Windowless(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return Handler(msg, wParam, lParam, result);
+}
+
 // Posted results and notices the window answers before any screen sees them.
+bool OnPasteDone(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    TheEditStore().FinishPendingSave(true);
+    result = 0;
+    return true;
+}
+
+bool OnImportResult(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    OnImportScanDone(wParam, lParam);  // takes the heap result
+    result = 0;
+    return true;
+}
+
 bool OnToastMessage(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
     ShowToast(text ? *text : std::wstring());
@@ -396,6 +414,32 @@ bool OnToastMessage(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return true;
 }
 
+bool OnDeviceChangeMessage(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    OnDeviceChange(wParam, lParam);
+    result = TRUE;
+    return true;
+}
+
+bool OnSimilarProgressMessage(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    OnSimilarProgress();
+    result = 0;
+    return true;
+}
+
+bool OnLibraryChangedMessage(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    OnLibraryIndexChanged();
+    RequestLibraryScan();
+    result = 0;
+    return true;
+}
+
+bool OnFilesMovedMessage(HWND, UINT, WPARAM, LPARAM lParam, LRESULT& result) {
+    OnTrackerMoves(reinterpret_cast<MovedFiles*>(lParam));  // frees the list
+    result = 0;
+    return true;
+}
+
+// A timer with a row runs it; any other id goes on down the chain.
 bool OnTimerMessage(HWND window, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
     for (const TimerRoute& route : kTimerRoutes) {
         if (route.id != wParam) continue;
@@ -406,77 +450,36 @@ bool OnTimerMessage(HWND window, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
     return false;
 }
 
+bool OnCardEditColors(HWND, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
+    result = CardEditColors(reinterpret_cast<HDC>(wParam));
+    return true;
+}
+
+bool OnLibraryThumbNotTaken(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    result = 0;
+    return true;
+}
+
 // The order is the behaviour: the first link that takes a message ends its way.
 // The slideshow sees everything first so that nothing reaches the viewer under a
 // running show; the screens (UI kit, library, edit panel) see only what the
 // window-wide links before them let pass; the own switch gets the rest.
 constexpr MessageRoute kMessageChain[] = {
-    {WM_PASTE_DONE,
-     [](HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
-         TheEditStore().FinishPendingSave(true);
-         result = 0;
-         return true;
-     }},
-    {kEveryMessage,
-     [](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-         return SlideshowFilterMessage(msg, wParam, lParam, result);
-     }},
+    {WM_PASTE_DONE, OnPasteDone},
+    {kEveryMessage, Windowless<SlideshowFilterMessage>},
     {kEveryMessage, HandleChromeMessage},
-    {WM_IMPORT_RESULT,
-     [](HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-         OnImportScanDone(wParam, lParam);
-         result = 0;
-         return true;
-     }},
+    {WM_IMPORT_RESULT, OnImportResult},
     {WM_TOAST, OnToastMessage},
-    {WM_DEVICECHANGE,
-     [](HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-         OnDeviceChange(wParam, lParam);
-         result = TRUE;
-         return true;
-     }},
-    {WM_SIMILAR_PROGRESS,
-     [](HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
-         OnSimilarProgress();
-         result = 0;
-         return true;
-     }},
-    {WM_LIBRARY_CHANGED,
-     [](HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
-         OnLibraryIndexChanged();
-         RequestLibraryScan();
-         result = 0;
-         return true;
-     }},
-    {WM_FILES_MOVED,
-     [](HWND, UINT, WPARAM, LPARAM lParam, LRESULT& result) {
-         OnTrackerMoves(reinterpret_cast<MovedFiles*>(lParam));
-         result = 0;
-         return true;
-     }},
-    {WM_TIMER, OnTimerMessage},  // every known id; the others go on down the chain
-    {WM_CTLCOLOREDIT,
-     [](HWND, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
-         result = CardEditColors(reinterpret_cast<HDC>(wParam));
-         return true;
-     }},
-    {kEveryMessage,
-     [](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-         return UiPreHandleMessage(msg, wParam, lParam, result);
-     }},
-    {kEveryMessage,
-     [](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-         return LibraryHandleMessage(msg, wParam, lParam, result);
-     }},
-    {kEveryMessage,
-     [](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-         return EditPanelHandleMessage(msg, wParam, lParam, result);
-     }},
-    {WM_LIBRARY_THUMB_READY,  // not taken by the library
-     [](HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
-         result = 0;
-         return true;
-     }},
+    {WM_DEVICECHANGE, OnDeviceChangeMessage},
+    {WM_SIMILAR_PROGRESS, OnSimilarProgressMessage},
+    {WM_LIBRARY_CHANGED, OnLibraryChangedMessage},
+    {WM_FILES_MOVED, OnFilesMovedMessage},
+    {WM_TIMER, OnTimerMessage},
+    {WM_CTLCOLOREDIT, OnCardEditColors},
+    {kEveryMessage, Windowless<UiPreHandleMessage>},
+    {kEveryMessage, Windowless<LibraryHandleMessage>},
+    {kEveryMessage, Windowless<EditPanelHandleMessage>},
+    {WM_LIBRARY_THUMB_READY, OnLibraryThumbNotTaken},
 };
 
 }  // namespace
