@@ -111,12 +111,12 @@ std::vector<ZoneRect> LayoutFilmstrip(double width, double height, int current, 
 
 std::vector<ZoneRect> FilmstripRects(double width, double height) {
     const AppState& app = App();
-    return LayoutFilmstrip(width, height, app.current, static_cast<int>(app.photos.size()), app.dpiScale,
+    return LayoutFilmstrip(width, height, app.list.current, static_cast<int>(app.list.photos.size()), app.dpiScale,
                            [](int i) { return FilmstripThumbWidth(i); });
 }
 
-float FilmstripThumbOpacity(int index, int current, int compareLeft, int hoverZone) {
-    if (index == current || index == compareLeft || hoverZone == 1000 + index) return 1.0f;
+float FilmstripThumbOpacity(int index, int current, int compareLeft, OverlayZone hoverZone) {
+    if (index == current || index == compareLeft || hoverZone == StripPhotoZone(index)) return 1.0f;
     return 0.62f;
 }
 
@@ -166,15 +166,15 @@ void PaintFilmstrip(double width, double height, float c) {
         auto start = bitmap ? starts.find(bitmap) : starts.end();
         float f = StripFadeIn(now, start == starts.end() ? -1.0 : start->second);
         if (f < 1) FillRect(R, White((1 - f) * 0.08f * c));
-        float o = FilmstripThumbOpacity(i, app.current, compareLeft, app.animation.hoverZone);
+        float o = FilmstripThumbOpacity(i, app.list.current, compareLeft, app.animation.hoverZone);
         UiSurface s = CurrentUiSurface();
         if (bitmap && s.target) {
             s.target->DrawBitmap(bitmap, R, o * c * f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
         } else {
             FillRect(R, White(0.08f * c));
         }
-        if (i >= 0 && i < static_cast<int>(app.photos.size())) {
-            const PhotoEntry& entry = app.photos[static_cast<size_t>(i)];
+        if (i >= 0 && i < static_cast<int>(app.list.photos.size())) {
+            const PhotoEntry& entry = app.list.photos[static_cast<size_t>(i)];
             if (entry.rating < 0) {
                 FillRect(R, D2D1::ColorF(0, 0, 0, 0.55f * c));
                 if (s.target && s.whiteBrush) {
@@ -200,7 +200,7 @@ void PaintFilmstrip(double width, double height, float c) {
                 }
             }
         }
-        if ((i == app.current || i == compareLeft) && s.target && s.whiteBrush) {
+        if ((i == app.list.current || i == compareLeft) && s.target && s.whiteBrush) {
             s.whiteBrush->SetColor(White(0.95f * c));
             D2D1_RECT_F frame = D2D1::RectF(R.left - Dp(3), R.top - Dp(3), R.right + Dp(3), R.bottom + Dp(3));
             s.target->DrawRoundedRectangle(D2D1::RoundedRect(frame, Dp(3), Dp(3)), s.whiteBrush, Dp(2));

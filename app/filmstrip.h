@@ -13,6 +13,7 @@
 
 #include "app/zone_rect.h"
 #include "photo/image.h"
+#include "viewer/overlay_zone.h"
 
 // 100 DIP in pixels: the band at the bottom of the client area.
 float FilmstripHeight();
@@ -33,7 +34,7 @@ float ThumbWidthFor(const Image* thumb, float scale);
 std::vector<ZoneRect> LayoutFilmstrip(double width, double height, int current, int count, float scale,
                                       const std::function<float(int)>& thumbWidth);
 // 1 for the selected photos (current, compare left) and the hovered one, else 0.62.
-float FilmstripThumbOpacity(int index, int current, int compareLeft, int hoverZone);
+float FilmstripThumbOpacity(int index, int current, int compareLeft, OverlayZone hoverZone);
 // Fade-in of a bitmap created at startMs (negative: no record, fully in).
 float StripFadeIn(double nowMs, double startMs);
 

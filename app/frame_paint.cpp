@@ -64,7 +64,7 @@ bool FinishDraw() {
 void LogShownFrame() {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
-    if (!viewer.photoDrawnLastFrame || app.current != app.shownIndex || viewer.placeholderShown) return;
+    if (!viewer.photoDrawnLastFrame || app.list.current != app.shown.shownIndex || viewer.placeholderShown) return;
     if (!app.firstPhotoShown) {
         app.firstPhotoShown = true;
         app.startupMs = NowMs() - app.startMs;
@@ -130,29 +130,29 @@ void PaintPhotoLayers(float width, float height) {
     viewer.photoDrawnLastFrame = false;
 
     double iw = 0, ih = 0;
-    if (DisplayedImageSize(iw, ih) && app.bitmap) {
+    if (DisplayedImageSize(iw, ih) && app.shown.bitmap) {
         const ViewTransform view = AnimatedViewTransform();
-        if (LogAnimScale() && app.animT < 1) LogEvent("anim_scale", view.zoom * 1000, false);
+        if (LogAnimScale() && app.view.animT < 1) LogEvent("anim_scale", view.zoom * 1000, false);
         const ViewSize viewport = ViewportSize();
         const D2D1_RECT_F rect = PhotoDestination(viewport.width, viewport.height, RightPaneLeft(), view.zoom,
                                                   view.centerX, view.centerY, iw, ih);
         RightPaneClip clip(width, height);
-        const double ratio = app.bitmapWidth ? view.zoom * iw / app.bitmapWidth : 1.0;
+        const double ratio = app.shown.bitmapWidth ? view.zoom * iw / app.shown.bitmapWidth : 1.0;
         const D2D1_INTERPOLATION_MODE mode = PhotoInterpolation(ratio, viewer.reducedMotion);
         const float opacity = viewer.crossfadeBitmap ? static_cast<float>(progress) : 1.0f;
         if (!DrawEditedPhoto(rect.left, rect.top, rect.right, rect.bottom, opacity, mode)) {
-            DrawPhotoBitmap(app.bitmap.Get(), rect, opacity, mode);
+            DrawPhotoBitmap(app.shown.bitmap.Get(), rect, opacity, mode);
         }
         viewer.lastPhotoRect = rect;
         viewer.photoDrawnLastFrame = true;
-        viewer.lastPhotoIndex = app.shownIndex;
+        viewer.lastPhotoIndex = app.shown.shownIndex;
         return;
     }
 
     const D2D1_RECT_F whole = D2D1::RectF(0, 0, width, height);
-    if (app.image && !app.image->ok) {
-        DrawCenteredMessage(whole, std::wstring(Tr(L"这张图打不开")) + L"\n" + app.image->error, 1.0f);
-    } else if (app.photos.empty()) {
+    if (app.shown.image && !app.shown.image->ok) {
+        DrawCenteredMessage(whole, std::wstring(Tr(L"这张图打不开")) + L"\n" + app.shown.image->error, 1.0f);
+    } else if (app.list.photos.empty()) {
         DrawCenteredMessage(whole, Tr(L"这个文件夹里没有能打开的图片\n把图片拖进窗口试试"), 1.0f);
     }
     // Otherwise a decode is still running: nothing to draw yet.
@@ -223,8 +223,8 @@ void PaintFrameGdiFallback(HDC dc) {
         PostMessageW(app.hwnd, WM_START_GPU, 0, 0);  // the library has nothing to show with GDI
         return;
     }
-    if (app.current < 0) return;
-    ImagePtr preview = app.decodePool.GetPreview(app.current);
+    if (app.list.current < 0) return;
+    ImagePtr preview = app.decodePool.GetPreview(app.list.current);
     if (!preview || !preview->ok || preview->width == 0 || preview->height == 0) return;
     GdiPlacement place = PlaceGdiFirstFrame(client.right, client.bottom, preview->fullWidth,
                                             static_cast<int>(preview->width), static_cast<int>(preview->height));
@@ -243,7 +243,7 @@ void PaintFrameGdiFallback(HDC dc) {
         app.firstPhotoShown = true;
         app.startupMs = NowMs() - app.startMs;
         app.navStartMs = -1;
-        app.image = app.screenImage = preview;
+        app.shown.image = app.shown.screenImage = preview;
         LogEvent("startup", app.startupMs, false);
         PostMessageW(app.hwnd, WM_START_GPU, 0, 0);
     }

@@ -96,9 +96,9 @@ OverlayHitState CurrentHitState() {
     state.scale = app.dpiScale;
     state.chromeAlpha = app.animation.chromeAlpha;
     state.infoPanelT = app.animation.infoPanelT;
-    state.fit = app.fit;
-    state.current = app.current;
-    state.count = static_cast<int>(app.photos.size());
+    state.fit = app.view.fit;
+    state.current = app.list.current;
+    state.count = static_cast<int>(app.list.photos.size());
     return state;
 }
 
@@ -110,75 +110,79 @@ std::vector<ZoneRect> LayoutToolbar(double width, float scale, float captionWidt
     auto dp = [scale](float v) { return v * scale; };
     std::vector<ZoneRect> rects;
     float left = static_cast<float>(width) - dp(16) - dp(40) - captionWidth;
-    for (int zone : {4, 3, 2, 1}) {
-        rects.push_back({zone, left, dp(8), left + dp(40), dp(48)});
+    for (OverlayZone zone : {OverlayZone::CloseButton, OverlayZone::FullscreenButton, OverlayZone::ZoomButton,
+                             OverlayZone::InfoButton}) {
+        rects.push_back({static_cast<int32_t>(zone), left, dp(8), left + dp(40), dp(48)});
         left -= dp(44);
     }
     float editWidth = editTextWidth + dp(28);
     float editRight = rects.back().left - dp(4);
-    rects.push_back({5, editRight - editWidth, dp(12), editRight, dp(44)});
+    rects.push_back({static_cast<int32_t>(OverlayZone::EditButton), editRight - editWidth, dp(12), editRight, dp(44)});
     return rects;
 }
 
-std::wstring ToolbarGlyphFor(int zone, bool fit, bool fullscreen) {
+std::wstring ToolbarGlyphFor(OverlayZone zone, bool fit, bool fullscreen) {
     switch (zone) {
-    case 1: return L"\xE946";
-    case 2: return fit ? L"" : L"\xE9A6";
-    case 3: return fullscreen ? L"\xE73F" : L"\xE740";
-    case 4: return L"\xE8BB";
-    case 6: return L"\xE76B";
-    case 7: return L"\xE76C";
+    case OverlayZone::InfoButton: return L"\xE946";
+    case OverlayZone::ZoomButton: return fit ? L"" : L"\xE9A6";
+    case OverlayZone::FullscreenButton: return fullscreen ? L"\xE73F" : L"\xE740";
+    case OverlayZone::CloseButton: return L"\xE8BB";
+    case OverlayZone::PreviousArrow: return L"\xE76B";
+    case OverlayZone::NextArrow: return L"\xE76C";
     default: return L"";
     }
 }
 
-ToolbarContent ToolbarButtonContent(int zone, bool fit, bool fullscreen, bool hasIconFont) {
-    if (zone == 2 && fit) return {L"1:1", false};
+ToolbarContent ToolbarButtonContent(OverlayZone zone, bool fit, bool fullscreen, bool hasIconFont) {
+    if (zone == OverlayZone::ZoomButton && fit) return {L"1:1", false};
     if (hasIconFont) return {ToolbarGlyphFor(zone, fit, fullscreen), true};
     switch (zone) {
-    case 1: return {L"i", false};
-    case 2: return {Tr(L"适"), false};
-    case 3: return {Tr(L"全"), false};
-    case 4: return {L"\x00D7", false};  // ×
+    case OverlayZone::InfoButton: return {L"i", false};
+    case OverlayZone::ZoomButton: return {Tr(L"适"), false};
+    case OverlayZone::FullscreenButton: return {Tr(L"全"), false};
+    case OverlayZone::CloseButton: return {L"\x00D7", false};  // ×
     default: return {L"", false};
     }
 }
 
-std::wstring NavArrowText(int zone, bool hasIconFont) {
-    if (hasIconFont) return ToolbarGlyphFor(zone, true, false);
-    return zone == 6 ? L"\x2039" : L"\x203A";  // ‹ ›
+std::wstring NavArrowText(OverlayZone arrow, bool hasIconFont) {
+    if (hasIconFont) return ToolbarGlyphFor(arrow, true, false);
+    return arrow == OverlayZone::PreviousArrow ? L"\x2039" : L"\x203A";  // ‹ ›
 }
 
-D2D1_POINT_2F NavArrowCentre(int zone, double width, double height, float scale) {
-    float x = zone == 6 ? 48 * scale : static_cast<float>(width) - 48 * scale;
+D2D1_POINT_2F NavArrowCentre(OverlayZone arrow, double width, double height, float scale) {
+    float x = arrow == OverlayZone::PreviousArrow ? 48 * scale : static_cast<float>(width) - 48 * scale;
     return D2D1::Point2F(x, static_cast<float>(height / 2));
 }
 
-int HitTestOverlayWith(int x, int y, const OverlayHitState& s, const std::function<std::vector<ZoneRect>()>& toolbar,
-                       const std::function<std::vector<ZoneRect>()>& filmstrip) {
+OverlayZone HitTestOverlayWith(int x, int y, const OverlayHitState& s,
+                               const std::function<std::vector<ZoneRect>()>& toolbar,
+                               const std::function<std::vector<ZoneRect>()>& filmstrip) {
     auto dp = [&s](double v) { return v * s.scale; };
     if (s.chromeAlpha > 0.05) {
         for (const ZoneRect& r : toolbar()) {
-            if (r.Contains(x, y)) return r.id;
+            if (r.Contains(x, y)) return static_cast<OverlayZone>(r.id);
         }
     }
-    if (s.infoPanelT > 0.5 && x >= s.width - dp(320)) return 8;
-    if (s.chromeAlpha <= 0.05) return 0;
-    if (y < dp(56)) return 9;
+    if (s.infoPanelT > 0.5 && x >= s.width - dp(320)) return OverlayZone::InfoPanel;
+    if (s.chromeAlpha <= 0.05) return OverlayZone::Photo;
+    if (y < dp(56)) return OverlayZone::TopBar;
     if (y < s.height - dp(100)) {
         // A zoomed photo uses its edges for panning.
-        if (!s.fit) return 0;
-        if (x < dp(110) && s.current > 0) return 6;
-        if (x > s.width - dp(110) && s.current + 1 < s.count && s.infoPanelT <= 0.5) return 7;
-        return 0;
+        if (!s.fit) return OverlayZone::Photo;
+        if (x < dp(110) && s.current > 0) return OverlayZone::PreviousArrow;
+        if (x > s.width - dp(110) && s.current + 1 < s.count && s.infoPanelT <= 0.5) return OverlayZone::NextArrow;
+        return OverlayZone::Photo;
     }
     for (const ZoneRect& r : filmstrip()) {
-        if (r.Contains(x, y)) return 1000 + r.id;
+        if (r.Contains(x, y)) return StripPhotoZone(r.id);
     }
-    return 10;
+    return OverlayZone::FilmstripBand;
 }
 
-bool IsHotZone(int zone) { return zone != 0 && zone != 6 && zone != 7; }
+bool IsHotZone(OverlayZone zone) {
+    return zone != OverlayZone::Photo && zone != OverlayZone::PreviousArrow && zone != OverlayZone::NextArrow;
+}
 
 PositionText TopBarPositionText(int index, int count, int filter) {
     if (filter != 0) return {TrF(L"{0} / {1} · 筛选：{2}", index + 1, count, FilterLabel(filter)), true};
@@ -217,21 +221,18 @@ std::vector<ZoneRect> ToolbarButtonRects(double width) {
     return LayoutToolbar(width, App().dpiScale, CaptionButtonsWidth(), EditTextWidth());
 }
 
-std::wstring ToolbarGlyph(int zone) { return ToolbarGlyphFor(zone, App().fit, App().fullscreen); }
+std::wstring ToolbarGlyph(OverlayZone zone) { return ToolbarGlyphFor(zone, App().view.fit, App().fullscreen); }
 
 float TopBarHeight() { return Dp(56); }
 
-int HitTestOverlay(int x, int y) {
+OverlayZone HitTestOverlay(int x, int y) {
     OverlayHitState state = CurrentHitState();
     return HitTestOverlayWith(
         x, y, state, [&] { return ToolbarButtonRects(state.width); },
         [&] { return FilmstripRects(state.width, state.height); });
 }
 
-bool IsToolbarZone(int x, int y) {
-    int zone = HitTestOverlay(x, y);
-    return zone >= 1 && zone <= 5;
-}
+bool IsToolbarZone(int x, int y) { return IsToolbarButton(HitTestOverlay(x, y)); }
 
 bool OverlayHotZoneActive() { return IsHotZone(App().animation.hoverZone); }
 
@@ -244,11 +245,11 @@ void PaintTopBar(double width, float b) {
     const float editLeft = buttons.back().left;
 
     int i = CompareTargetIndex();
-    if (i >= 0 && i < static_cast<int>(app.photos.size())) {
-        const PhotoEntry& entry = app.photos[static_cast<size_t>(i)];
+    if (i >= 0 && i < static_cast<int>(app.list.photos.size())) {
+        const PhotoEntry& entry = app.list.photos[static_cast<size_t>(i)];
         IDWriteTextFormat* textFormat = app.hudTextFormat.Get();
         IDWriteTextFormat* titleFormat = app.hudTitleFormat.Get();
-        PositionText position = TopBarPositionText(i, static_cast<int>(app.photos.size()), ListState().listFilter);
+        PositionText position = TopBarPositionText(i, static_cast<int>(app.list.photos.size()), ListState().listFilter);
         float positionWidth = LayoutTextWidth(position.text, textFormat, 600, Dp(56));
         D2D1_COLOR_F positionColor = position.filtered ? kStarGold : White(1);
         DrawTextLine(position.text, textFormat, D2D1::RectF(Dp(24), 0, Dp(24) + 600, Dp(56)),
@@ -275,45 +276,46 @@ void PaintTopBar(double width, float b) {
     }
 
     for (const ZoneRect& r : buttons) {
+        const OverlayZone zone = static_cast<OverlayZone>(r.id);
         D2D1_RECT_F rect = D2D1::RectF(r.left, r.top, r.right, r.bottom);
-        auto fade = app.animation.hoverFade.find(r.id);
+        auto fade = app.animation.hoverFade.find(zone);
         float hv = static_cast<float>(EaseInOutCubic(fade == app.animation.hoverFade.end() ? 0.0 : fade->second));
-        if (r.id == 5) {
+        if (zone == OverlayZone::EditButton) {
             FillRounded(rect, Dp(8), White((0.12f + 0.08f * hv) * b));
             DrawTextLine(Tr(L"编辑"), app.hudSmallFormat.Get(), rect, b, White(1));
             continue;
         }
-        bool infoOpen = r.id == 1 && app.animation.infoPanel;
+        bool infoOpen = zone == OverlayZone::InfoButton && app.animation.infoPanel;
         if (hv > 0.01f || infoOpen) FillRounded(rect, Dp(8), White(infoOpen ? b * 0.22f : b * 0.14f * hv));
-        ToolbarContent content = ToolbarButtonContent(r.id, app.fit, app.fullscreen, app.hasIconFont);
+        ToolbarContent content = ToolbarButtonContent(zone, app.view.fit, app.fullscreen, app.hasIconFont);
         IDWriteTextFormat* format = content.icon ? app.iconFormat.Get() : app.hudSmallFormat.Get();
         DrawTextLine(content.text, format, rect, b, White(1));
     }
 }
 
-void PaintNavArrow(int zone, double width, double height, float c) {
+void PaintNavArrow(OverlayZone arrow, double width, double height, float c) {
     AppState& app = App();
-    auto fade = app.animation.hoverFade.find(zone);
+    auto fade = app.animation.hoverFade.find(arrow);
     float a = static_cast<float>(EaseInOutCubic(fade == app.animation.hoverFade.end() ? 0.0 : fade->second)) * c;
     if (a < 0.01f) return;
-    D2D1_POINT_2F centre = NavArrowCentre(zone, width, height, app.dpiScale);
+    D2D1_POINT_2F centre = NavArrowCentre(arrow, width, height, app.dpiScale);
     FillCircle(centre, Dp(26), D2D1::ColorF(0, 0, 0, 0.45f * a));
     D2D1_RECT_F square = D2D1::RectF(centre.x - Dp(26), centre.y - Dp(26), centre.x + Dp(26), centre.y + Dp(26));
-    DrawTextLine(NavArrowText(zone, app.hasIconFont), app.iconFormatLarge.Get(), square, a, White(1));
+    DrawTextLine(NavArrowText(arrow, app.hasIconFont), app.iconFormatLarge.Get(), square, a, White(1));
 }
 
 void PaintOverlays(float width, float height) {
     AppState& app = App();
     float c = static_cast<float>(EaseInOutCubic(app.animation.chromeAlpha));
     float slide = Viewer().reducedMotion ? 0.0f : 1.0f - c;
-    bool chrome = c > 0.01f && !app.photos.empty();
+    bool chrome = c > 0.01f && !app.list.photos.empty();
     if (chrome) {
         // The filmstrip sinks 18 DIP as it fades out, the top bar rises 10 DIP.
         Translate(Dp(18) * slide);
         PaintFilmstrip(width, height, c);
         ResetTransform();
-        PaintNavArrow(6, width, height, c);
-        PaintNavArrow(7, width, height, c);
+        PaintNavArrow(OverlayZone::PreviousArrow, width, height, c);
+        PaintNavArrow(OverlayZone::NextArrow, width, height, c);
     }
     PaintInfoPanel(width, height);
     if (chrome) {

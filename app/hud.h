@@ -1,11 +1,9 @@
 // The viewer's overlay heads-up display, drawn above the photo: the layering
 // of filmstrip, edge arrows, info panel, top bar and toast; the top bar with
 // position, file name, marks and the five toolbar buttons; the two edge
-// arrows; and the hit test that names the overlay zone under a point.
-// Zones: 0 the photo, 1 info, 2 zoom, 3 full screen, 4 close, 5 edit,
-// 6/7 previous/next arrow, 8 info panel, 9 top bar, 10 filmstrip band,
-// 1000 + i filmstrip photo i. UI thread only; the geometry is in pure
-// functions below.
+// arrows; and the hit test that names the overlay zone under a point
+// (viewer/overlay_zone.h). UI thread only; the geometry is in pure functions
+// below.
 #pragma once
 
 #include <d2d1_1.h>
@@ -17,10 +15,11 @@
 
 #include "app/filmstrip.h"
 #include "app/zone_rect.h"
+#include "viewer/overlay_zone.h"
 
 // Zone under a client point.
-int HitTestOverlay(int x, int y);
-// The point lies on one of the top bar's buttons (zones 1 to 5).
+OverlayZone HitTestOverlay(int x, int y);
+// The point lies on one of the top bar's five buttons.
 bool IsToolbarZone(int x, int y);
 // True while the pointer rests on a control that keeps the chrome visible:
 // anything but the photo and the two edge arrows.
@@ -29,29 +28,30 @@ bool OverlayHotZoneActive();
 float TopBarHeight();
 void PaintOverlays(float width, float height);
 void PaintTopBar(double width, float alpha);
-void PaintNavArrow(int zone, double width, double height, float alpha);
-// Buttons 4, 3, 2, 1 from the right, then the edit button 5.
+void PaintNavArrow(OverlayZone arrow, double width, double height, float alpha);
+// Close, full screen, zoom and info from the right, then the edit button; each
+// rectangle's id is its zone.
 std::vector<ZoneRect> ToolbarButtonRects(double width);
 // The icon-font glyph of a toolbar button or arrow, empty when it has none.
-std::wstring ToolbarGlyph(int zone);
+std::wstring ToolbarGlyph(OverlayZone zone);
 
 // --- Pure geometry and texts ---
 
 // captionWidth: the window's own caption buttons (0 in full screen);
 // editTextWidth: the one-line width of "编辑" in the small HUD format.
 std::vector<ZoneRect> LayoutToolbar(double width, float scale, float captionWidth, float editTextWidth);
-std::wstring ToolbarGlyphFor(int zone, bool fit, bool fullscreen);
+std::wstring ToolbarGlyphFor(OverlayZone zone, bool fit, bool fullscreen);
 
 struct ToolbarContent {
     std::wstring text;
     bool icon = false;  // text is a glyph of the icon font
 };
-// What a button (1 to 4) shows: "1:1" on the zoom button while fitted, the
-// glyph with an icon font, else a one-character fallback.
-ToolbarContent ToolbarButtonContent(int zone, bool fit, bool fullscreen, bool hasIconFont);
+// What a button (info to close) shows: "1:1" on the zoom button while fitted,
+// the glyph with an icon font, else a one-character fallback.
+ToolbarContent ToolbarButtonContent(OverlayZone zone, bool fit, bool fullscreen, bool hasIconFont);
 // An arrow's glyph, or "‹" / "›" without an icon font.
-std::wstring NavArrowText(int zone, bool hasIconFont);
-D2D1_POINT_2F NavArrowCentre(int zone, double width, double height, float scale);
+std::wstring NavArrowText(OverlayZone arrow, bool hasIconFont);
+D2D1_POINT_2F NavArrowCentre(OverlayZone arrow, double width, double height, float scale);
 
 struct OverlayHitState {
     double width = 0, height = 0;
@@ -64,10 +64,10 @@ struct OverlayHitState {
 };
 // The hit test over the given state; the rectangles are asked for only when
 // a rule needs them.
-int HitTestOverlayWith(int x, int y, const OverlayHitState& state,
-                       const std::function<std::vector<ZoneRect>()>& toolbar,
-                       const std::function<std::vector<ZoneRect>()>& filmstrip);
-bool IsHotZone(int zone);
+OverlayZone HitTestOverlayWith(int x, int y, const OverlayHitState& state,
+                               const std::function<std::vector<ZoneRect>()>& toolbar,
+                               const std::function<std::vector<ZoneRect>()>& filmstrip);
+bool IsHotZone(OverlayZone zone);
 
 struct PositionText {
     std::wstring text;

@@ -151,14 +151,14 @@ void PaintInfoPanel(double width, double height) {
 
     InfoPanelFacts facts;
     const int i = CompareTargetIndex();
-    if (i >= 0 && i < static_cast<int>(app.photos.size())) {
-        facts.entry = &app.photos[static_cast<size_t>(i)];
+    if (i >= 0 && i < static_cast<int>(app.list.photos.size())) {
+        facts.entry = &app.list.photos[static_cast<size_t>(i)];
         facts.favorite = TheCatalog().IsFavorite(facts.entry->path);
     }
     // The image on screen describes the photo only when it belongs to it: right
     // after a page turn it may still be the previous photo's.
-    ImagePtr image = app.screenImage ? app.screenImage : app.image;
-    if (app.shownIndex == i) facts.image = image.get();
+    ImagePtr image = app.shown.screenImage ? app.shown.screenImage : app.shown.image;
+    if (app.shown.shownIndex == i) facts.image = image.get();
     facts.displayProfile = DisplayProfileName();
     facts.colorManagement = ColorManagementEnabled();
 

@@ -14,6 +14,7 @@
 #include "viewer/hud_services.h"
 #include "app/input_rules.h"
 #include "base/messages.h"
+#include "base/window_class.h"
 #include "app/single_instance.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/ui_overlay.h"
@@ -60,73 +61,89 @@ void OnDestroy() {
     PostQuitMessage(0);
 }
 
-void OnTimer(HWND window, UINT_PTR id) {
-    AppState& app = App();
-    switch (id) {
-    case TIMER_START_GPU:
-        KillTimer(window, TIMER_START_GPU);
-        PostMessageW(window, WM_START_GPU, 0, 0);
-        break;
-    case TIMER_ANIMATION:
-        if (!OnAnimationTimer()) {
-            KillTimer(window, TIMER_ANIMATION);
-            app.animation.lastTickMs = 0;
-        }
-        InvalidateMain();
-        break;
-    case TIMER_CHROME_IDLE:
-        if (NowMs() - app.lastActivityMs > 2000 && !OverlayHotZoneActive() && !app.dragging) {
-            KillTimer(window, TIMER_CHROME_IDLE);
-            app.animation.chromeTarget = 0;
-            StartAnimationTimer();
-        }
-        break;
-    case TIMER_FOLDER_REFRESH:
-        KillTimer(window, TIMER_FOLDER_REFRESH);
-        OnFolderRefresh();
-        break;
-    case TIMER_STRIP_REPAINT:
-        KillTimer(window, TIMER_STRIP_REPAINT);
-        stripRepaintPending = false;
-        InvalidateMain();
-        break;
-    case TIMER_CURSOR_HIDE: {
-        KillTimer(window, TIMER_CURSOR_HIDE);
-        POINT cursor{};
-        if (ChromeAutoHideDue() && GetCursorPos(&cursor) && WindowFromPoint(cursor) == window) {
-            SetCursor(nullptr);
-        }
-        break;
+// ---- the window's timers --------------------------------------------------------
+
+void OnStartGpuTimer(HWND window) {
+    KillTimer(window, TIMER_START_GPU);
+    PostMessageW(window, WM_START_GPU, 0, 0);
+}
+
+void OnAnimationTick(HWND window) {
+    if (!OnAnimationTimer()) {
+        KillTimer(window, TIMER_ANIMATION);
+        App().animation.lastTickMs = 0;  // the next run starts with an assumed step
     }
-    case TIMER_SLIDESHOW:
-        SlideshowTick();
-        break;
-    default:
-        break;  // unknown timers are ignored
+    InvalidateMain();
+}
+
+void OnChromeIdleTimer(HWND window) {
+    AppState& app = App();
+    if (NowMs() - app.lastActivityMs > 2000 && !OverlayHotZoneActive() && !app.dragging) {
+        KillTimer(window, TIMER_CHROME_IDLE);
+        app.animation.chromeTarget = 0;
+        StartAnimationTimer();
     }
 }
 
-void OnDecoded(int index, int kind) {
+void OnFolderRefreshTimer(HWND window) {
+    KillTimer(window, TIMER_FOLDER_REFRESH);
+    if (SlideshowTakesFolderChange()) return;
+    OnFolderRefresh();
+}
+
+void OnStripRepaintTimer(HWND window) {
+    KillTimer(window, TIMER_STRIP_REPAINT);
+    stripRepaintPending = false;
+    InvalidateMain();
+}
+
+void OnCursorHideTimer(HWND window) {
+    KillTimer(window, TIMER_CURSOR_HIDE);
+    POINT cursor{};
+    if (ChromeAutoHideDue() && GetCursorPos(&cursor) && WindowFromPoint(cursor) == window) SetCursor(nullptr);
+}
+
+struct TimerRoute {
+    UINT_PTR id;
+    void (*run)(HWND window);
+};
+
+// Every timer of the main window, one row each; they share one id space.
+constexpr TimerRoute kTimerRoutes[] = {
+    {TIMER_START_GPU, OnStartGpuTimer},
+    {TIMER_ANIMATION, OnAnimationTick},
+    {TIMER_CHROME_IDLE, OnChromeIdleTimer},
+    {TIMER_FOLDER_REFRESH, OnFolderRefreshTimer},
+    {TIMER_STRIP_REPAINT, OnStripRepaintTimer},
+    {TIMER_CURSOR_HIDE, OnCursorHideTimer},
+    {TIMER_SLIDESHOW, [](HWND) { SlideshowTick(); }},
+    {TIMER_TILE_FADE, [](HWND) { OnTileFadeTimer(TIMER_TILE_FADE); }},
+    {TIMER_EDGE_FADE, OnEdgeFadeTimer},
+};
+
+// ---- the own switch's handlers --------------------------------------------------
+
+void OnDecoded(int index, DecodedKind kind) {
     AppState& app = App();
     CompareOnImageReady(index, kind);
-    if (kind == 2 || index != app.current) return;
+    if (kind == DecodedKind::Compare || index != app.list.current) return;
     if (!app.firstPhotoShown) {
         LogEvent("t_decoded", NowMs() - app.startMs, false);
         if (ImagePtr preview = app.decodePool.GetPreview(index)) LogEvent("decode_ms", preview->decodeMs, false);
     }
-    if (kind == 1) {
+    if (kind == DecodedKind::Full) {
         ImagePtr full = app.decodePool.GetFull(index);
         if (full && full->ok) {
             SetCurrentImage(full, true);
-            app.screenImage = app.decodePool.GetPreview(index);
+            app.shown.screenImage = app.decodePool.GetPreview(index);
         }
-    } else if (!(app.shownIndex == app.current && app.shownIsFull && app.bitmap)) {
+    } else if (!(app.shown.shownIndex == app.list.current && app.shown.shownIsFull && app.shown.bitmap)) {
         if (ImagePtr preview = app.decodePool.GetPreview(index)) {
             SetCurrentImage(preview, false);
-            app.screenImage = preview;
+            app.shown.screenImage = preview;
             KeepZoomAfterFlip();
-            if (index >= 0 && index < static_cast<int>(app.photos.size())) {
-                PhotoEntry& entry = app.photos[index];
+            if (index >= 0 && index < static_cast<int>(app.list.photos.size())) {
+                PhotoEntry& entry = app.list.photos[index];
                 if (!entry.metadataKnown && preview->ok && (preview->rating != 0 || !preview->label.empty())) {
                     entry.rating = preview->rating;
                     entry.label = preview->label;
@@ -163,15 +180,15 @@ void OnMouseMove(HWND window, int x, int y) {
     }
     app.mouseX = x;
     app.mouseY = y;
-    int zone = HitTestOverlay(x, y);
+    OverlayZone zone = HitTestOverlay(x, y);
     if (zone != app.animation.hoverZone) {
         app.animation.hoverZone = zone;
         StartAnimationTimer();
         InvalidateMain();
     }
-    if (app.dragging && !app.fit) {
-        app.centerX -= (x - app.dragX) / app.zoom;
-        app.centerY -= (y - app.dragY) / app.zoom;
+    if (app.dragging && !app.view.fit) {
+        app.view.centerX -= (x - app.dragX) / app.view.zoom;
+        app.view.centerY -= (y - app.dragY) / app.view.zoom;
         app.dragX = x;
         app.dragY = y;
         ClampPan();
@@ -181,20 +198,20 @@ void OnMouseMove(HWND window, int x, int y) {
 
 void OnLeftButtonDown(HWND window, int x, int y) {
     AppState& app = App();
-    int zone = HitTestOverlay(x, y);
+    OverlayZone zone = HitTestOverlay(x, y);
     ShowChrome();
     switch (zone) {
-    case 1: app.animation.infoPanel = !app.animation.infoPanel; StartAnimationTimer(); break;
-    case 2: { POINT c = ViewCenter(); ToggleZoomAt(c.x, c.y); break; }
-    case 3: ToggleFullscreen(!app.fullscreen); break;
-    case 4: DestroyWindow(window); break;
-    case 5: EnterEditMode(); break;
-    case 6: GoTo(app.current - 1); break;
-    case 7: GoTo(app.current + 1); break;
-    case 8: case 9: case 10: break;
+    case OverlayZone::InfoButton: app.animation.infoPanel = !app.animation.infoPanel; StartAnimationTimer(); break;
+    case OverlayZone::ZoomButton: { POINT c = ViewCenter(); ToggleZoomAt(c.x, c.y); break; }
+    case OverlayZone::FullscreenButton: ToggleFullscreen(!app.fullscreen); break;
+    case OverlayZone::CloseButton: DestroyWindow(window); break;
+    case OverlayZone::EditButton: EnterEditMode(); break;
+    case OverlayZone::PreviousArrow: GoTo(app.list.current - 1); break;
+    case OverlayZone::NextArrow: GoTo(app.list.current + 1); break;
+    case OverlayZone::InfoPanel: case OverlayZone::TopBar: case OverlayZone::FilmstripBand: break;
     default:
-        if (zone >= 1000) {
-            GoTo(zone - 1000);
+        if (IsStripPhoto(zone)) {
+            GoTo(StripPhotoIndex(zone));
             break;
         }
         if (IsCompareActive()) SelectSide(x >= ClientSize().cx / 2);
@@ -228,7 +245,7 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         if (app.renderTarget) app.renderTarget->Resize(D2D1::SizeU(LOWORD(lParam), HIWORD(lParam)));
         LayoutCardEdit();
-        if (!app.fit) ClampPan();
+        if (!app.view.fit) ClampPan();
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return 0;
     case WM_PAINT: {
@@ -244,10 +261,10 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != window) break;
         if (ChromeAutoHideDue()) {
             SetCursor(nullptr);
-        } else if ((app.animation.hoverZone >= 1 && app.animation.hoverZone <= 7) || app.animation.hoverZone >= 1000) {
+        } else if (IsClickableZone(app.animation.hoverZone)) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
         } else {
-            SetCursor(LoadCursorW(nullptr, app.fit ? IDC_ARROW : IDC_SIZEALL));
+            SetCursor(LoadCursorW(nullptr, app.view.fit ? IDC_ARROW : IDC_SIZEALL));
         }
         return TRUE;
     case WM_COPYDATA:
@@ -282,15 +299,14 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         bool repeat = (lParam & (1 << 30)) != 0;
         int cmd = LookupShortcut(wParam, ctrl, shift, repeat);
         int target = CompareTargetIndex();
-        if (target >= 0 && target < static_cast<int>(app.photos.size())) {
-            cmd = ToggleStarCommand(cmd, app.photos[target].rating);
+        if (target >= 0 && target < static_cast<int>(app.list.photos.size())) {
+            cmd = ToggleStarCommand(cmd, app.list.photos[target].rating);
         }
         RunCmd(cmd);
         return 0;
     }
     case WM_TIMER:
-        OnTimer(window, wParam);
-        return 0;
+        return 0;  // a timer without a row in kTimerRoutes is ignored
     case WM_MOUSEMOVE:
         OnMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
@@ -303,10 +319,10 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDBLCLK: {
         int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        int zone = HitTestOverlay(x, y);
-        if (zone == 0) ToggleZoomAt(x, y);
-        else if (zone == 6) GoTo(app.current - 1);
-        else if (zone == 7) GoTo(app.current + 1);
+        OverlayZone zone = HitTestOverlay(x, y);
+        if (zone == OverlayZone::Photo) ToggleZoomAt(x, y);
+        else if (zone == OverlayZone::PreviousArrow) GoTo(app.list.current - 1);
+        else if (zone == OverlayZone::NextArrow) GoTo(app.list.current + 1);
         return 0;
     }
     case WM_MOUSEWHEEL: {
@@ -318,13 +334,13 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
             ZoomBy(std::pow(1.2, delta / 120.0), pt.x, pt.y);
         } else {
             int steps = TakeWheelSteps(wheelRemainder, delta);
-            for (; steps < 0; ++steps) GoTo(app.current - 1);
-            for (; steps > 0; --steps) GoTo(app.current + 1);
+            for (; steps < 0; ++steps) GoTo(app.list.current - 1);
+            for (; steps > 0; --steps) GoTo(app.list.current + 1);
         }
         return 0;
     }
     case WM_XBUTTONDOWN:
-        GoTo(HIWORD(wParam) == XBUTTON1 ? app.current - 1 : app.current + 1);
+        GoTo(HIWORD(wParam) == XBUTTON1 ? app.list.current - 1 : app.list.current + 1);
         return TRUE;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
@@ -340,7 +356,7 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_DECODED:
-        OnDecoded(static_cast<int>(wParam), static_cast<int>(lParam));
+        OnDecoded(static_cast<int>(wParam), DecodedKindOf(lParam));
         return 0;
     case WM_START_GPU:
         OnStartGpu(window);
@@ -360,6 +376,114 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, msg, wParam, lParam);
 }
 
+// ---- the chain ------------------------------------------------------------------
+
+// One link of the chain: true when it took the message and wrote its result.
+using MessageHandler = bool (*)(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// A link that sees every message, not one message number.
+constexpr UINT kEveryMessage = 0xFFFFFFFF;
+
+struct MessageRoute {
+    UINT msg;  // the one message the link is offered, or kEveryMessage
+    MessageHandler handle;
+};
+
+// The component handlers that do not need the window.
+template <bool (*Handler)(UINT, WPARAM, LPARAM, LRESULT&)>
+bool Windowless(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return Handler(msg, wParam, lParam, result);
+}
+
+// Posted results and notices the window answers before any screen sees them.
+bool OnPasteDone(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    TheEditStore().FinishPendingSave(true);
+    result = 0;
+    return true;
+}
+
+bool OnImportResult(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    OnImportScanDone(wParam, lParam);  // takes the heap result
+    result = 0;
+    return true;
+}
+
+bool OnToastMessage(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
+    ShowToast(text ? *text : std::wstring());
+    App().animation.toastEndMs = NowMs() + (wParam ? 600000.0 : 4000.0);  // over the toast's own duration
+    result = 0;
+    return true;
+}
+
+bool OnDeviceChangeMessage(HWND, UINT, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    OnDeviceChange(wParam, lParam);
+    result = TRUE;
+    return true;
+}
+
+bool OnSimilarProgressMessage(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    OnSimilarProgress();
+    result = 0;
+    return true;
+}
+
+bool OnLibraryChangedMessage(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    OnLibraryIndexChanged();
+    RequestLibraryScan();
+    result = 0;
+    return true;
+}
+
+bool OnFilesMovedMessage(HWND, UINT, WPARAM, LPARAM lParam, LRESULT& result) {
+    OnTrackerMoves(reinterpret_cast<MovedFiles*>(lParam));  // frees the list
+    result = 0;
+    return true;
+}
+
+// A timer with a row runs it; any other id goes on down the chain.
+bool OnTimerMessage(HWND window, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
+    for (const TimerRoute& route : kTimerRoutes) {
+        if (route.id != wParam) continue;
+        route.run(window);
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+bool OnCardEditColors(HWND, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
+    result = CardEditColors(reinterpret_cast<HDC>(wParam));
+    return true;
+}
+
+bool OnLibraryThumbNotTaken(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    result = 0;
+    return true;
+}
+
+// The order is the behaviour: the first link that takes a message ends its way.
+// The slideshow sees everything first so that nothing reaches the viewer under a
+// running show; the screens (UI kit, library, edit panel) see only what the
+// window-wide links before them let pass; the own switch gets the rest.
+constexpr MessageRoute kMessageChain[] = {
+    {WM_PASTE_DONE, OnPasteDone},
+    {kEveryMessage, Windowless<SlideshowFilterMessage>},
+    {kEveryMessage, HandleChromeMessage},
+    {WM_IMPORT_RESULT, OnImportResult},
+    {WM_TOAST, OnToastMessage},
+    {WM_DEVICECHANGE, OnDeviceChangeMessage},
+    {WM_SIMILAR_PROGRESS, OnSimilarProgressMessage},
+    {WM_LIBRARY_CHANGED, OnLibraryChangedMessage},
+    {WM_FILES_MOVED, OnFilesMovedMessage},
+    {WM_TIMER, OnTimerMessage},
+    {WM_CTLCOLOREDIT, OnCardEditColors},
+    {kEveryMessage, Windowless<UiPreHandleMessage>},
+    {kEveryMessage, Windowless<LibraryHandleMessage>},
+    {kEveryMessage, Windowless<EditPanelHandleMessage>},
+    {WM_LIBRARY_THUMB_READY, OnLibraryThumbNotTaken},
+};
+
 }  // namespace
 
 bool OnAnimationTimer() {
@@ -378,51 +502,12 @@ double LastSignificantMoveMs() { return lastSignificantMoveMs; }
 bool IsDirect2DOn() { return direct2DOn; }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    // One result travels the chain: a link may write it and still pass the message on.
     LRESULT result = 0;
-    if (msg == WM_PASTE_DONE) {
-        TheEditStore().FinishPendingSave(true);
-        return 0;
+    for (const MessageRoute& route : kMessageChain) {
+        if (route.msg != kEveryMessage && route.msg != msg) continue;
+        if (route.handle(window, msg, wParam, lParam, result)) return result;
     }
-    if (SlideshowFilterMessage(msg, wParam, lParam, result)) return result;
-    if (HandleChromeMessage(window, msg, wParam, lParam, result)) return result;
-    switch (msg) {
-    case WM_IMPORT_RESULT:
-        OnImportScanDone(wParam, lParam);
-        return 0;
-    case WM_TOAST: {
-        std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
-        ShowToast(text ? *text : std::wstring());
-        App().animation.toastEndMs = NowMs() + (wParam ? 600000.0 : 4000.0);
-        return 0;
-    }
-    case WM_DEVICECHANGE:
-        OnDeviceChange(wParam, lParam);
-        return TRUE;
-    case WM_SIMILAR_PROGRESS:
-        OnSimilarProgress();
-        return 0;
-    case WM_LIBRARY_CHANGED:
-        OnLibraryIndexChanged();
-        RequestLibraryScan();
-        return 0;
-    case WM_FILES_MOVED:
-        OnTrackerMoves(reinterpret_cast<MovedFiles*>(lParam));
-        return 0;
-    case WM_TIMER:
-        if (wParam == TIMER_TILE_FADE) {
-            OnTileFadeTimer(TIMER_TILE_FADE);
-            return 0;
-        }
-        break;
-    case WM_CTLCOLOREDIT:
-        return CardEditColors(reinterpret_cast<HDC>(wParam));
-    default:
-        break;
-    }
-    if (UiPreHandleMessage(msg, wParam, lParam, result)) return result;
-    if (LibraryHandleMessage(msg, wParam, lParam, result)) return result;
-    if (EditPanelHandleMessage(msg, wParam, lParam, result)) return result;
-    if (msg == WM_LIBRARY_THUMB_READY) return 0;
     return OwnSwitch(window, msg, wParam, lParam);
 }
 
@@ -435,11 +520,11 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"Velisk";
+    wc.lpszClassName = kViewerWindowClass;
     return RegisterClassExW(&wc) != 0;
 }
 
 HWND CreateMainWindow(HINSTANCE instance) {
-    return CreateWindowExW(0, L"Velisk", L"Quillmere", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+    return CreateWindowExW(0, kViewerWindowClass, L"Quillmere", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                            CW_USEDEFAULT, 1280, 800, nullptr, nullptr, instance, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include "base/messages.h"
+#include "base/window_class.h"
 
 std::optional<std::wstring> AcceptHandOff(const COPYDATASTRUCT* data) {
     if (!data || data->dwData != kCopyDataTag || !data->lpData) return std::nullopt;
@@ -23,7 +24,7 @@ InstanceRole ClaimOrHandOff(const std::wstring& path, UniqueHandle& mutexOut) {
     bool multi = GetEnvironmentVariableW(L"QE_MULTI", nullptr, 0) != 0 ||
                  GetLastError() != ERROR_ENVVAR_NOT_FOUND;  // set, even to the empty text
     if (!existed || multi) return InstanceRole::Viewer;
-    HWND running = FindWindowW(L"Velisk", nullptr);
+    HWND running = FindWindowW(kViewerWindowClass, nullptr);
     if (!running) return InstanceRole::Viewer;
     if (!path.empty()) {
         std::vector<wchar_t> payload = HandOffPayload(path);

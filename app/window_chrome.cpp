@@ -135,6 +135,17 @@ void OnNcMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+bool OnContextMenu(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    POINT p = PointOf(lParam);
+    if (p.x == -1 && p.y == -1) return false;  // the menu key always opens the viewer's menu
+    LRESULT code = SendMessageW(window, WM_NCHITTEST, 0, lParam);
+    if (code != HTCAPTION && code != HTMINBUTTON && code != HTMAXBUTTON && code != HTCLOSE) return false;
+    result = DefWindowProcW(window, WM_CONTEXTMENU, wParam, lParam);
+    return true;
+}
+
+}  // namespace
+
 void OnEdgeFadeTimer(HWND window) {
     EdgeTickInput in;
     in.nowMs = NowMs();
@@ -150,17 +161,6 @@ void OnEdgeFadeTimer(HWND window) {
     if (r.animate) StartAnimationTimer();
     if (r.stopTimer) KillTimer(window, TIMER_EDGE_FADE);
 }
-
-bool OnContextMenu(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    POINT p = PointOf(lParam);
-    if (p.x == -1 && p.y == -1) return false;  // the menu key always opens the viewer's menu
-    LRESULT code = SendMessageW(window, WM_NCHITTEST, 0, lParam);
-    if (code != HTCAPTION && code != HTMINBUTTON && code != HTMAXBUTTON && code != HTCLOSE) return false;
-    result = DefWindowProcW(window, WM_CONTEXTMENU, wParam, lParam);
-    return true;
-}
-
-}  // namespace
 
 void ApplyWindowFrame(HWND window) {
     // Each aspect is best effort: a refusal leaves the system's look for it.
@@ -249,11 +249,6 @@ bool HandleChromeMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LR
             StartAnimationTimer();
         }
         return false;
-    case WM_TIMER:
-        if (wParam != TIMER_EDGE_FADE) return false;
-        OnEdgeFadeTimer(window);
-        result = 0;
-        return true;
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED) ResetCaptionState(s);
         return false;
@@ -282,7 +277,7 @@ void PaintCaptionButtons(float width) {
     if (!WindowedWithCaption() || !app.renderTarget) return;
     UiSurface surface = CurrentUiSurface();
     if (!surface.target || !surface.uiBrush) return;
-    const bool plainViewer = !IsLibraryShown() && !IsEditing() && !app.photos.empty();
+    const bool plainViewer = !IsLibraryShown() && !IsEditing() && !app.list.photos.empty();
     const double v = CaptionVisibility(Chrome().edgeFade, app.animation.chromeAlpha, plainViewer);
     if (v < 0.01) return;
     // Drawn last in the frame: whatever transform a card or panel left behind does not apply.

@@ -13,6 +13,8 @@
 void ApplyWindowFrame(HWND window);
 // The chrome's pre-handler in the window procedure; true = handled, return result.
 bool HandleChromeMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// The edge-fade timer fired: the caption buttons follow the pointer.
+void OnEdgeFadeTimer(HWND window);
 // True when the cursor may be hidden (full screen, chrome gone, pointer at rest).
 bool ChromeAutoHideDue();
 // Draws the caption buttons; last in every Direct2D frame.

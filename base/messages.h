@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-constexpr UINT WM_DECODED = WM_APP + 1;             // wParam index, lParam 0 preview, 1 full, 2 compare
+constexpr UINT WM_DECODED = WM_APP + 1;             // wParam index, lParam a DecodedKind
 constexpr UINT WM_START_GPU = WM_APP + 2;           // switch from the GDI first frame to Direct2D
 constexpr UINT WM_THUMB_READY = WM_APP + 3;         // wParam index of a strip thumbnail
 constexpr UINT WM_FOLDER_CHANGED = WM_APP + 4;
@@ -17,6 +17,15 @@ constexpr UINT WM_TOAST = WM_APP + 14;              // wParam 1 progress, lParam
 constexpr UINT WM_FILES_MOVED = WM_APP + 15;        // lParam heap list of moves (receiver frees)
 constexpr UINT WM_PASTE_DONE = WM_APP + 25;
 constexpr UINT WM_SIMILAR_PROGRESS = WM_APP + 30;
+
+// Which image of the index WM_DECODED announces; the receiver fetches it from the pool.
+enum class DecodedKind : LPARAM {
+    Preview = 0,  // the preview cache's image: a screen-size preview or its sharp decode
+    Full = 1,     // the on-demand full-resolution image
+    Compare = 2,  // the compare slot's image
+};
+constexpr LPARAM DecodedKindParam(DecodedKind kind) { return static_cast<LPARAM>(kind); }
+constexpr DecodedKind DecodedKindOf(LPARAM lParam) { return static_cast<DecodedKind>(lParam); }
 
 constexpr UINT_PTR TIMER_START_GPU = 1;
 constexpr UINT_PTR TIMER_ANIMATION = 2;

@@ -176,7 +176,7 @@ void DecodePool::DecodeWorker() {
         lock.unlock();
 
         backend_.post(window_, WM_DECODED, static_cast<WPARAM>(ticket.job.index),
-                      static_cast<LPARAM>(DecodedMessageKind(ticket.job.kind)));
+                      DecodedKindParam(DecodedMessageKind(ticket.job.kind)));
         wake_.notify_all();
         lock.lock();
     }

@@ -44,11 +44,11 @@ uint64_t SharpPixelBudget(uint64_t totalPhysicalBytes) {
     return std::numeric_limits<uint64_t>::max();
 }
 
-int DecodedMessageKind(JobKind kind) {
+DecodedKind DecodedMessageKind(JobKind kind) {
     switch (kind) {
-    case JobKind::Full: return 1;
-    case JobKind::Compare: return 2;
-    default: return 0;
+    case JobKind::Full: return DecodedKind::Full;
+    case JobKind::Compare: return DecodedKind::Compare;
+    default: return DecodedKind::Preview;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "photo/decode_image.h"
 #include "photo/image.h"
 
@@ -55,8 +56,9 @@ inline constexpr int kThumbSearchDistance = 25;
 // much physical memory: 26 Mpx up to 8.5 GiB, 50 Mpx up to 16.5 GiB, else no limit.
 uint64_t SharpPixelBudget(uint64_t totalPhysicalBytes);
 
-// lParam of WM_DECODED for a finished job: 0 preview or sharp, 1 full, 2 compare.
-int DecodedMessageKind(JobKind kind);
+// What WM_DECODED announces for a finished job: a preview and a sharp decode both
+// land in the preview cache.
+DecodedKind DecodedMessageKind(JobKind kind);
 
 struct DecodePoolCore {
     int compareIndex = -1;

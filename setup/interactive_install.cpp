@@ -11,6 +11,7 @@
 #include "app/i18n/translate.h"
 #include "base/known_folder.h"
 #include "base/scoped_win.h"
+#include "base/window_class.h"
 #include "setup/quiet_install.h"
 #include "setup/setup_rules.h"
 #include "setup/setup_window.h"
@@ -20,7 +21,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-constexpr wchar_t kViewerClass[] = L"Velisk";
 constexpr DWORD kCloseWaitMs = 5000;
 
 void DispatchQueued() {
@@ -73,10 +73,10 @@ int RunAndWait(const std::wstring& commandLine) {
 }
 
 bool CloseRunningViewer(std::wstring& error) {
-    if (!FindWindowW(kViewerClass, nullptr)) return true;
+    if (!FindWindowW(kViewerWindowClass, nullptr)) return true;
     ShowStatus(kStatusClosing);
     for (;;) {
-        HWND viewer = FindWindowW(kViewerClass, nullptr);
+        HWND viewer = FindWindowW(kViewerWindowClass, nullptr);
         if (!viewer) {
             PumpMessagesFor(400);  // let the process finish closing its files
             return true;

@@ -1,7 +1,9 @@
 #include "viewer/app_state.h"
 
 #include "base/scoped_win.h"
+#include <utility>
 #include "photo/color_management.h"
+#include "photo/photo_list.h"
 #include "viewer/compare.h"
 #include "viewer/slideshow.h"
 #include "viewer/view_transform.h"
@@ -11,6 +13,28 @@
 AppState& App() {
     static AppState state;
     return state;
+}
+
+void PhotoList::Open(std::vector<PhotoEntry> list, int index, DecodePool& pool) {
+    photos = std::move(list);
+    current = index;
+    pool.SetList(PhotoListPaths(photos), current);
+}
+
+void PhotoList::Replace(std::vector<PhotoEntry> list, int index, DecodePool& pool,
+                        const std::set<std::wstring>& changedPaths) {
+    photos = std::move(list);
+    current = index;
+    pool.UpdateList(PhotoListPaths(photos), current, changedPaths);
+}
+
+void PhotoList::Redecode(const std::set<std::wstring>& changedPaths, DecodePool& pool) {
+    pool.UpdateList(PhotoListPaths(photos), current, changedPaths);
+}
+
+void PhotoList::MoveTo(int index, DecodePool& pool) {
+    current = index;
+    pool.SetCurrent(index);
 }
 
 ViewerExtras& Viewer() {
@@ -72,7 +96,7 @@ void DiscardDeviceResources() {
     viewer.crossfadeBitmap.Reset();
     app.whiteBrush.Reset();
     app.uiBrush.Reset();
-    app.bitmap.Reset();
+    app.shown.bitmap.Reset();
     app.deviceContext.Reset();
     app.renderTarget.Reset();
 }
@@ -96,7 +120,7 @@ void ResetDecodedImages() {
     AppState& app = App();
     app.decodePool.DropDecoded();
     app.stripBitmaps.clear();
-    app.shownIsFull = false;
+    app.shown.shownIsFull = false;
     Viewer().fullFailedIndex = -1;
     RequestSharpIfZoomed();
 }

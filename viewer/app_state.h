@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,44 @@
 #include "photo/image.h"
 #include "photo/photo_entry.h"
 #include "viewer/hud_services.h"
+#include "viewer/overlay_zone.h"
 #include "viewer/view_model.h"
 
 using Microsoft::WRL::ComPtr;
+
+// The viewer's photo list and the index of the current photo (-1 = none). A new
+// list or a new current photo goes through the operations below, which move the
+// decode pool to the same list in the same step.
+struct PhotoList {
+    std::vector<PhotoEntry> photos;
+    int current = -1;
+
+    // A folder or file opened afresh: the pool forgets every decode of the old list.
+    void Open(std::vector<PhotoEntry> list, int index, DecodePool& pool);
+    // The list changed under the viewer (rebuilt, re-sorted, refreshed, photos
+    // removed): the pool keeps the decodes of paths still listed, at their new
+    // indexes, except those of changedPaths.
+    void Replace(std::vector<PhotoEntry> list, int index, DecodePool& pool,
+                 const std::set<std::wstring>& changedPaths);
+    // The files of these listed paths look different now (the list stays): their
+    // decodes are dropped.
+    void Redecode(const std::set<std::wstring>& changedPaths, DecodePool& pool);
+    // Another photo of the same list becomes current.
+    void MoveTo(int index, DecodePool& pool);
+};
+
+// The photo on screen.
+struct ShownPhoto {
+    ComPtr<ID2D1Bitmap1> bitmap;  // bitmap of image on the device context
+    int shownIndex = -1;          // list index image belongs to, -1 = none
+    bool shownIsFull = false;     // image is the on-demand full-resolution decode
+    uint32_t bitmapWidth = 0, bitmapHeight = 0;
+    ImagePtr image;
+    ImagePtr screenImage;  // the pool's screen-size image, kept beside a full-resolution image
+
+    // Nothing on screen, as before the first photo.
+    void Reset() { *this = ShownPhoto{}; }
+};
 
 struct AppState {
     HWND hwnd = nullptr;
@@ -32,21 +68,9 @@ struct AppState {
     uint32_t maxBitmapSize = 8192;
     DecodePool decodePool;
     bool decodePoolStarted = false;
-    std::vector<PhotoEntry> photos;
-    int current = -1;
-    ComPtr<ID2D1Bitmap1> bitmap;
-    int shownIndex = -1;
-    bool shownIsFull = false;
-    uint32_t bitmapWidth = 0, bitmapHeight = 0;
-    ImagePtr image;
-    ImagePtr screenImage;
-    bool fit = true;
-    double zoom = 1.0;
-    double centerX = 0, centerY = 0;
-    double animT = 1.0;
-    double animFromZoom = 1.0, animFromX = 0, animFromY = 0;
-    bool animAnchored = false;
-    double anchorImageX = 0, anchorImageY = 0, anchorScreenX = 0, anchorScreenY = 0;
+    PhotoList list;
+    ShownPhoto shown;
+    ViewState view;  // the view transform and its animation
     bool fullscreen = false;
     WINDOWPLACEMENT savedPlacement{sizeof(WINDOWPLACEMENT)};
     bool diagnostics = false;

@@ -25,8 +25,9 @@
 #include "viewer/view_transform.h"
 #include "viewer/viewer_hooks.h"
 
-bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, int overlayZone) {
-    return mouseX >= 0 && mouseY >= 0 && mouseX < clientWidth && mouseY < clientHeight && overlayZone == 0;
+bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, OverlayZone overlayZone) {
+    return mouseX >= 0 && mouseY >= 0 && mouseX < clientWidth && mouseY < clientHeight &&
+           overlayZone == OverlayZone::Photo;
 }
 
 POINT MenuAnchorPoint(bool useMouse) {
@@ -34,8 +35,9 @@ POINT MenuAnchorPoint(bool useMouse) {
     if (useMouse) {
         SIZE client = ClientSize();
         // The overlay is asked only for a point inside the window.
-        bool inside = MouseAnchorUsable(app.mouseX, app.mouseY, client.cx, client.cy, 0);
-        if (inside && TheViewerHooks().overlayZoneAt(app.mouseX, app.mouseY) == 0) return {app.mouseX, app.mouseY};
+        bool inside = MouseAnchorUsable(app.mouseX, app.mouseY, client.cx, client.cy, OverlayZone::Photo);
+        if (inside && TheViewerHooks().overlayZoneAt(app.mouseX, app.mouseY) == OverlayZone::Photo)
+            return {app.mouseX, app.mouseY};
     }
     return ViewCenter();
 }
@@ -51,7 +53,7 @@ namespace {
 
 void Escape() {
     AppState& app = App();
-    switch (DecideEscape(app.animation.infoPanel, IsCompareActive(), app.fit, TheViewerHooks().isListFromLibrary())) {
+    switch (DecideEscape(app.animation.infoPanel, IsCompareActive(), app.view.fit, TheViewerHooks().isListFromLibrary())) {
     case EscapeStep::HideInfoPanel:
         app.animation.infoPanel = false;
         StartAnimationTimer();
@@ -78,19 +80,19 @@ void ZoomAbout(POINT anchor, double factor) { ZoomBy(factor, anchor.x, anchor.y)
 void RunCmd(int cmd) {
     if (cmd < kFirstCmd || cmd > kLastCmd) return;
     AppState& app = App();
-    const int count = static_cast<int>(app.photos.size());
+    const int count = static_cast<int>(app.list.photos.size());
     switch (cmd) {
-    case CmdNext: GoTo(app.current + 1); break;
-    case CmdPrevious: GoTo(app.current - 1); break;
+    case CmdNext: GoTo(app.list.current + 1); break;
+    case CmdPrevious: GoTo(app.list.current - 1); break;
     case CmdFirst: GoTo(0); break;
     case CmdLast: GoTo(count - 1); break;
     case CmdUp:
         if (IsCompareActive()) CompareRightToLeft();
-        else GoTo(app.current - 1);
+        else GoTo(app.list.current - 1);
         break;
     case CmdDown:
         if (IsCompareActive()) CompareSwapSides();
-        else GoTo(app.current + 1);
+        else GoTo(app.list.current + 1);
         break;
     case CmdToggleZoomAtMouse: {
         POINT p = MenuAnchorPoint(true);
@@ -148,7 +150,7 @@ void RunCmd(int cmd) {
         // A paste of edits that can still be undone goes first; a deletion only after.
         if (!UndoPasteEdits()) UndoDelete();
         break;
-    case CmdSetDefaultViewer: SetAsDefaultViewer(app.hwnd, app.photos); break;
+    case CmdSetDefaultViewer: SetAsDefaultViewer(app.hwnd, app.list.photos); break;
     case CmdContextMenu: ShowContextMenuFromKeyboard(); break;
     case CmdEscape: Escape(); break;
     case CmdClose:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "viewer/key_map.h"
+#include "viewer/overlay_zone.h"
 
 // Runs a command; values outside 1..68 are ignored.
 void RunCmd(int cmd);
@@ -16,7 +17,7 @@ void RunCmd(int cmd);
 // at: the mouse when wanted and usable, else the view centre.
 POINT MenuAnchorPoint(bool useMouse);
 // The mouse counts when it is inside the client area and not over an overlay control.
-bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, int overlayZone);
+bool MouseAnchorUsable(int mouseX, int mouseY, int clientWidth, int clientHeight, OverlayZone overlayZone);
 
 // What Esc does, first match only.
 enum class EscapeStep { HideInfoPanel, LeaveCompare, ReturnToLibrary, CloseWindow, FitView };

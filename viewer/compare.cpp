@@ -36,7 +36,7 @@ struct CompareState {
 
 CompareState g_compare;
 
-bool ValidIndex(int index) { return index >= 0 && index < static_cast<int>(App().photos.size()); }
+bool ValidIndex(int index) { return index >= 0 && index < static_cast<int>(App().list.photos.size()); }
 
 bool Decoded(const ImagePtr& image) { return image && image->ok; }
 
@@ -61,7 +61,8 @@ void UploadCompareLeftBitmap() {
 // The right pane can hand its picture over: shown, not a placeholder, decoded.
 bool RightPaneUsable() {
     const AppState& app = App();
-    return app.bitmap && app.shownIndex == app.current && !Viewer().placeholderShown && Decoded(app.image);
+    return app.shown.bitmap && app.shown.shownIndex == app.list.current && !Viewer().placeholderShown &&
+           Decoded(app.shown.image);
 }
 
 // The left pane takes the right pane's picture, or the preview of index.
@@ -69,11 +70,11 @@ void TakeLeftPicture(int index, bool fromRightPane) {
     CompareState& c = g_compare;
     AppState& app = App();
     if (fromRightPane) {
-        c.leftImage = app.image;
-        c.leftIsFull = app.shownIsFull;
-        c.leftBitmap = app.bitmap;
-        c.leftBitmapWidth = app.bitmapWidth;
-        c.leftBitmapHeight = app.bitmapHeight;
+        c.leftImage = app.shown.image;
+        c.leftIsFull = app.shown.shownIsFull;
+        c.leftBitmap = app.shown.bitmap;
+        c.leftBitmapWidth = app.shown.bitmapWidth;
+        c.leftBitmapHeight = app.shown.bitmapHeight;
     } else {
         c.leftImage = app.decodePool.GetPreview(index);
         c.leftIsFull = false;
@@ -88,9 +89,9 @@ void ExitCompare(bool goToLeft) {
     const int side = c.selectedSide;
     c = CompareState{};
     app.decodePool.SetCompare(-1);
-    app.fit = true;
+    app.view.fit = true;
     StopZoomAnimation();
-    if (goToLeft && side == 0 && ValidIndex(left) && left != app.current) GoTo(left);
+    if (goToLeft && side == 0 && ValidIndex(left) && left != app.list.current) GoTo(left);
     InvalidateMain();
 }
 
@@ -103,8 +104,8 @@ void LeftPhotoGone() {
 bool FindLeftPhoto() {
     CompareState& c = g_compare;
     AppState& app = App();
-    if (!ValidIndex(c.leftIndex) || app.photos[c.leftIndex].path != c.leftPath) {
-        const int found = IndexOfPath(app.photos, c.leftPath);
+    if (!ValidIndex(c.leftIndex) || app.list.photos[c.leftIndex].path != c.leftPath) {
+        const int found = IndexOfPath(app.list.photos, c.leftPath);
         if (found < 0) {
             LeftPhotoGone();
             return false;
@@ -131,7 +132,7 @@ void DrawComparePaneCaption(const PaneRect& pane, const wchar_t* caption, int in
                             float filmstripHeight) {
     const AppState& app = App();
     if (!ValidIndex(index)) return;
-    const PhotoEntry& entry = app.photos[index];
+    const PhotoEntry& entry = app.list.photos[index];
     std::wstring text = std::wstring(Tr(caption)) + L"  " + FileNameOf(entry.path);
     if (entry.rating < 0) text += std::wstring(L"  ") + Tr(L"已拒绝");
     if (TheCatalog().IsFavorite(entry.path)) text += L"  \u2764";
@@ -162,7 +163,7 @@ int CompareSelectedSide() { return g_compare.selectedSide; }
 int CompareTargetIndex() {
     const CompareState& c = g_compare;
     if (c.active && c.selectedSide == 0 && ValidIndex(c.leftIndex)) return c.leftIndex;
-    return App().current;
+    return App().list.current;
 }
 
 void SelectSide(bool right) {
@@ -184,20 +185,20 @@ void ToggleCompare() {
         ShowToast(Tr(L"已退出对比"));
         return;
     }
-    if (app.photos.size() < 2 || !ValidIndex(app.current)) {
+    if (app.list.photos.size() < 2 || !ValidIndex(app.list.current)) {
         ShowToast(Tr(L"只有一张照片，没法对比"));
         return;
     }
     StopSlideshow();
     c.active = true;
-    c.leftIndex = app.current;
-    c.leftPath = app.photos[app.current].path;
+    c.leftIndex = app.list.current;
+    c.leftPath = app.list.photos[app.list.current].path;
     c.selectedSide = 1;
     c.leftIsFull = c.leftFullFailed = false;
-    TakeLeftPicture(app.current, RightPaneUsable());
-    app.decodePool.SetCompare(app.current);
-    if (!app.fit) ClampPan();  // the view just became half as wide
-    GoTo(ValidIndex(app.current + 1) ? app.current + 1 : app.current - 1);
+    TakeLeftPicture(app.list.current, RightPaneUsable());
+    app.decodePool.SetCompare(app.list.current);
+    if (!app.view.fit) ClampPan();  // the view just became half as wide
+    GoTo(ValidIndex(app.list.current + 1) ? app.list.current + 1 : app.list.current - 1);
     ShowToast(Tr(L"对比：左边固定，←→ 换右边，点一下选中一边，C 退出"));
 }
 
@@ -212,26 +213,27 @@ void CompareCheckList() {
 void CompareRightToLeft() {
     CompareState& c = g_compare;
     AppState& app = App();
-    if (!c.active || !ValidIndex(app.current) || app.current == c.leftIndex) return;
-    c.leftIndex = app.current;
-    c.leftPath = app.photos[app.current].path;
+    if (!c.active || !ValidIndex(app.list.current) || app.list.current == c.leftIndex) return;
+    c.leftIndex = app.list.current;
+    c.leftPath = app.list.photos[app.list.current].path;
     c.leftFullFailed = false;
-    TakeLeftPicture(app.current, RightPaneUsable());
-    app.decodePool.SetCompare(app.current);
-    const int next = app.current + 1 < static_cast<int>(app.photos.size()) ? app.current + 1 : app.current - 1;
-    if (ValidIndex(next) && next != app.current) GoTo(next);
+    TakeLeftPicture(app.list.current, RightPaneUsable());
+    app.decodePool.SetCompare(app.list.current);
+    const int current = app.list.current;
+    const int next = current + 1 < static_cast<int>(app.list.photos.size()) ? current + 1 : current - 1;
+    if (ValidIndex(next) && next != app.list.current) GoTo(next);
     ShowToast(Tr(L"右边这张换到了左边"));
 }
 
 void CompareSwapSides() {
     CompareState& c = g_compare;
     AppState& app = App();
-    if (!c.active || !ValidIndex(app.current) || app.current == c.leftIndex) return;
+    if (!c.active || !ValidIndex(app.list.current) || app.list.current == c.leftIndex) return;
     const int oldLeft = c.leftIndex;
-    c.leftIndex = app.current;
-    c.leftPath = app.photos[app.current].path;
+    c.leftIndex = app.list.current;
+    c.leftPath = app.list.photos[app.list.current].path;
     c.leftFullFailed = false;
-    TakeLeftPicture(app.current, RightPaneUsable());
+    TakeLeftPicture(app.list.current, RightPaneUsable());
     app.decodePool.SetCompare(c.leftIndex);
     if (ValidIndex(oldLeft)) GoTo(oldLeft);
     c.selectedSide = 1 - c.selectedSide;  // the selection follows its photo
@@ -239,11 +241,11 @@ void CompareSwapSides() {
     ShowToast(Tr(L"左右已互换"));
 }
 
-void CompareOnImageReady(int index, int kind) {
+void CompareOnImageReady(int index, DecodedKind kind) {
     CompareState& c = g_compare;
     AppState& app = App();
     if (!c.active || index != c.leftIndex) return;
-    if (kind == 2) {
+    if (kind == DecodedKind::Compare) {
         if (app.deviceContext) {
             ImagePtr full = app.decodePool.GetCompare();
             if (Decoded(full)) {
@@ -315,7 +317,8 @@ void PaintCompare(float width, float height, float filmstripHeight) {
         context->PopAxisAlignedClip();
         if (!c.leftIsFull && !c.leftFullFailed && place.scale > c.leftBitmapWidth / n * 1.01) {
             ImagePtr full = app.decodePool.GetCompare();
-            if (Decoded(full)) PostMessageW(app.hwnd, WM_DECODED, static_cast<WPARAM>(c.leftIndex), 2);
+            if (Decoded(full)) PostMessageW(app.hwnd, WM_DECODED, static_cast<WPARAM>(c.leftIndex),
+                                            DecodedKindParam(DecodedKind::Compare));
             else if (!full) app.decodePool.RequestCompare();
         }
     }
@@ -334,6 +337,6 @@ void PaintCompare(float width, float height, float filmstripHeight) {
     const float a = static_cast<float>(EaseInOutCubic(app.animation.chromeAlpha));
     if (a > 0.01f && app.hudTextFormat) {
         DrawComparePaneCaption(panes.left, L"已选", c.leftIndex, a, filmstripHeight);
-        DrawComparePaneCaption(panes.right, L"候选", app.current, a, filmstripHeight);
+        DrawComparePaneCaption(panes.right, L"候选", app.list.current, a, filmstripHeight);
     }
 }

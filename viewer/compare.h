@@ -1,7 +1,10 @@
 // Compare mode: two photos side by side.
 #pragma once
 
-void CompareOnImageReady(int index, int kind);
+#include "base/messages.h"
+
+// A decode of the index arrived (WM_DECODED).
+void CompareOnImageReady(int index, DecodedKind kind);
 // The photo marks act on: the selected compare side, else the current photo.
 int CompareTargetIndex();
 bool IsCompareActive();

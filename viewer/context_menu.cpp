@@ -213,8 +213,8 @@ namespace {
 
 std::wstring PathAt(int index) {
     const AppState& app = App();
-    if (index < 0 || index >= static_cast<int>(app.photos.size())) return {};
-    return app.photos[index].path;
+    if (index < 0 || index >= static_cast<int>(app.list.photos.size())) return {};
+    return app.list.photos[index].path;
 }
 
 ContextMenuState TakeMenuState() {
@@ -222,10 +222,10 @@ ContextMenuState TakeMenuState() {
     ContextMenuState s;
     const std::wstring path = CurrentPath();
     s.hasPhoto = !path.empty();
-    s.photoCount = static_cast<int>(app.photos.size());
+    s.photoCount = static_cast<int>(app.list.photos.size());
     if (s.hasPhoto) {
-        const PhotoEntry& entry = app.photos[app.current];
-        s.photoHasEdits = PhotoHasEdits(app.current);
+        const PhotoEntry& entry = app.list.photos[app.list.current];
+        s.photoHasEdits = PhotoHasEdits(app.list.current);
         s.hasCompanions = !entry.companions.empty();
         s.rating = entry.rating;
         s.favorite = TheCatalog().IsFavorite(path);
@@ -233,7 +233,7 @@ ContextMenuState TakeMenuState() {
     s.hasCopiedEdits = HasCopiedEdits();
     s.canUndoPaste = CanUndoPaste();
     s.canUndoDelete = !UndoList().empty();
-    s.fit = app.fit;
+    s.fit = app.view.fit;
     s.fullscreen = app.fullscreen;
     s.infoPanel = app.animation.infoPanel;
     s.colorManagement = ColorManagementEnabled();
@@ -248,7 +248,7 @@ ContextMenuState TakeMenuState() {
 }  // namespace
 
 void RunMenuCmdChecked(const MenuCmdCapture& capture) {
-    const MenuCmdPlan plan = PlanMenuCmd(capture, CurrentPath(), IndexOfPath(App().photos, capture.photoPath));
+    const MenuCmdPlan plan = PlanMenuCmd(capture, CurrentPath(), IndexOfPath(App().list.photos, capture.photoPath));
     switch (plan.step) {
     case MenuCmdStep::Run: break;
     case MenuCmdStep::PhotoGone: ShowToast(Tr(L"这张照片已经不在列表里了，没有执行")); return;

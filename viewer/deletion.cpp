@@ -167,13 +167,13 @@ void DeleteCurrent(bool withCompanions) {
     AppState& app = App();
     const std::wstring path = CurrentPath();
     if (path.empty()) return;
-    if (IsCompareActive() && CompareTargetIndex() != app.current) {
+    if (IsCompareActive() && CompareTargetIndex() != app.list.current) {
         ShowToast(Tr(L"对比中只能删右边那张；要删左边，先按 C 退出对比"));
         return;
     }
     std::vector<std::wstring> paths{path};
     if (withCompanions) {
-        const PhotoEntry& entry = app.photos[static_cast<size_t>(app.current)];
+        const PhotoEntry& entry = app.list.photos[static_cast<size_t>(app.list.current)];
         paths.insert(paths.end(), entry.companions.begin(), entry.companions.end());
     }
     std::vector<std::wstring> present, missing;
@@ -229,13 +229,11 @@ PhotoListRemoval RemoveFromPhotoList(const std::vector<PhotoEntry>& photos, int 
 
 void RemovePathsFromList(const std::vector<std::wstring>& removed) {
     AppState& app = App();
-    PhotoListRemoval result = RemoveFromPhotoList(app.photos, app.current, CurrentPath(), removed,
+    PhotoListRemoval result = RemoveFromPhotoList(app.list.photos, app.list.current, CurrentPath(), removed,
                                                   PathExists);
-    app.photos = std::move(result.list);
-    app.current = result.current;
+    app.list.Replace(std::move(result.list), result.current, app.decodePool,
+                     std::set<std::wstring>(removed.begin(), removed.end()));
     app.stripBitmaps.clear();
-    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current,
-                              std::set<std::wstring>(removed.begin(), removed.end()));
     if (result.currentRemoved) ReloadCurrentPhoto();
     CompareCheckList();
     UpdateWindowTitle();

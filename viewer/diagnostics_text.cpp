@@ -47,17 +47,17 @@ std::wstring DiagnosticsText(const DiagnosticsInput& in) {
 std::wstring BuildDiagnosticsText() {
     const AppState& app = App();
     DiagnosticsInput in;
-    in.current = app.current;
-    in.count = static_cast<int>(app.photos.size());
-    if (app.current >= 0 && app.current < in.count) {
-        in.fileName = FileNameOf(app.photos[static_cast<size_t>(app.current)].path);
+    in.current = app.list.current;
+    in.count = static_cast<int>(app.list.photos.size());
+    if (app.list.current >= 0 && app.list.current < in.count) {
+        in.fileName = FileNameOf(app.list.photos[static_cast<size_t>(app.list.current)].path);
     }
-    in.image = app.image.get();
-    in.screen = app.screenImage.get();
-    in.shownIsFull = app.shownIsFull;
+    in.image = app.shown.image.get();
+    in.screen = app.shown.screenImage.get();
+    in.shownIsFull = app.shown.shownIsFull;
     in.startupMs = app.startupMs;
     in.lastNavMs = app.lastNavMs;
     in.lastNavHit = app.lastNavHit;
-    in.shownScale = app.fit ? FitScale() : app.zoom;
+    in.shownScale = app.view.fit ? FitScale() : app.view.zoom;
     return DiagnosticsText(in);
 }

@@ -231,7 +231,8 @@ void OnFolderRefresh() {
     sources.buildList = [&] { return BuildFolderList(folder); };
     sources.exists = PathExists;
     sources.isPhoto = [](const std::wstring& path) { return IsSupportedImage(path); };
-    FolderRefreshPlan plan = PlanFolderRefresh(changes, app.photos, app.current, PendingSelectPath(), sources);
+    FolderRefreshPlan plan =
+        PlanFolderRefresh(changes, app.list.photos, app.list.current, PendingSelectPath(), sources);
     if (!plan.refresh) return;
     PendingSelectPath().clear();
     RequestFolderScan(plan.scanPaths);
@@ -243,13 +244,11 @@ void OnFolderRefresh() {
     }
     app.stripBitmaps = std::move(kept);
 
-    app.photos = std::move(plan.list);
-    app.current = plan.current;
-    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, plan.changed);
+    app.list.Replace(std::move(plan.list), plan.current, app.decodePool, plan.changed);
     if (plan.reload) ReloadCurrentPhoto();
-    app.shownIndex = app.current;
+    app.shown.shownIndex = app.list.current;
     CompareCheckList();
-    LogEvent("folder_refresh", static_cast<double>(app.photos.size()), plan.reload);
+    LogEvent("folder_refresh", static_cast<double>(app.list.photos.size()), plan.reload);
     UpdateWindowTitle();
     InvalidateMain();
 }

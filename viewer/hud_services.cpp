@@ -53,7 +53,7 @@ AnimationStepResult StepAnimations(AnimationValues& v, double& animT, const Anim
     if (now < v.stripFadeEndMs && v.chromeAlpha > 0) busy = true;
     if (in.crossfadeRunning) busy = true;
     double hoverStep = result.dt / (slow * 150.0);
-    for (int zone = 1; zone <= 7; ++zone) {
+    for (OverlayZone zone : kFadingZones) {
         double& fade = v.hoverFade[zone];  // created at 0 on first use, then never again
         busy |= Approach(fade, zone == v.hoverZone ? 1.0 : 0.0, hoverStep);
     }
@@ -66,7 +66,7 @@ AnimationStepResult StepViewerAnimations(double nowMs) {
     AnimationInputs inputs;
     inputs.reducedMotion = Viewer().reducedMotion;
     inputs.crossfadeRunning = Viewer().crossfadeBitmap && CrossfadeProgress() < 1;
-    return StepAnimations(app.animation, app.animT, inputs, nowMs);
+    return StepAnimations(app.animation, app.view.animT, inputs, nowMs);
 }
 
 void ShowChrome() {
@@ -102,7 +102,7 @@ std::wstring ZoomToastText(bool fit, double fitScale, double zoom) {
 
 void ShowZoomToast() {
     const AppState& app = App();
-    ShowToast(ZoomToastText(app.fit, app.fit ? FitScale() : 1.0, app.zoom));
+    ShowToast(ZoomToastText(app.view.fit, app.view.fit ? FitScale() : 1.0, app.view.zoom));
 }
 
 float ToastOpacity(double nowMs, double endMs) {

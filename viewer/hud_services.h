@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "viewer/overlay_zone.h"
 // (Re)arms the 15 ms animation timer; its first step counts from now.
 void StartAnimationTimer();
 // Fades the chrome in and restarts its idle count.
@@ -35,8 +36,8 @@ struct AnimationValues {
     bool infoPanel = false;
     double toastEndMs = 0;
     double stripFadeEndMs = 0;
-    int hoverZone = 0;
-    std::map<int, double> hoverFade;  // zones 1..7, 0..1
+    OverlayZone hoverZone = OverlayZone::Photo;
+    std::map<OverlayZone, double> hoverFade;  // the buttons and arrows, 0..1
 };
 // What a step reads from elsewhere without moving it.
 struct AnimationInputs {

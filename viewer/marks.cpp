@@ -21,8 +21,8 @@ bool autoAdvance = false;
 PhotoEntry* TargetEntry(int& index) {
     AppState& app = App();
     index = CompareTargetIndex();
-    if (index < 0 || index >= static_cast<int>(app.photos.size())) return nullptr;
-    return &app.photos[static_cast<size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(app.list.photos.size())) return nullptr;
+    return &app.list.photos[static_cast<size_t>(index)];
 }
 
 }  // namespace
@@ -80,8 +80,8 @@ void SaveRatingLabel(bool setRating, int32_t rating, bool setLabel, const std::w
 
     if (setRating && rating > 0) ShowRatingToast(rating);
     else ShowToast(toast);
-    if (ShouldAutoAdvance(autoAdvance, index, app.current, static_cast<int>(app.photos.size()))) {
-        GoTo(app.current + 1);
+    if (ShouldAutoAdvance(autoAdvance, index, app.list.current, static_cast<int>(app.list.photos.size()))) {
+        GoTo(app.list.current + 1);
     }
     InvalidateMain();
 }

@@ -28,14 +28,14 @@ constexpr double kCrossfadeMs = 250;
 constexpr int kStripReach = 40;  // strip bitmaps kept either side of the current photo
 constexpr wchar_t kProgramTitle[] = L"Quillmere";
 
-bool ValidIndex(int index) { return index >= 0 && index < static_cast<int>(App().photos.size()); }
+bool ValidIndex(int index) { return index >= 0 && index < static_cast<int>(App().list.photos.size()); }
 
 // The preview the pool holds of the index made the shown image.
 void ShowPreview(const ImagePtr& preview, int index) {
     AppState& app = App();
-    app.image = preview;
-    app.shownIndex = index;
-    app.shownIsFull = false;
+    app.shown.image = preview;
+    app.shown.shownIndex = index;
+    app.shown.shownIsFull = false;
     Viewer().placeholderShown = false;
     UploadCurrentBitmap(preview);
 }
@@ -132,15 +132,15 @@ void ConnectPhotoListView() {
     PhotoListView& view = ListView();
     view.watchedFolder = [] { return WatchedFolderPath(); };
     view.listFromLibrary = [] { return TheViewerHooks().isListFromLibrary(); };
-    view.photos = []() -> const std::vector<PhotoEntry>& { return App().photos; };
-    view.current = [] { return App().current; };
+    view.photos = []() -> const std::vector<PhotoEntry>& { return App().list.photos; };
+    view.current = [] { return App().list.current; };
     view.selectAfterRebuild = [](std::vector<PhotoEntry> list, int index) { SelectAfterRebuild(std::move(list), index); };
     view.showToast = [](const std::wstring& text) { ShowToast(text); };
 }
 
 void UpdateWindowTitle() {
     const AppState& app = App();
-    if (app.hwnd) SetWindowTextW(app.hwnd, WindowTitleFor(app.photos, app.current).c_str());
+    if (app.hwnd) SetWindowTextW(app.hwnd, WindowTitleFor(app.list.photos, app.list.current).c_str());
 }
 
 void OpenPath(const std::wstring& path) {
@@ -163,21 +163,15 @@ void OpenPath(const std::wstring& path) {
     ClearKeepZoom();
     viewer.fullFailedIndex = -1;
     PendingSelectPath().clear();
-    app.photos = std::move(list);
-    app.current = app.photos.empty() ? -1 : index;
+    const int current = list.empty() ? -1 : index;
+    app.list.Open(std::move(list), current, app.decodePool);
 
     app.stripBitmaps.clear();
-    app.bitmap.Reset();
-    app.bitmapWidth = app.bitmapHeight = 0;
-    app.image.reset();
-    app.screenImage.reset();
-    app.shownIndex = -1;
-    app.shownIsFull = false;
+    app.shown.Reset();
     viewer.placeholderShown = false;
-    app.fit = true;
-    app.animT = 1.0;
+    app.view.fit = true;
+    app.view.animT = 1.0;
 
-    app.decodePool.SetList(PhotoListPaths(app.photos), app.current);
     app.navStartMs = NowMs();
     app.navPreviewReady = false;
     UpdateWindowTitle();
@@ -187,24 +181,23 @@ void OpenPath(const std::wstring& path) {
 void GoTo(int target) {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
-    const int count = static_cast<int>(app.photos.size());
-    PageStep step = PlanGoTo(target, app.current, count, app.animation.chromeTarget == 0, IsSlideshowRunning());
+    const int count = static_cast<int>(app.list.photos.size());
+    PageStep step = PlanGoTo(target, app.list.current, count, app.animation.chromeTarget == 0, IsSlideshowRunning());
     if (!step.toast.empty()) ShowToast(step.toast);
     if (!step.move) return;
     const int b = step.index;
 
     RecordKeepZoom(b);
-    app.current = b;
-    app.fit = true;
+    app.list.MoveTo(b, app.decodePool);
+    app.view.fit = true;
     viewer.fullFailedIndex = -1;
-    app.animT = 1.0;
-    app.decodePool.SetCurrent(b);
+    app.view.animT = 1.0;
     DropFarEntries(app.stripBitmaps, b, kStripReach);
 
     app.navStartMs = NowMs();
     ImagePtr preview = app.decodePool.GetPreview(b);
     app.navPreviewReady = preview != nullptr;
-    app.screenImage = preview;
+    app.shown.screenImage = preview;
     if (preview) ShowPreview(preview, b);
     else ShowThumbPlaceholder(b);
 
@@ -217,20 +210,20 @@ void ShowThumbPlaceholder(int index) {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
     // Held so that a thumbnail that cannot become a bitmap still lets the old photo fade out.
-    ComPtr<ID2D1Bitmap1> outgoing = app.bitmap;
+    ComPtr<ID2D1Bitmap1> outgoing = app.shown.bitmap;
     ImagePtr thumb = app.decodePool.GetThumb(index);
     if (thumb && thumb->ok && UploadCurrentBitmap(thumb)) {
-        app.image = thumb;
-        app.shownIndex = index;
-        app.shownIsFull = false;
+        app.shown.image = thumb;
+        app.shown.shownIndex = index;
+        app.shown.shownIsFull = false;
         viewer.placeholderShown = true;
         return;
     }
     StartCrossfade(outgoing.Get());
-    app.bitmap.Reset();
-    app.bitmapWidth = app.bitmapHeight = 0;
-    app.image.reset();
-    app.shownIndex = -1;
+    app.shown.bitmap.Reset();
+    app.shown.bitmapWidth = app.shown.bitmapHeight = 0;
+    app.shown.image.reset();
+    app.shown.shownIndex = -1;
     viewer.placeholderShown = false;
 }
 
@@ -260,9 +253,9 @@ double CrossfadeProgress() {
 
 bool UploadCurrentBitmap(const ImagePtr& image) {
     AppState& app = App();
-    ComPtr<ID2D1Bitmap1> old = std::move(app.bitmap);
-    app.bitmap.Reset();
-    app.bitmapWidth = app.bitmapHeight = 0;
+    ComPtr<ID2D1Bitmap1> old = std::move(app.shown.bitmap);
+    app.shown.bitmap.Reset();
+    app.shown.bitmapWidth = app.shown.bitmapHeight = 0;
     if (!CanUploadImage(image.get(), app.maxBitmapSize) || !app.deviceContext) return false;
     const D2D1_BITMAP_PROPERTIES1 properties = D2D1::BitmapProperties1(
         D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f,
@@ -271,9 +264,9 @@ bool UploadCurrentBitmap(const ImagePtr& image) {
     HRESULT hr = app.deviceContext->CreateBitmap(D2D1::SizeU(image->width, image->height), image->pixels.data(),
                                                  image->width * 4, &properties, &created);
     if (FAILED(hr) || !created) return false;
-    app.bitmap = created;
-    app.bitmapWidth = image->width;
-    app.bitmapHeight = image->height;
+    app.shown.bitmap = created;
+    app.shown.bitmapWidth = image->width;
+    app.shown.bitmapHeight = image->height;
     StartCrossfade(old.Get());
     return true;
 }
@@ -281,68 +274,67 @@ bool UploadCurrentBitmap(const ImagePtr& image) {
 void SetCurrentImage(const ImagePtr& image, bool full) {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
-    app.image = image;
-    app.shownIndex = app.current;
-    app.shownIsFull = full;
+    app.shown.image = image;
+    app.shown.shownIndex = app.list.current;
+    app.shown.shownIsFull = full;
     viewer.placeholderShown = false;
     if (UploadCurrentBitmap(image) || !full) return;
     // A full-resolution image that cannot become a bitmap (too large for the
     // device): the screen-size one stays, and no full decode is asked for again
     // until the photo changes.
-    viewer.fullFailedIndex = app.current;
-    app.shownIsFull = false;
-    if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
-        app.image = preview;
+    viewer.fullFailedIndex = app.list.current;
+    app.shown.shownIsFull = false;
+    if (ImagePtr preview = app.decodePool.GetPreview(app.list.current)) {
+        app.shown.image = preview;
         UploadCurrentBitmap(preview);
     }
 }
 
 void ShowReadyImage() {
     AppState& app = App();
-    if (!ValidIndex(app.current)) return;
-    ImagePtr full = app.decodePool.GetFull(app.current);
-    if (full && full->ok && app.current != Viewer().fullFailedIndex) {
+    if (!ValidIndex(app.list.current)) return;
+    ImagePtr full = app.decodePool.GetFull(app.list.current);
+    if (full && full->ok && app.list.current != Viewer().fullFailedIndex) {
         SetCurrentImage(full, true);
-        app.screenImage = app.decodePool.GetPreview(app.current);
+        app.shown.screenImage = app.decodePool.GetPreview(app.list.current);
         return;
     }
-    if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
-        ShowPreview(preview, app.current);
-        app.screenImage = preview;
-    } else if (app.image && app.shownIndex == app.current && !app.bitmap) {
+    if (ImagePtr preview = app.decodePool.GetPreview(app.list.current)) {
+        ShowPreview(preview, app.list.current);
+        app.shown.screenImage = preview;
+    } else if (app.shown.image && app.shown.shownIndex == app.list.current && !app.shown.bitmap) {
         // Nothing new in the pool: what was shown (a strip thumbnail after a
         // device loss) gets its bitmap back.
-        UploadCurrentBitmap(app.image);
+        UploadCurrentBitmap(app.shown.image);
     }
 }
 
 void ReloadCurrentPhoto() {
     AppState& app = App();
-    app.bitmap.Reset();
-    app.bitmapWidth = app.bitmapHeight = 0;
-    app.image.reset();
-    app.screenImage.reset();
-    app.fit = true;
+    app.shown.bitmap.Reset();
+    app.shown.bitmapWidth = app.shown.bitmapHeight = 0;
+    app.shown.image.reset();
+    app.shown.screenImage.reset();
+    app.view.fit = true;
     StopZoomAnimation();
-    if (app.current < 0) return;
-    if (ImagePtr preview = app.decodePool.GetPreview(app.current)) {
+    if (app.list.current < 0) return;
+    if (ImagePtr preview = app.decodePool.GetPreview(app.list.current)) {
         SetCurrentImage(preview, false);
-        app.screenImage = preview;
+        app.shown.screenImage = preview;
     } else {
-        ShowThumbPlaceholder(app.current);  // the decode arrives through the normal messages
+        ShowThumbPlaceholder(app.list.current);  // the decode arrives through the normal messages
     }
 }
 
 void SelectAfterRebuild(std::vector<PhotoEntry> list, int index) {
     AppState& app = App();
     app.stripBitmaps.clear();
-    app.photos = std::move(list);
-    app.current = app.photos.empty() ? -1 : std::clamp(index, 0, static_cast<int>(app.photos.size()) - 1);
+    const int current = list.empty() ? -1 : std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    app.list.Replace(std::move(list), current, app.decodePool, {});
     Viewer().fullFailedIndex = -1;
-    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, {});
 
-    app.shownIndex = -1;
-    app.shownIsFull = false;
+    app.shown.shownIndex = -1;
+    app.shown.shownIsFull = false;
     ReloadCurrentPhoto();
     CompareCheckList();
     UpdateWindowTitle();
@@ -357,12 +349,12 @@ void SetSortByTime(bool byTime) {
     const bool wasByTime = options.sortByTime;
     if (byTime == wasByTime) return;
     options.sortByTime = byTime;  // the rebuild by name reads it
-    SortPlan plan = PlanSortByTime(byTime, wasByTime, app.photos, app.current, ListSources().lastWriteTime,
+    SortPlan plan = PlanSortByTime(byTime, wasByTime, app.list.photos, app.list.current, ListSources().lastWriteTime,
                                    [] { return RebuildList(); });
     if (!plan.changed) return;
 
     // The photo on screen stays; every index that named a photo moves with it.
-    const std::map<int, int> moves = IndexMovesByPath(app.photos, plan.list);
+    const std::map<int, int> moves = IndexMovesByPath(app.list.photos, plan.list);
     auto moved = [&](int oldIndex) {
         auto found = moves.find(oldIndex);
         return found == moves.end() ? -1 : found->second;
@@ -371,14 +363,12 @@ void SetSortByTime(bool byTime) {
     for (auto& [oldIndex, bitmap] : app.stripBitmaps)
         if (int to = moved(oldIndex); to >= 0) strips[to] = std::move(bitmap);
     app.stripBitmaps = std::move(strips);
-    const int oldCurrent = app.current;
+    const int oldCurrent = app.list.current;
     if (viewer.keepZoom.pending) viewer.keepZoom.index = moved(viewer.keepZoom.index);
     viewer.fullFailedIndex = viewer.fullFailedIndex == oldCurrent ? plan.index : -1;
 
-    app.photos = std::move(plan.list);
-    app.current = plan.index;
-    app.shownIndex = app.shownIndex == oldCurrent ? plan.index : -1;
-    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, {});
+    app.list.Replace(std::move(plan.list), plan.index, app.decodePool, {});
+    app.shown.shownIndex = app.shown.shownIndex == oldCurrent ? plan.index : -1;
     CompareCheckList();
     ShowToast(plan.toast);
     UpdateWindowTitle();

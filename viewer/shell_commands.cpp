@@ -72,8 +72,8 @@ bool OpenClipboardOrSay() {
 
 std::wstring CurrentPath() {
     const AppState& app = App();
-    if (app.current < 0 || app.current >= static_cast<int>(app.photos.size())) return {};
-    return app.photos[app.current].path;
+    if (app.list.current < 0 || app.list.current >= static_cast<int>(app.list.photos.size())) return {};
+    return app.list.photos[app.list.current].path;
 }
 
 std::vector<uint8_t> BuildDropFilesBlock(const std::wstring& path) {
@@ -202,12 +202,12 @@ void RotateDisplay(int quarterTurns) {
     if (path.empty()) return;
     SetDisplayRotation(path, DisplayRotationOf(path) + quarterTurns);
     AppState& app = App();
-    app.stripBitmaps.erase(app.current);
+    app.stripBitmaps.erase(app.list.current);
     // The pool drops only this photo's images, which carry the old rotation.
-    app.decodePool.UpdateList(PhotoListPaths(app.photos), app.current, std::set<std::wstring>{path});
-    app.shownIsFull = false;
+    app.list.Redecode({path}, app.decodePool);
+    app.shown.shownIsFull = false;
     StopZoomAnimation();
-    app.fit = true;
+    app.view.fit = true;
     ShowToast(quarterTurns <= 0 ? Tr(L"向左旋转（只改显示，不改文件）") : Tr(L"向右旋转（只改显示，不改文件）"));
     InvalidateMain();
 }

@@ -51,10 +51,12 @@ bool g_running = false;
 // The timeline's effects on the slides, the decoder and the viewer.
 class ViewerSlideHost : public SlideHost {
 public:
-    int32_t PhotoCount() const override { return static_cast<int32_t>(App().photos.size()); }
-    int32_t CurrentIndex() const override { return App().current; }
+    int32_t PhotoCount() const override { return static_cast<int32_t>(App().list.photos.size()); }
+    int32_t CurrentIndex() const override { return App().list.current; }
     bool HasCurrentSlide() const override { return g_show.currentSlide.HasBitmap(); }
-    bool PrepareCurrentSlide() override { return PrepareSlide(App().current, g_show.currentSlide, g_show.rngState); }
+    bool PrepareCurrentSlide() override {
+        return PrepareSlide(App().list.current, g_show.currentSlide, g_show.rngState);
+    }
     bool PrepareNextSlide(int32_t index) override { return PrepareSlide(index, staged_, g_show.rngState); }
     bool FreezeCrossfade() override {
         const SIZE client = ClientSize();
@@ -79,10 +81,7 @@ public:
         if (!g_show.previousSlide.composite) g_show.previousSlide.clockMs = previousMs;
     }
     void DecodeAhead(int32_t index) override { App().decodePool.SetCompare(index); }
-    void MakeCurrent(int32_t index) override {
-        App().current = index;
-        App().decodePool.SetCurrent(index);
-    }
+    void MakeCurrent(int32_t index) override { App().list.MoveTo(index, App().decodePool); }
 
 private:
     SlideFrame staged_;
@@ -142,11 +141,11 @@ double MonitorFrameInterval(HWND hwnd) {
 // and keeps its seed and clock, so the motion goes on without a jump.
 void RefreshCurrentSlide() {
     AppState& app = App();
-    ImagePtr image = app.decodePool.GetPreview(app.current);
+    ImagePtr image = app.decodePool.GetPreview(app.list.current);
     if (!image || !image->ok || image == g_show.currentSlide.image) return;
     SlideFrame sharper;
     uint32_t unusedSeed = 0;
-    if (!PrepareSlide(app.current, sharper, unusedSeed)) return;
+    if (!PrepareSlide(app.list.current, sharper, unusedSeed)) return;
     sharper.seed = g_show.currentSlide.seed;
     sharper.clockMs = g_show.currentSlide.clockMs;
     g_show.currentSlide = std::move(sharper);
@@ -155,6 +154,12 @@ void RefreshCurrentSlide() {
 }  // namespace
 
 bool IsSlideshowRunning() { return g_running; }
+
+bool SlideshowTakesFolderChange() {
+    if (!g_running) return false;
+    g_show.folderChanged = true;
+    return true;
+}
 
 bool IsSlideshowAnimating() {
     if (!g_running || !App().hwnd || IsIconic(App().hwnd)) return false;
@@ -193,7 +198,8 @@ void SlideshowTick() {
 
 void StartSlideshow(bool fromLibrary) {
     AppState& app = App();
-    if (g_running || app.photos.empty() || app.current < 0 || app.current >= static_cast<int>(app.photos.size()) ||
+    const PhotoList& list = app.list;
+    if (g_running || list.photos.empty() || list.current < 0 || list.current >= static_cast<int>(list.photos.size()) ||
         TheViewerHooks().isEditing())
         return;
     LeaveCompareIfActive();
@@ -225,7 +231,7 @@ void StartSlideshow(bool fromLibrary) {
     }
     app.animation.lastTickMs = 0;
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
-    PrepareSlide(app.current, g_show.currentSlide, g_show.rngState);
+    PrepareSlide(app.list.current, g_show.currentSlide, g_show.rngState);
     if (!app.fullscreen) ToggleFullscreen(true);
     NoteSlideshowInput();
     SlideshowTick();
@@ -242,12 +248,12 @@ void StopSlideshow() {
     SetThreadExecutionState(ES_CONTINUOUS);
     if (g_show.currentSlide.image) {
         SetCurrentImage(g_show.currentSlide.image, false);
-        app.screenImage = g_show.currentSlide.image;
+        app.shown.screenImage = g_show.currentSlide.image;
     }
     ViewerExtras& viewer = Viewer();
     viewer.crossfadeBitmap.Reset();
     viewer.photoDrawnLastFrame = false;
-    app.fit = true;
+    app.view.fit = true;
     app.animation.infoPanel = g_show.savedInfoPanel;
     app.animation.infoPanelT = g_show.savedInfoPanelT;
     app.animation.chromeAlpha = g_show.savedChromeAlpha;
@@ -307,11 +313,7 @@ bool SlideshowFilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
         SlideshowTick();
         return true;
     }
-    case SlideshowInput::FolderRefreshTimer:
-        if (app.hwnd) KillTimer(app.hwnd, TIMER_FOLDER_REFRESH);
-        g_show.folderChanged = true;
-        return true;
-    case SlideshowInput::FolderChanged: g_show.folderChanged = true; return true;
+    case SlideshowInput::FolderChanged: return SlideshowTakesFolderChange();
     case SlideshowInput::MouseMove: {
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
         if (x != app.mouseX || y != app.mouseY) {
@@ -342,8 +344,8 @@ bool SlideshowFilterMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res
         return true;
     }
     case SlideshowInput::Decoded:
-        if (msg == WM_DECODED && static_cast<int>(wParam) == app.current && lParam == 0 &&
-            g_show.currentSlide.HasBitmap())
+        if (msg == WM_DECODED && static_cast<int>(wParam) == app.list.current &&
+            DecodedKindOf(lParam) == DecodedKind::Preview && g_show.currentSlide.HasBitmap())
             RefreshCurrentSlide();
         SlideshowTick();
         return true;

@@ -20,7 +20,6 @@ SlideshowInput ClassifySlideshowMessage(UINT msg, WPARAM wParam, LPARAM lParam) 
                    ? SlideshowInput::Swallow
                    : SlideshowInput::PassOn;
     }
-    case WM_TIMER: return wParam == TIMER_FOLDER_REFRESH ? SlideshowInput::FolderRefreshTimer : SlideshowInput::PassOn;
     case WM_MOUSEMOVE: return SlideshowInput::MouseMove;
     case WM_LBUTTONDOWN: return SlideshowInput::LeftDown;
     case WM_LBUTTONUP: return SlideshowInput::LeftUp;

@@ -12,8 +12,7 @@ enum class SlideshowInput {
     OnlyInput,           // consumed, counts as input (shows the bar)
     SetCursor,           // the cursor over the client area
     Key,                 // a key press
-    FolderRefreshTimer,  // the folder refresh waits for the end of the show
-    FolderChanged,
+    FolderChanged,       // the folder refresh waits for the end of the show
     MouseMove,
     LeftDown,
     LeftUp,

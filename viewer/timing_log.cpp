@@ -43,8 +43,8 @@ HANDLE TimingLogFile() {
 
 std::wstring CurrentFileName() {
     const AppState& app = App();
-    if (app.current < 0 || app.current >= static_cast<int>(app.photos.size())) return {};
-    return FileNameOf(app.photos[app.current].path);
+    if (app.list.current < 0 || app.list.current >= static_cast<int>(app.list.photos.size())) return {};
+    return FileNameOf(app.list.photos[app.list.current].path);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void LogEvent(const char* name, double value, bool flag) {
     HANDLE file = TimingLogFile();
     if (!file) return;
     const AppState& app = App();
-    bool preview = app.image && app.image->needsSharp;
+    bool preview = app.shown.image && app.shown.image->needsSharp;
     std::string line = FormatTimingLine(name, CurrentFileName(), value, flag, preview);
     DWORD written = 0;
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

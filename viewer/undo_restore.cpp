@@ -147,7 +147,7 @@ void UndoDelete() {
             if (index < 0) index = IndexOfPath(rebuilt, CurrentPath());
             const PhotoListView& view = ListView();
             if (!rebuilt.empty() && view.selectAfterRebuild) {
-                if (index < 0) index = std::clamp(App().current, 0, static_cast<int>(rebuilt.size()) - 1);
+                if (index < 0) index = std::clamp(App().list.current, 0, static_cast<int>(rebuilt.size()) - 1);
                 view.selectAfterRebuild(std::move(rebuilt), index);
             }
         }

@@ -21,7 +21,7 @@ struct ViewFrame {
     ViewSize image;          // displayed-image size in pixels when hasImage
 };
 
-// The view target and its running animation (the matching fields of the viewer state).
+// The view target and its running animation; the viewer state holds one (AppState::view).
 struct ViewState {
     bool fit = true;
     double zoom = 1.0;

@@ -26,42 +26,6 @@ constexpr LONG_PTR kOverlappedBits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | W
 
 double CompareGap() { return Dp(2); }
 
-ViewState ReadView() {
-    const AppState& app = App();
-    ViewState s;
-    s.fit = app.fit;
-    s.zoom = app.zoom;
-    s.centerX = app.centerX;
-    s.centerY = app.centerY;
-    s.animT = app.animT;
-    s.animFromZoom = app.animFromZoom;
-    s.animFromX = app.animFromX;
-    s.animFromY = app.animFromY;
-    s.animAnchored = app.animAnchored;
-    s.anchorImageX = app.anchorImageX;
-    s.anchorImageY = app.anchorImageY;
-    s.anchorScreenX = app.anchorScreenX;
-    s.anchorScreenY = app.anchorScreenY;
-    return s;
-}
-
-void WriteView(const ViewState& s) {
-    AppState& app = App();
-    app.fit = s.fit;
-    app.zoom = s.zoom;
-    app.centerX = s.centerX;
-    app.centerY = s.centerY;
-    app.animT = s.animT;
-    app.animFromZoom = s.animFromZoom;
-    app.animFromX = s.animFromX;
-    app.animFromY = s.animFromY;
-    app.animAnchored = s.animAnchored;
-    app.anchorImageX = s.anchorImageX;
-    app.anchorImageY = s.anchorImageY;
-    app.anchorScreenX = s.anchorScreenX;
-    app.anchorScreenY = s.anchorScreenY;
-}
-
 ViewFrame CurrentFrame() {
     ViewFrame frame;
     frame.view = ViewportSize();
@@ -101,8 +65,9 @@ POINT ViewCenter() {
 bool DisplayedImageSize(double& width, double& height) {
     const AppState& app = App();
     ViewSize size;
-    bool ok = DisplayedSizeOf(app.image != nullptr, app.bitmap != nullptr, app.image ? app.image->fullWidth : 0,
-                              app.image ? app.image->fullHeight : 0, app.bitmapWidth, app.bitmapHeight, size);
+    const ShownPhoto& shown = app.shown;
+    bool ok = DisplayedSizeOf(shown.image != nullptr, shown.bitmap != nullptr, shown.image ? shown.image->fullWidth : 0,
+                              shown.image ? shown.image->fullHeight : 0, shown.bitmapWidth, shown.bitmapHeight, size);
     width = size.width;
     height = size.height;
     return ok;
@@ -110,44 +75,36 @@ bool DisplayedImageSize(double& width, double& height) {
 
 double FitScale() { return FitScaleOf(CurrentFrame()); }
 
-ViewTransform AnimatedViewTransform() { return AnimatedTransformOf(ReadView(), CurrentFrame()); }
+ViewTransform AnimatedViewTransform() { return AnimatedTransformOf(App().view, CurrentFrame()); }
 
 void BeginViewAnimation() {
-    ViewState state = ReadView();
-    BeginAnimationOf(state, CurrentFrame());
-    WriteView(state);
+    BeginAnimationOf(App().view, CurrentFrame());
     StartAnimationTimer();
 }
 
-void StopZoomAnimation() { App().animT = 1.0; }
+void StopZoomAnimation() { App().view.animT = 1.0; }
 
-void ClampPan() {
-    ViewState state = ReadView();
-    ClampPanOf(state, CurrentFrame());
-    WriteView(state);
-}
+void ClampPan() { ClampPanOf(App().view, CurrentFrame()); }
 
 void SetZoom(double zoom, double x, double y) {
-    ViewState state = ReadView();
-    if (!SetZoomOf(state, CurrentFrame(), zoom, PaneLocalX(x), y)) return;
-    WriteView(state);
+    if (!SetZoomOf(App().view, CurrentFrame(), zoom, PaneLocalX(x), y)) return;
     StartAnimationTimer();
     RequestSharpIfZoomed();
     ShowZoomToast();
     InvalidateMain();
 }
 
-void ZoomBy(double factor, double x, double y) { SetZoom(ShownZoomOf(ReadView(), CurrentFrame()) * factor, x, y); }
+void ZoomBy(double factor, double x, double y) { SetZoom(ShownZoomOf(App().view, CurrentFrame()) * factor, x, y); }
 
 void ZoomToFit() {
     BeginViewAnimation();
-    App().fit = true;
+    App().view.fit = true;
     ShowZoomToast();
     InvalidateMain();
 }
 
 void ToggleZoomAt(double x, double y) {
-    if (ToggleGoesToActualPixels(ReadView(), CurrentFrame())) SetZoom(1.0, x, y);
+    if (ToggleGoesToActualPixels(App().view, CurrentFrame())) SetZoom(1.0, x, y);
     else ZoomToFit();
 }
 
@@ -155,29 +112,28 @@ void RequestSharpIfZoomed() {
     AppState& app = App();
     const ViewerExtras& viewer = Viewer();
     SharpRequestInputs in;
-    in.fit = app.fit;
-    in.shownIsFull = app.shownIsFull;
-    in.current = app.current;
+    in.fit = app.view.fit;
+    in.shownIsFull = app.shown.shownIsFull;
+    in.current = app.list.current;
     in.fullFailedIndex = viewer.fullFailedIndex;
     in.placeholderShown = viewer.placeholderShown;
     double w = 0, h = 0;
     in.hasImage = DisplayedImageSize(w, h);
-    in.zoom = app.zoom;
-    in.bitmapWidth = app.bitmapWidth;
-    in.imageFullWidth = app.image ? app.image->fullWidth : 0;
-    if (WantsFullDecode(in)) app.decodePool.RequestFull(app.current);
+    in.zoom = app.view.zoom;
+    in.bitmapWidth = app.shown.bitmapWidth;
+    in.imageFullWidth = app.shown.image ? app.shown.image->fullWidth : 0;
+    if (WantsFullDecode(in)) app.decodePool.RequestFull(app.list.current);
 }
 
-void RecordKeepZoom(int newIndex) { Viewer().keepZoom = KeepZoomFor(ReadView(), CurrentFrame(), newIndex); }
+void RecordKeepZoom(int newIndex) { Viewer().keepZoom = KeepZoomFor(App().view, CurrentFrame(), newIndex); }
 
 void ClearKeepZoom() { Viewer().keepZoom.pending = false; }
 
 void KeepZoomAfterFlip() {
-    ViewState state = ReadView();
-    if (!ApplyKeepZoom(Viewer().keepZoom, state, CurrentFrame(), App().current)) return;
-    WriteView(state);
+    ViewState& view = App().view;
+    if (!ApplyKeepZoom(Viewer().keepZoom, view, CurrentFrame(), App().list.current)) return;
     RequestSharpIfZoomed();
-    LogEvent("keep_zoom", state.zoom * 100, false);
+    LogEvent("keep_zoom", view.zoom * 100, false);
 }
 
 UINT ShowCommandAfterFullscreen(UINT saved) {
@@ -231,7 +187,7 @@ void ToggleColorManagement() {
     SetColorManagement(on);
     app.decodePool.DropDecoded();
     app.stripBitmaps.clear();
-    app.shownIsFull = false;
+    app.shown.shownIsFull = false;
     Viewer().fullFailedIndex = -1;
     RequestSharpIfZoomed();
     ShowToast(Tr(on ? L"色彩管理：开" : L"色彩管理：关"));

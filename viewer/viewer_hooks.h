@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/overlay_zone.h"
+
 struct ViewerHooks {
     // --- the library ---
     // Library mode is on screen.
@@ -34,6 +36,6 @@ struct ViewerHooks {
 
     // --- the shell ---
     // The overlay zone under a client point (0: the photo itself).
-    int (*overlayZoneAt)(int x, int y) = [](int, int) { return 0; };
+    OverlayZone (*overlayZoneAt)(int x, int y) = [](int, int) { return OverlayZone::Photo; };
 };
 ViewerHooks& TheViewerHooks();

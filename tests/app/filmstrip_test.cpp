@@ -70,10 +70,10 @@ TEST(Filmstrip, OrderAndReachOfTheNeighbours) {
 }
 
 TEST(Filmstrip, OpacityFadeAndMarks) {
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(3, 3, -1, 0), 1);
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(1, 3, 1, 0), 1);  // compare left pane
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(4, 3, -1, 1004), 1);
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(4, 3, -1, 1005), 0.62f);
+    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(3, 3, -1, OverlayZone::Photo), 1);
+    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(1, 3, 1, OverlayZone::Photo), 1);  // compare left pane
+    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(4, 3, -1, StripPhotoZone(4)), 1);
+    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(4, 3, -1, StripPhotoZone(5)), 0.62f);
 
     EXPECT_FLOAT_EQ(StripFadeIn(1000, -1), 1);
     EXPECT_FLOAT_EQ(StripFadeIn(1000, 1000), 0);

@@ -20,16 +20,17 @@ TEST(Hud, ToolbarRunsFromTheRightPastTheCaptionButtons) {
     // 1000 px wide, scale 1.5, caption buttons 138 px, "编辑" 30 px wide.
     std::vector<ZoneRect> r = LayoutToolbar(1000, 1.5f, 138, 30);
     ASSERT_EQ(r.size(), 5u);
-    const int ids[] = {4, 3, 2, 1, 5};
+    const OverlayZone ids[] = {OverlayZone::CloseButton, OverlayZone::FullscreenButton, OverlayZone::ZoomButton,
+                               OverlayZone::InfoButton};
     float left = 1000 - 24 - 60 - 138;
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(r[i].id, ids[i]);
+        EXPECT_EQ(static_cast<OverlayZone>(r[i].id), ids[i]);
         EXPECT_FLOAT_EQ(r[i].left, left - 66.0f * static_cast<float>(i));
         EXPECT_FLOAT_EQ(r[i].right - r[i].left, 60);
         EXPECT_FLOAT_EQ(r[i].top, 12);
         EXPECT_FLOAT_EQ(r[i].bottom, 72);
     }
-    EXPECT_EQ(r[4].id, 5);
+    EXPECT_EQ(static_cast<OverlayZone>(r[4].id), OverlayZone::EditButton);
     EXPECT_FLOAT_EQ(r[4].right, r[3].left - 6);
     EXPECT_FLOAT_EQ(r[4].right - r[4].left, 30 + 42);
     EXPECT_FLOAT_EQ(r[4].top, 18);
@@ -40,61 +41,67 @@ TEST(Hud, ToolbarRunsFromTheRightPastTheCaptionButtons) {
 
 TEST(Hud, ButtonContentWithAndWithoutTheIconFont) {
     ScopedUiLanguage simplified(kUiSimplified);
+    constexpr OverlayZone kInfo = OverlayZone::InfoButton, kZoom = OverlayZone::ZoomButton,
+                          kFull = OverlayZone::FullscreenButton, kClose = OverlayZone::CloseButton;
+    constexpr OverlayZone kPrevious = OverlayZone::PreviousArrow, kNext = OverlayZone::NextArrow;
     struct Case {
-        int zone;
+        OverlayZone zone;
         bool fit, fullscreen, icons;
         const wchar_t* text;
         bool icon;
     } cases[] = {
-        {1, true, false, true, L"\xE946", true},   {2, true, false, true, L"1:1", false},
-        {2, false, false, true, L"\xE9A6", true},  {3, true, false, true, L"\xE740", true},
-        {3, true, true, true, L"\xE73F", true},    {4, true, false, true, L"\xE8BB", true},
-        {1, true, false, false, L"i", false},      {2, true, false, false, L"1:1", false},
-        {2, false, false, false, L"适", false},    {3, true, true, false, L"全", false},
-        {4, true, false, false, L"×", false},
+        {kInfo, true, false, true, L"\xE946", true},   {kZoom, true, false, true, L"1:1", false},
+        {kZoom, false, false, true, L"\xE9A6", true},  {kFull, true, false, true, L"\xE740", true},
+        {kFull, true, true, true, L"\xE73F", true},    {kClose, true, false, true, L"\xE8BB", true},
+        {kInfo, true, false, false, L"i", false},      {kZoom, true, false, false, L"1:1", false},
+        {kZoom, false, false, false, L"适", false},    {kFull, true, true, false, L"全", false},
+        {kClose, true, false, false, L"×", false},
     };
     for (const Case& c : cases) {
         ToolbarContent got = ToolbarButtonContent(c.zone, c.fit, c.fullscreen, c.icons);
-        EXPECT_EQ(got.text, c.text) << c.zone << c.fit << c.icons;
-        EXPECT_EQ(got.icon, c.icon) << c.zone << c.fit << c.icons;
+        EXPECT_EQ(got.text, c.text) << static_cast<int>(c.zone) << c.fit << c.icons;
+        EXPECT_EQ(got.icon, c.icon) << static_cast<int>(c.zone) << c.fit << c.icons;
     }
-    EXPECT_EQ(NavArrowText(6, true), L"\xE76B");
-    EXPECT_EQ(NavArrowText(7, true), L"\xE76C");
-    EXPECT_EQ(NavArrowText(6, false), L"‹");
-    EXPECT_EQ(NavArrowText(7, false), L"›");
-    EXPECT_EQ(ToolbarGlyphFor(5, true, false), L"");
-    D2D1_POINT_2F right = NavArrowCentre(7, 800, 600, 2);
+    EXPECT_EQ(NavArrowText(kPrevious, true), L"\xE76B");
+    EXPECT_EQ(NavArrowText(kNext, true), L"\xE76C");
+    EXPECT_EQ(NavArrowText(kPrevious, false), L"‹");
+    EXPECT_EQ(NavArrowText(kNext, false), L"›");
+    EXPECT_EQ(ToolbarGlyphFor(OverlayZone::EditButton, true, false), L"");
+    D2D1_POINT_2F right = NavArrowCentre(kNext, 800, 600, 2);
     EXPECT_FLOAT_EQ(right.x, 704);
     EXPECT_FLOAT_EQ(right.y, 300);
-    EXPECT_FLOAT_EQ(NavArrowCentre(6, 800, 600, 2).x, 96);
+    EXPECT_FLOAT_EQ(NavArrowCentre(kPrevious, 800, 600, 2).x, 96);
 }
 
 TEST(Hud, HitTestZones) {
     // 1000 x 800 at scale 1; one toolbar button and one thumbnail as given.
-    auto toolbar = [] { return std::vector<ZoneRect>{{4, 900, 8, 940, 48}}; };
+    auto toolbar = [] {
+        return std::vector<ZoneRect>{{static_cast<int32_t>(OverlayZone::CloseButton), 900, 8, 940, 48}};
+    };
     auto strip = [] { return std::vector<ZoneRect>{{7, 470, 734, 530, 794}}; };
+    constexpr OverlayZone kPhoto = OverlayZone::Photo, kTopBar = OverlayZone::TopBar, kPanel = OverlayZone::InfoPanel;
     struct Case {
         const char* what;
         int x, y;
         double chrome, panelT;
         bool fit;
         int current;
-        int zone;
+        OverlayZone zone;
     } cases[] = {
-        {"button", 900, 8, 1, 0, true, 3, 4},
-        {"button right edge excluded", 940, 20, 1, 0, true, 3, 9},
-        {"hidden chrome: buttons dead", 910, 20, 0.05, 0, true, 3, 0},
-        {"hidden chrome: panel still catches", 700, 400, 0, 0.6, true, 3, 8},
-        {"panel only past half open", 700, 400, 1, 0.5, true, 3, 0},
-        {"top bar", 300, 55, 1, 0, true, 3, 9},
-        {"left edge", 109, 300, 1, 0, true, 3, 6},
-        {"left edge on the first photo", 50, 300, 1, 0, true, 0, 0},
-        {"right edge", 891, 300, 1, 0, true, 3, 7},
-        {"right edge on the last photo", 950, 300, 1, 0, true, 4, 0},
-        {"zoomed: edges pan", 50, 300, 1, 0, false, 3, 0},
-        {"middle", 500, 300, 1, 0, true, 3, 0},
-        {"thumbnail", 480, 740, 1, 0, true, 3, 1007},
-        {"band", 100, 740, 1, 0, true, 3, 10},
+        {"button", 900, 8, 1, 0, true, 3, OverlayZone::CloseButton},
+        {"button right edge excluded", 940, 20, 1, 0, true, 3, kTopBar},
+        {"hidden chrome: buttons dead", 910, 20, 0.05, 0, true, 3, kPhoto},
+        {"hidden chrome: panel still catches", 700, 400, 0, 0.6, true, 3, kPanel},
+        {"panel only past half open", 700, 400, 1, 0.5, true, 3, kPhoto},
+        {"top bar", 300, 55, 1, 0, true, 3, kTopBar},
+        {"left edge", 109, 300, 1, 0, true, 3, OverlayZone::PreviousArrow},
+        {"left edge on the first photo", 50, 300, 1, 0, true, 0, kPhoto},
+        {"right edge", 891, 300, 1, 0, true, 3, OverlayZone::NextArrow},
+        {"right edge on the last photo", 950, 300, 1, 0, true, 4, kPhoto},
+        {"zoomed: edges pan", 50, 300, 1, 0, false, 3, kPhoto},
+        {"middle", 500, 300, 1, 0, true, 3, kPhoto},
+        {"thumbnail", 480, 740, 1, 0, true, 3, StripPhotoZone(7)},
+        {"band", 100, 740, 1, 0, true, 3, OverlayZone::FilmstripBand},
     };
     for (const Case& c : cases) {
         OverlayHitState s;
@@ -115,14 +122,19 @@ TEST(Hud, HitTestZones) {
     s.infoPanelT = 0.6;
     s.current = 1;
     s.count = 5;
-    EXPECT_EQ(HitTestOverlayWith(950, 300, s, toolbar, strip), 8);
-    EXPECT_EQ(HitTestOverlayWith(950, 20, s, toolbar, strip), 8);
-    EXPECT_EQ(HitTestOverlayWith(950, 760, s, toolbar, strip), 8);
+    EXPECT_EQ(HitTestOverlayWith(950, 300, s, toolbar, strip), kPanel);
+    EXPECT_EQ(HitTestOverlayWith(950, 20, s, toolbar, strip), kPanel);
+    EXPECT_EQ(HitTestOverlayWith(950, 760, s, toolbar, strip), kPanel);
 }
 
 TEST(Hud, HotZonesKeepTheChromeExceptPhotoAndArrows) {
-    for (int zone : {0, 6, 7}) EXPECT_FALSE(IsHotZone(zone)) << zone;
-    for (int zone : {1, 5, 8, 9, 10, 1000, 1042}) EXPECT_TRUE(IsHotZone(zone)) << zone;
+    for (OverlayZone zone : {OverlayZone::Photo, OverlayZone::PreviousArrow, OverlayZone::NextArrow}) {
+        EXPECT_FALSE(IsHotZone(zone)) << static_cast<int>(zone);
+    }
+    for (OverlayZone zone : {OverlayZone::InfoButton, OverlayZone::EditButton, OverlayZone::InfoPanel,
+                             OverlayZone::TopBar, OverlayZone::FilmstripBand, StripPhotoZone(0), StripPhotoZone(42)}) {
+        EXPECT_TRUE(IsHotZone(zone)) << static_cast<int>(zone);
+    }
 }
 
 TEST(Hud, PositionTextAndMarks) {
@@ -201,8 +213,8 @@ protected:
         RedirectUiSurface(&surface);
 
         AppState& app = App();
-        saved_.photos = app.photos;
-        saved_.current = app.current;
+        saved_.photos = app.list.photos;
+        saved_.current = app.list.current;
         saved_.chromeAlpha = app.animation.chromeAlpha;
         saved_.infoPanelT = app.animation.infoPanelT;
         saved_.dpiScale = app.dpiScale;
@@ -210,8 +222,8 @@ protected:
         a.path = L"C:\\p\\a.jpg";
         b.path = L"C:\\p\\b.jpg";
         b.rating = -1;
-        app.photos = {a, b};
-        app.current = 0;
+        app.list.photos = {a, b};
+        app.list.current = 0;
         app.animation.chromeAlpha = 1;
         app.animation.infoPanelT = 0;
         app.dpiScale = 1;
@@ -219,8 +231,8 @@ protected:
     void TearDown() override {
         RedirectUiSurface(nullptr);
         AppState& app = App();
-        app.photos = saved_.photos;
-        app.current = saved_.current;
+        app.list.photos = saved_.photos;
+        app.list.current = saved_.current;
         app.animation.chromeAlpha = saved_.chromeAlpha;
         app.animation.infoPanelT = saved_.infoPanelT;
         app.dpiScale = saved_.dpiScale;

@@ -138,9 +138,10 @@ TEST(DecodePool, WorkersDecodeTheListAndPostEveryResult) {
     pool.Stop();
 
     std::lock_guard lock(recorder.mutex);
-    EXPECT_EQ(recorder.Count(WM_DECODED, 0, 0), 2);  // preview, then sharp
-    EXPECT_EQ(recorder.Count(WM_DECODED, 0, 1), 1);
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(recorder.Count(WM_DECODED, i, 0), 1) << i;
+    const LPARAM preview = DecodedKindParam(DecodedKind::Preview), full = DecodedKindParam(DecodedKind::Full);
+    EXPECT_EQ(recorder.Count(WM_DECODED, 0, preview), 2);  // preview, then sharp
+    EXPECT_EQ(recorder.Count(WM_DECODED, 0, full), 1);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(recorder.Count(WM_DECODED, i, preview), 1) << i;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(recorder.Count(WM_THUMB_READY, i, 0), 1) << i;
     for (const Decode& decode : recorder.decodes) {
         switch (decode.mode) {

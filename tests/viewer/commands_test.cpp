@@ -26,18 +26,24 @@ TEST(EscapeChain, FirstMatchingStepWins) {
 }
 
 TEST(MenuAnchor, MouseCountsOnlyInsideTheClientAreaAndOffTheOverlay) {
+    constexpr OverlayZone kPhoto = OverlayZone::Photo;
     struct Case {
-        int x, y, zone;
+        int x, y;
+        OverlayZone zone;
         bool usable;
     };
     const Case kCases[] = {
-        {-1, -1, 0, false},   // never moved over the window
-        {0, 0, 0, true},      {799, 599, 0, true},  {800, 300, 0, false},
-        {300, 600, 0, false}, {-1, 300, 0, false},  {300, 300, 2, false},  // over the zoom button
-        {300, 300, 1000, false},                    // over a filmstrip photo
+        {-1, -1, kPhoto, false},  // never moved over the window
+        {0, 0, kPhoto, true},
+        {799, 599, kPhoto, true},
+        {800, 300, kPhoto, false},
+        {300, 600, kPhoto, false},
+        {-1, 300, kPhoto, false},
+        {300, 300, OverlayZone::ZoomButton, false},
+        {300, 300, StripPhotoZone(0), false},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " zone " << c.zone);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " zone " << static_cast<int>(c.zone));
         EXPECT_EQ(MouseAnchorUsable(c.x, c.y, 800, 600, c.zone), c.usable);
     }
 }

@@ -10,22 +10,22 @@ namespace {
 class CompareModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = App().photos;
-        savedCurrent_ = App().current;
+        saved_ = App().list.photos;
+        savedCurrent_ = App().list.current;
     }
     void TearDown() override {
         LeaveCompareIfActive();
-        App().photos = saved_;
-        App().current = savedCurrent_;
+        App().list.photos = saved_;
+        App().list.current = savedCurrent_;
     }
     void List(int count, int current) {
-        App().photos.clear();
+        App().list.photos.clear();
         for (int i = 0; i < count; ++i) {
             PhotoEntry entry;
             entry.path = L"C:\\photos\\p" + std::to_wstring(i) + L".jpg";
-            App().photos.push_back(entry);
+            App().list.photos.push_back(entry);
         }
-        App().current = current;
+        App().list.current = current;
     }
 
 private:
@@ -46,26 +46,26 @@ TEST_F(CompareModeTest, TheSelectedSideDecidesWhichPhotoCommandsActOn) {
     ASSERT_TRUE(IsCompareActive());
     EXPECT_EQ(App().toastText, L"对比：左边固定，←→ 换右边，点一下选中一边，C 退出");
     EXPECT_EQ(CompareSelectedSide(), 1);
-    App().current = 2;  // the right pane shows the next photo
+    App().list.current = 2;  // the right pane shows the next photo
     EXPECT_EQ(CompareTargetIndex(), 2);
     SelectSide(false);
     EXPECT_EQ(CompareSelectedSide(), 0);
     EXPECT_EQ(CompareTargetIndex(), 1);  // the left photo
 
-    App().photos.erase(App().photos.begin() + 1);  // the left photo left the list
+    App().list.photos.erase(App().list.photos.begin() + 1);  // the left photo left the list
     CompareCheckList();
     EXPECT_FALSE(IsCompareActive());
     EXPECT_EQ(App().toastText, L"左边那张不在列表里了，已退出对比");
-    EXPECT_EQ(CompareTargetIndex(), App().current);
+    EXPECT_EQ(CompareTargetIndex(), App().list.current);
 }
 
 TEST_F(CompareModeTest, TheLeftPhotoIsFoundAgainAfterTheListMoved) {
     List(3, 1);
     ToggleCompare();
-    App().current = 2;
+    App().list.current = 2;
     SelectSide(false);
-    App().photos.insert(App().photos.begin(), PhotoEntry{});  // everything moves down one
-    App().photos.front().path = L"C:\\photos\\new.jpg";
+    App().list.photos.insert(App().list.photos.begin(), PhotoEntry{});  // everything moves down one
+    App().list.photos.front().path = L"C:\\photos\\new.jpg";
     CompareCheckList();
     ASSERT_TRUE(IsCompareActive());
     EXPECT_EQ(CompareTargetIndex(), 2);

@@ -319,19 +319,19 @@ TEST(MenuCommandCheck, PlansAgainstTheListAsItIsNow) {
 class ContextMenuActions : public testing::Test {
 protected:
     void SetUp() override {
-        saved_ = App().photos;
-        savedCurrent_ = App().current;
+        saved_ = App().list.photos;
+        savedCurrent_ = App().list.current;
         App().toastText.clear();
     }
     void TearDown() override {
-        App().photos = saved_;
-        App().current = savedCurrent_;
+        App().list.photos = saved_;
+        App().list.current = savedCurrent_;
         App().toastText.clear();
     }
     void SetList(std::vector<std::wstring> paths, int current) {
-        App().photos.clear();
-        for (auto& p : paths) App().photos.push_back(PhotoEntry{p, {}, 0, L"", false});
-        App().current = current;
+        App().list.photos.clear();
+        for (auto& p : paths) App().list.photos.push_back(PhotoEntry{p, {}, 0, L"", false});
+        App().list.current = current;
     }
     ScopedUiLanguage zh_{0};
     TempDataDir data_;
@@ -346,8 +346,8 @@ TEST_F(ContextMenuActions, ACommandOnAPhotoThatLeftTheListDoesNothing) {
         App().toastText.clear();
         RunMenuCmdChecked(MenuCmdCapture{cmd, L"C:\\P\\a.jpg", L"C:\\P\\a.jpg"});
         EXPECT_EQ(App().toastText, L"这张照片已经不在列表里了，没有执行");
-        EXPECT_EQ(App().photos.size(), 1u);
-        EXPECT_EQ(App().current, 0);
+        EXPECT_EQ(App().list.photos.size(), 1u);
+        EXPECT_EQ(App().list.current, 0);
     }
 }
 

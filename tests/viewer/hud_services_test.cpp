@@ -30,14 +30,14 @@ TEST(HudServices, FadesStopAtTheirTargetsAndTheStepGoesIdle) {
     v.infoPanel = true;
     v.infoPanelT = 0.95;
     double animT = 0.99;
-    v.hoverZone = 3;
-    v.hoverFade = {{3, 0.9}, {5, 0.05}};
+    v.hoverZone = OverlayZone::FullscreenButton;
+    v.hoverFade = {{OverlayZone::FullscreenButton, 0.9}, {OverlayZone::EditButton, 0.05}};
     EXPECT_TRUE(StepAnimations(v, animT, {}, 1100).busy);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 1);
     EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
     EXPECT_DOUBLE_EQ(animT, 1);
-    EXPECT_DOUBLE_EQ(v.hoverFade[3], 1);
-    EXPECT_DOUBLE_EQ(v.hoverFade[5], 0);
+    EXPECT_DOUBLE_EQ(v.hoverFade[OverlayZone::FullscreenButton], 1);
+    EXPECT_DOUBLE_EQ(v.hoverFade[OverlayZone::EditButton], 0);
     EXPECT_FALSE(StepAnimations(v, animT, {}, 1115).busy);
 }
 
@@ -48,16 +48,16 @@ TEST(HudServices, ReducedMotionFinishesEveryFadeInOneStep) {
     v.chromeTarget = 0;
     v.infoPanel = true;
     double animT = 0;
-    v.hoverZone = 6;
-    v.hoverFade = {{2, 1.0}};
+    v.hoverZone = OverlayZone::PreviousArrow;
+    v.hoverFade = {{OverlayZone::ZoomButton, 1.0}};
     AnimationInputs reduced;
     reduced.reducedMotion = true;
     StepAnimations(v, animT, reduced, 1001);
     EXPECT_DOUBLE_EQ(v.chromeAlpha, 0);
     EXPECT_DOUBLE_EQ(v.infoPanelT, 1);
     EXPECT_DOUBLE_EQ(animT, 1);
-    EXPECT_DOUBLE_EQ(v.hoverFade[6], 1);
-    EXPECT_DOUBLE_EQ(v.hoverFade[2], 0);
+    EXPECT_DOUBLE_EQ(v.hoverFade[OverlayZone::PreviousArrow], 1);
+    EXPECT_DOUBLE_EQ(v.hoverFade[OverlayZone::ZoomButton], 0);
 }
 
 TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
@@ -80,7 +80,7 @@ TEST(HudServices, ToastsStripAndCrossfadeKeepTheTimerRunning) {
         v.toastEndMs = c.toastEnd;
         v.stripFadeEndMs = c.stripEnd;
         v.chromeAlpha = v.chromeTarget = c.chromeAlpha;
-        v.hoverFade = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+        for (OverlayZone zone : kFadingZones) v.hoverFade[zone] = 0;
         AnimationInputs inputs;
         inputs.crossfadeRunning = c.crossfade;
         double animT = 1;

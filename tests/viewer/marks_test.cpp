@@ -20,16 +20,16 @@ class MarksTest : public testing::Test {
 protected:
     void SetUp() override {
         AppState& app = App();
-        savedPhotos_ = app.photos;
-        savedCurrent_ = app.current;
+        savedPhotos_ = app.list.photos;
+        savedCurrent_ = app.list.current;
         savedToast_ = app.toastText;
         savedStars_ = app.toastStars;
         TheCatalog() = Catalog{};
     }
     void TearDown() override {
         AppState& app = App();
-        app.photos = savedPhotos_;
-        app.current = savedCurrent_;
+        app.list.photos = savedPhotos_;
+        app.list.current = savedCurrent_;
         app.toastText = savedToast_;
         app.toastStars = savedStars_;
         TheCatalog() = Catalog{};
@@ -42,15 +42,15 @@ protected:
             WriteBytes(e.path, "jpeg");
             for (const std::wstring& c : e.companions) WriteBytes(c, "raw");
         }
-        App().photos = entries;
-        App().current = 0;
+        App().list.photos = entries;
+        App().list.current = 0;
     }
     PhotoEntry Entry(const std::wstring& name) {
         PhotoEntry e;
         e.path = folder_ / name;
         return e;
     }
-    PhotoEntry& Current() { return App().photos[0]; }
+    PhotoEntry& Current() { return App().list.photos[0]; }
     std::string Sidecar(const std::wstring& name) { return ReadBytes(folder_ / name); }
 
     ScopedUiLanguage simplified_{kUiSimplified};
@@ -106,7 +106,7 @@ TEST_F(MarksTest, UnrejectOnAPhotoThatIsNotRejectedWritesNothing) {
     EXPECT_EQ(Sidecar(L"a.jpg.xmp"), before);
     EXPECT_EQ(Current().rating, 3);
     // Nor is a sidecar created for a photo without one.
-    App().current = 1;
+    App().list.current = 1;
     SetRejected(false);
     EXPECT_FALSE(PathExists(folder_ / L"b.jpg.xmp"));
 }
@@ -172,15 +172,15 @@ TEST_F(MarksTest, FailedWriteKeepsTheEntryAndSaysWhy) {
     gone.path = folder_ / L"missing\\a.jpg";
     gone.rating = 2;
     gone.label = L"Blue";
-    App().photos = {gone, Entry(L"b.jpg")};
-    App().current = 0;
+    App().list.photos = {gone, Entry(L"b.jpg")};
+    App().list.current = 0;
     ToggleAutoAdvance();
     SetRating(5);
     EXPECT_EQ(App().toastText, L"没保存上：写不了旁车文件（文件夹只读，或者没有权限）");
-    EXPECT_EQ(App().photos[0].rating, 2);
-    EXPECT_EQ(App().photos[0].label, L"Blue");
-    EXPECT_FALSE(App().photos[0].metadataKnown);
-    EXPECT_EQ(App().current, 0);
+    EXPECT_EQ(App().list.photos[0].rating, 2);
+    EXPECT_EQ(App().list.photos[0].label, L"Blue");
+    EXPECT_FALSE(App().list.photos[0].metadataKnown);
+    EXPECT_EQ(App().list.current, 0);
 
     // A sidecar of a form we do not know stays byte for byte.
     const std::string foreign = "not an xmp packet at all, but long enough";
@@ -237,8 +237,8 @@ TEST_F(MarksTest, FavouriteThatCannotBeSavedIsNotShown) {
 }
 
 TEST_F(MarksTest, NoTargetDoesNothing) {
-    App().photos.clear();
-    App().current = -1;
+    App().list.photos.clear();
+    App().list.current = -1;
     App().toastText = L"before";
     SetRating(3);
     SetRejected(true);

@@ -190,8 +190,8 @@ protected:
     }
     static void ResetViewer() {
         AppState& app = App();
-        app.photos.clear();
-        app.current = -1;
+        app.list.photos.clear();
+        app.list.current = -1;
         app.toastText.clear();
         app.stripBitmaps.clear();
         app.animation.chromeTarget = 1.0;
@@ -199,7 +199,7 @@ protected:
     }
     static std::vector<std::wstring> Names() {
         std::vector<std::wstring> names;
-        for (const PhotoEntry& entry : App().photos) names.push_back(FileNameOf(entry.path));
+        for (const PhotoEntry& entry : App().list.photos) names.push_back(FileNameOf(entry.path));
         return names;
     }
     static void SetWriteTime(const std::wstring& path, uint64_t time) {
@@ -220,46 +220,46 @@ TEST_F(NavigationState, OpeningARawCompanionWithAFilterActiveShowsItsJpegAmongAl
     OpenPath(folder_ / L"IMG_3.CR3");
     EXPECT_EQ(ListState().listFilter, 0);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"IMG_1.jpg", L"IMG_2.jpg", L"IMG_3.jpg", L"IMG_10.jpg"}));
-    EXPECT_EQ(App().current, 2);
-    EXPECT_EQ(WindowTitleFor(App().photos, App().current), L"IMG_3.jpg - Quillmere");
-    EXPECT_TRUE(App().fit);
+    EXPECT_EQ(App().list.current, 2);
+    EXPECT_EQ(WindowTitleFor(App().list.photos, App().list.current), L"IMG_3.jpg - Quillmere");
+    EXPECT_TRUE(App().view.fit);
     EXPECT_GE(App().navStartMs, 0.0);
 
     OpenPath(folder_ / L"missing.jpg");
-    EXPECT_EQ(App().current, 2) << "a path that does not exist changes nothing";
-    EXPECT_EQ(App().photos.size(), 4u);
+    EXPECT_EQ(App().list.current, 2) << "a path that does not exist changes nothing";
+    EXPECT_EQ(App().list.photos.size(), 4u);
 
     OpenPath(folder_.path());
-    EXPECT_EQ(App().current, 0) << "a folder opens at its first photo";
+    EXPECT_EQ(App().list.current, 0) << "a folder opens at its first photo";
 
     ScratchFolder empty;
     OpenPath(empty.path());
-    EXPECT_TRUE(App().photos.empty());
-    EXPECT_EQ(App().current, -1);
+    EXPECT_TRUE(App().list.photos.empty());
+    EXPECT_EQ(App().list.current, -1);
     GoTo(1);  // nothing to page through
-    EXPECT_EQ(App().current, -1);
+    EXPECT_EQ(App().list.current, -1);
     EXPECT_TRUE(App().toastText.empty());
 }
 
 TEST_F(NavigationState, PagingStopsAtTheEndsWithAToast) {
     OpenPath(folder_ / L"IMG_2.jpg");
-    ASSERT_EQ(App().current, 1);
-    GoTo(App().current + 1);
-    EXPECT_EQ(App().current, 2);
+    ASSERT_EQ(App().list.current, 1);
+    GoTo(App().list.current + 1);
+    EXPECT_EQ(App().list.current, 2);
     EXPECT_TRUE(App().toastText.empty()) << "the chrome is shown: no position toast";
     GoTo(3);
     GoTo(4);
-    EXPECT_EQ(App().current, 3);
+    EXPECT_EQ(App().list.current, 3);
     EXPECT_EQ(App().toastText, L"已是最后一张");
     GoTo(0);
     App().toastText.clear();
     GoTo(-1);
-    EXPECT_EQ(App().current, 0);
+    EXPECT_EQ(App().list.current, 0);
     EXPECT_EQ(App().toastText, L"已是第一张");
     App().animation.chromeTarget = 0;
     GoTo(2);
     EXPECT_EQ(App().toastText, L"3 / 4");
-    EXPECT_EQ(App().shownIndex, -1) << "nothing decoded yet: nothing shown";
+    EXPECT_EQ(App().shown.shownIndex, -1) << "nothing decoded yet: nothing shown";
 }
 
 TEST_F(NavigationState, SortingByTimeKeepsTheShownPhotoAndByNameRestoresTheListing) {
@@ -274,14 +274,14 @@ TEST_F(NavigationState, SortingByTimeKeepsTheShownPhotoAndByNameRestoresTheListi
     SetSortByTime(true);
     EXPECT_TRUE(PhotoListSettings().sortByTime);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"IMG_10.jpg", L"IMG_3.jpg", L"IMG_2.jpg", L"IMG_1.jpg"}));
-    EXPECT_EQ(App().current, 2);
+    EXPECT_EQ(App().list.current, 2);
     EXPECT_EQ(App().stripBitmaps.count(2), 1u);
     EXPECT_EQ(App().stripBitmaps.count(1), 0u);
     EXPECT_EQ(App().toastText, L"按时间排序");
-    ASSERT_FALSE(App().photos[1].companions.empty()) << "the RAW companion stays with its JPEG";
+    ASSERT_FALSE(App().list.photos[1].companions.empty()) << "the RAW companion stays with its JPEG";
 
     SetSortByTime(false);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"IMG_1.jpg", L"IMG_2.jpg", L"IMG_3.jpg", L"IMG_10.jpg"}));
-    EXPECT_EQ(App().current, 1);
+    EXPECT_EQ(App().list.current, 1);
     EXPECT_EQ(App().toastText, L"按文件名排序");
 }

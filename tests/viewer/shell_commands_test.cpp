@@ -64,20 +64,20 @@ TEST(WallpaperFormat, JpegPngAndBmpInAnyCase) {
 class ShellCommands : public testing::Test {
 protected:
     void SetUp() override {
-        saved_ = App().photos;
-        savedCurrent_ = App().current;
+        saved_ = App().list.photos;
+        savedCurrent_ = App().list.current;
         App().toastText.clear();
     }
     void TearDown() override {
-        App().photos = saved_;
-        App().current = savedCurrent_;
+        App().list.photos = saved_;
+        App().list.current = savedCurrent_;
         App().decodePool.SetList(PhotoListPaths(saved_), savedCurrent_);
         App().toastText.clear();
     }
     void SetList(std::vector<std::wstring> paths, int current) {
-        App().photos.clear();
-        for (auto& p : paths) App().photos.push_back(PhotoEntry{p, {}, 0, L"", false});
-        App().current = current;
+        App().list.photos.clear();
+        for (auto& p : paths) App().list.photos.push_back(PhotoEntry{p, {}, 0, L"", false});
+        App().list.current = current;
     }
     static void PutText(const std::wstring& text) {
         ASSERT_TRUE(OpenClipboard(nullptr));
@@ -201,13 +201,13 @@ TEST_F(ShellCommands, RotationTurnsOnlyTheDisplayAndComesBackAfterFourTurns) {
     const std::string bytes = "\xFF\xD8\xFF\xE1 not a real photo";
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     SetList({path}, 0);
-    App().fit = false;
+    App().view.fit = false;
 
     RotateDisplay(+1);
     EXPECT_EQ(DisplayRotationOf(path), 1);
     EXPECT_EQ(DisplayRotationOf(data_.File(L"turn.jpg")), 1);  // keyed by the lower-cased path
     EXPECT_EQ(App().toastText, L"向右旋转（只改显示，不改文件）");
-    EXPECT_TRUE(App().fit);
+    EXPECT_TRUE(App().view.fit);
     for (int i = 0; i < 3; ++i) RotateDisplay(+1);
     EXPECT_EQ(DisplayRotationOf(path), 0);
 

@@ -34,7 +34,7 @@ TEST(SlideshowInput, EveryMouseAndKeyMessageIsTheSlideshows) {
         {WM_DROPFILES, 0, 0, SlideshowInput::StopAndPassOn},
         {WM_SETCURSOR, 0, HTCLIENT, SlideshowInput::SetCursor},
         {WM_SETCURSOR, 0, HTCAPTION, SlideshowInput::PassOn},
-        {WM_TIMER, TIMER_FOLDER_REFRESH, 0, SlideshowInput::FolderRefreshTimer},
+        {WM_TIMER, TIMER_FOLDER_REFRESH, 0, SlideshowInput::PassOn},  // the timer table holds it back
         {WM_TIMER, TIMER_SLIDESHOW, 0, SlideshowInput::PassOn},
         {WM_DECODED, 3, 0, SlideshowInput::Decoded},
         {WM_THUMB_READY, 3, 0, SlideshowInput::Decoded},
