@@ -24,6 +24,10 @@ namespace {
 // Messages the kit let through to "the rest of the window".
 int g_passedOn = 0;
 
+// The kit's fades read this clock while a test runs; it moves only when the test says.
+double g_nowMs = 0;
+double TestNow() { return g_nowMs; }
+
 LRESULT CALLBACK KitTestProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CTLCOLOREDIT) return CardEditColors(reinterpret_cast<HDC>(wParam));
     LRESULT result = 0;
@@ -81,6 +85,8 @@ protected:
         App().hwnd = window_;
         Viewer().reducedMotion = true;  // the text field comes at once
         g_passedOn = 0;
+        g_nowMs = NowMs();
+        SetClockForTesting(&TestNow);
     }
 
     void TearDown() override {
@@ -94,12 +100,14 @@ protected:
         FinishFades();
         Pump();
         KillTimer(window_, TIMER_ANIMATION);
+        SetClockForTesting(nullptr);
         App().hwnd = savedWindow_;
         Viewer().reducedMotion = savedReduced_;
     }
 
+    // Past the 250 ms of every fade, then one animation step ends them.
     static void FinishFades() {
-        Sleep(260);
+        g_nowMs += 260;
         IsUiAnimating();
     }
 
