@@ -370,6 +370,10 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_FOLDER_CHANGED:
         SetTimer(window, TIMER_FOLDER_REFRESH, 400, nullptr);
         return 0;
+    case WM_PROBE:
+        UpdateWindow(window);
+        PostThreadMessageW(static_cast<DWORD>(wParam), WM_PROBE, 0, lParam);
+        return 0;
     default:
         break;
     }

@@ -17,6 +17,11 @@ constexpr UINT WM_TOAST = WM_APP + 14;              // wParam 1 progress, lParam
 constexpr UINT WM_FILES_MOVED = WM_APP + 15;        // lParam heap list of moves (receiver frees)
 constexpr UINT WM_PASTE_DONE = WM_APP + 25;
 constexpr UINT WM_SIMILAR_PROGRESS = WM_APP + 30;
+// Posted by a test program after its input, wParam the id of the thread to answer,
+// lParam a token. Posted messages are handled in order, so when the window gets it
+// everything posted before has been handled; it paints what is pending and posts
+// the same message with the same token back to that thread.
+constexpr UINT WM_PROBE = WM_APP + 40;
 
 // Which image of the index WM_DECODED announces; the receiver fetches it from the pool.
 enum class DecodedKind : LPARAM {

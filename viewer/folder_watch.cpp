@@ -36,6 +36,7 @@ std::set<std::wstring> g_pending;  // guarded by g_pendingMutex
 struct Watcher {
     std::thread thread;
     UniqueHandle stopEvent;
+    UniqueHandle readyEvent;  // set once the first read is issued
     std::wstring folder;
     std::wstring pendingSelect;
 };
@@ -48,6 +49,7 @@ struct WatcherStart {
     std::wstring folder;
     HWND window = nullptr;
     HANDLE stopEvent = nullptr;  // owned by the UI thread, which joins before closing it
+    HANDLE readyEvent = nullptr; // likewise
 };
 
 void AddPending(const std::set<std::wstring>& paths) {
@@ -72,6 +74,7 @@ void WatchFolderLoop(const WatcherStart& start) {
                                      &overlapped, nullptr) != 0;
     };
     if (!issue()) return;
+    SetEvent(start.readyEvent);
     for (;;) {
         HANDLE waits[2] = {start.stopEvent, readEvent.get()};
         const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
@@ -99,6 +102,7 @@ void StopWatcherThread() {
         watcher.thread.join();
     }
     watcher.stopEvent.reset();
+    watcher.readyEvent.reset();
     watcher.folder.clear();
     {
         std::lock_guard<std::mutex> lock(g_pendingMutex);
@@ -202,8 +206,9 @@ void StartFolderWatch(const std::wstring& folder) {
     Watcher& watcher = TheWatcher();
     watcher.folder = folder;
     watcher.stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!watcher.stopEvent) return;
-    WatcherStart start{folder, App().hwnd, watcher.stopEvent.get()};
+    watcher.readyEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!watcher.stopEvent || !watcher.readyEvent) return;
+    WatcherStart start{folder, App().hwnd, watcher.stopEvent.get(), watcher.readyEvent.get()};
     try {
         watcher.thread = std::thread([start] { WatchFolderLoop(start); });
     } catch (const std::system_error&) {
@@ -212,6 +217,11 @@ void StartFolderWatch(const std::wstring& folder) {
 }
 
 void StopFolderWatch() { StopWatcherThread(); }
+
+bool WaitForFolderWatchReady(DWORD timeoutMs) {
+    HANDLE ready = TheWatcher().readyEvent.get();
+    return ready && WaitForSingleObject(ready, timeoutMs) == WAIT_OBJECT_0;
+}
 
 std::wstring WatchedFolderPath() { return TheWatcher().folder; }
 

@@ -21,6 +21,9 @@
 void StartFolderWatch(const std::wstring& folder);
 // Stops and joins the watcher; pending changes are dropped.
 void StopFolderWatch();
+// Waits until the watcher has issued its first read, from when on every change in
+// the folder is seen; false when none runs or it could not start in time. UI thread only.
+bool WaitForFolderWatchReady(DWORD timeoutMs);
 // The watched folder; empty when none. UI thread only.
 std::wstring WatchedFolderPath();
 // Queues paths as changed and posts WM_FOLDER_CHANGED.

@@ -51,9 +51,9 @@ TEST(UndoSelfTest, RecyclesCopiesBringsThemBackAndLeavesTheUsersUndoLogAsItWas) 
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
     if (!HasRecycleBin(temp)) GTEST_SKIP() << "the temporary folder has no Recycle Bin";
-    ASSERT_TRUE(WriteBytes(source / L"one.jpg", "1"));
-    ASSERT_TRUE(WriteBytes(source / L"two.png", "22"));
-    ASSERT_TRUE(WriteBytes(source / L"notes.txt", "not a photo"));
+    ASSERT_TRUE(WriteFileBytes(source / L"one.jpg", "1"));
+    ASSERT_TRUE(WriteFileBytes(source / L"two.png", "22"));
+    ASSERT_TRUE(WriteFileBytes(source / L"notes.txt", "not a photo"));
 
     // The user's log: an entry from an hour ago stays, one from two days ago expires.
     const uint64_t hourAgo = SystemNow() - 36'000'000'000ull;

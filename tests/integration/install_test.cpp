@@ -15,11 +15,11 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/integration/install_fixture.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
@@ -29,18 +29,8 @@
 namespace {
 
 constexpr DWORD kExitTimeoutMs = 15000;
-const wchar_t kProgIdKey[] = L"Software\\Classes\\Velisk.Image";
-const wchar_t kAppKey[] = L"Software\\Classes\\Applications\\qe.exe";
-const wchar_t kCapsKey[] = L"Software\\Velisk\\Capabilities";
-const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velisk";
 const wchar_t kJpgOpenWith[] = L"Software\\Classes\\.jpg\\OpenWithProgids";
 const wchar_t* const kCommonTypes[] = {L".jpg", L".jpeg", L".png", L".heic", L".webp"};
-
-std::wstring ExpectedInstallFolder() {
-    std::wstring base = Known(FOLDERID_UserProgramFiles);
-    if (base.empty()) base = Known(FOLDERID_LocalAppData) + L"\\Programs";  // Wine cannot name it
-    return base + L"\\Velisk";
-}
 
 struct Value {
     bool found = false;
@@ -79,14 +69,6 @@ std::vector<std::pair<std::wstring, std::wstring>> ValuesOf(const std::wstring& 
     return values;
 }
 
-bool WriteSmallFile(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    WriteFile(file.get(), "x", 1, &written, nullptr);
-    return written == 1;
-}
-
 // The text of a system message box (its static text has the id 0xFFFF).
 std::wstring MessageBoxText(HWND box) {
     HWND text = GetDlgItem(box, 0xFFFF);
@@ -101,9 +83,10 @@ std::wstring AnswerMessageBox(const ChildProcess& child, int button, DWORD timeo
     ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (GetTickCount64() < deadline && child.Running()) {
         for (HWND box : TopLevelWindows(L"#32770", child.pid())) {
-            if (!IsWindowVisible(box)) continue;
-            Sleep(100);  // let the box finish building its controls
+            // Read once the box has built its text and the button to press.
+            if (!IsWindowVisible(box) || !GetDlgItem(box, button)) continue;
             std::wstring text = MessageBoxText(box);
+            if (text.empty()) continue;
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
             // Wait until that box is gone before looking for the next one.
             for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(50);
@@ -114,45 +97,32 @@ std::wstring AnswerMessageBox(const ChildProcess& child, int button, DWORD timeo
     return L"(no message box)";
 }
 
-class InstallTest : public testing::Test {
+class InstallTest : public InstallFixture {
 protected:
     void SetUp() override {
-        const char* optIn = std::getenv("QE_TEST_INSTALL");
-        if (!UnderWine() && !(optIn && std::string(optIn) == "1")) {
-            GTEST_SKIP() << "installs for the current user; outside a Wine test prefix set QE_TEST_INSTALL=1";
-        }
-        ASSERT_TRUE(box_.ok());
-        folder_ = ExpectedInstallFolder();
+        InstallFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         installed_ = folder_ + L"\\qe.exe";
-        programs_ = Known(FOLDERID_Programs);
-        ASSERT_FALSE(programs_.empty());
-        ASSERT_FALSE(Exists(folder_)) << "an earlier installation is still there: " << Narrow(folder_);
-        ASSERT_FALSE(KeyExists(kProgIdKey)) << "an earlier registration is still there";
         copy_ = box_.root().Join(L"qe.exe");
         ASSERT_TRUE(CopyFileW(QeExePath().c_str(), copy_.c_str(), FALSE));
     }
 
     void TearDown() override {
-        if (folder_.empty()) return;
-        // Safety net: what a confirmed uninstall removes, and this test's own values.
-        for (auto& pair : ValuesOf(std::wstring(kCapsKey) + L"\\FileAssociations")) associations_.push_back(pair);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kProgIdKey);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velisk");
-        RegDeleteTreeW(HKEY_CURRENT_USER, kUninstallKey);
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RegisteredApplications", L"Velisk");
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, kJpgOpenWith, L"Other.Image");
-        for (const auto& [ext, ignored] : associations_) {
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + ext + L"\\OpenWithProgids").c_str(),
-                               L"Velisk.Image");
+        if (armed_) {
+            // This test's own values, and the associations an uninstall already took
+            // out of the capabilities (the fixture finds only those still listed).
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kJpgOpenWith, L"Other.Image");
+            for (const auto& [ext, ignored] : associations_) {
+                RegDeleteKeyValueW(HKEY_CURRENT_USER,
+                                   (L"Software\\Classes\\" + ext + L"\\OpenWithProgids").c_str(), L"Velisk.Image");
+            }
+            for (const wchar_t* ext : kCommonTypes) {
+                std::wstring key =
+                    std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\") + ext;
+                RegDeleteTreeW(HKEY_CURRENT_USER, (key + L"\\UserChoice").c_str());
+            }
         }
-        for (const wchar_t* ext : kCommonTypes) {
-            std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\") + ext;
-            RegDeleteTreeW(HKEY_CURRENT_USER, (key + L"\\UserChoice").c_str());
-        }
-        DeleteFileW((programs_ + L"\\Quillmere.lnk").c_str());
-        DeleteFileW((programs_ + L"\\镜匣.lnk").c_str());
-        for (int i = 0; i < 50 && Exists(folder_) && !RemoveTree(folder_); ++i) Sleep(100);
+        InstallFixture::TearDown();
     }
 
     ExitResult Run(const std::wstring& program, const std::vector<std::wstring>& args) {
@@ -253,8 +223,7 @@ protected:
         }
     }
 
-    QeSandbox box_;
-    std::wstring folder_, installed_, programs_, copy_;
+    std::wstring installed_, copy_;
     std::vector<std::pair<std::wstring, std::wstring>> associations_;
 };
 
@@ -290,7 +259,7 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kJpgOpenWith, L"Other.Image", REG_SZ, L"", 2), ERROR_SUCCESS);
     const std::wstring legacy = programs_ + L"\\镜匣.lnk";
     ASSERT_TRUE(CreateDirectoryW(programs_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(UniqueHandle(CreateFileW(legacy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+    ASSERT_TRUE(WriteFileBytes(legacy, ""));
 
     ExitResult exit = Run(copy_, {L"--install", L"--quiet", L"extra"});
     ASSERT_TRUE(exit.exited);
@@ -321,10 +290,10 @@ TEST_F(InstallTest, QuietInstallThenCancelledAndConfirmedUninstall) {
     const bool roamingExisted = Exists(roaming);
     ASSERT_TRUE(roamingExisted || CreateDirectoryW(roaming.c_str(), nullptr));
     const bool catalogExisted = Exists(roaming + L"\\catalog.txt");
-    ASSERT_TRUE(WriteSmallFile(roaming + L"\\settings.ini"));
-    ASSERT_TRUE(WriteSmallFile(roaming + L"\\undo.txt"));
+    ASSERT_TRUE(WriteFileBytes(roaming + L"\\settings.ini", "x"));
+    ASSERT_TRUE(WriteFileBytes(roaming + L"\\undo.txt", "x"));
     if (!catalogExisted) {
-        ASSERT_TRUE(WriteSmallFile(roaming + L"\\catalog.txt"));
+        ASSERT_TRUE(WriteFileBytes(roaming + L"\\catalog.txt", "x"));
     }
 
     // Confirmed, from the installed copy: its folder goes after it has exited.

@@ -25,6 +25,7 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kProbeTimeoutMs = 10000;
 
 struct Sample {
     const wchar_t* name;
@@ -69,16 +70,6 @@ bool WriteSolidJpeg(const std::wstring& path, const Sample& s) {
     }
     return SUCCEEDED(frame->WritePixels(s.height, stride, static_cast<UINT>(pixels.size()), pixels.data())) &&
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-}
-
-bool WriteText(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    return ok;
 }
 
 // While photo/decode_image.cpp is the stand-in that fails every decode, no photo
@@ -159,7 +150,7 @@ protected:
         ASSERT_FALSE(folder_.empty());
         for (const Sample& s : kSamples)
             ASSERT_TRUE(WriteSolidJpeg(folder_ + L"\\" + s.name, s)) << "could not encode " << Narrow(s.name);
-        ASSERT_TRUE(WriteText(folder_ + L"\\IMG_3.CR3", "raw bytes the viewer never decodes"));
+        ASSERT_TRUE(WriteFileBytes(folder_ + L"\\IMG_3.CR3", "raw bytes the viewer never decodes"));
         standInDecoder_ = QeHasStandInDecoder();
     }
     void StartViewer(ChildProcess& child, const std::wstring& path, HWND* hwnd) {
@@ -233,22 +224,22 @@ TEST_F(MainRoadTest, ArrowsPageInNaturalOrderStopAtTheEndsAndEscClosesAfterFit) 
     EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_10.jpg - Quillmere", 3000)), "IMG_10.jpg - Quillmere");
     // Past the last photo: a toast (not visible from outside), and the photo stays.
     PostKey(hwnd, VK_RIGHT);
-    Sleep(300);
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
     EXPECT_EQ(Narrow(TitleOf(hwnd)), "IMG_10.jpg - Quillmere") << "navigation never wraps";
     PostKey(hwnd, VK_HOME);
     EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"IMG_1.jpg - Quillmere", 3000)), "IMG_1.jpg - Quillmere");
     PostKey(hwnd, VK_LEFT);
-    Sleep(300);
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
     EXPECT_EQ(Narrow(TitleOf(hwnd)), "IMG_1.jpg - Quillmere") << "navigation never wraps";
 
     if (!standInDecoder_) {
-        // Zoomed in, the first Esc only returns to fit.
+        // Zoomed in, the first Esc only returns to fit: the window is still there to
+        // answer the probe posted after it.
         ASSERT_TRUE(WaitForEvent("nav", "IMG_1.jpg", 5000)) << Log();
         PostKey(hwnd, VK_ADD);
-        Sleep(300);
         PostKey(hwnd, VK_ESCAPE);
-        Sleep(500);
-        EXPECT_TRUE(viewer.Running()) << "Esc while zoomed in returns to fit and keeps the window";
+        EXPECT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs) && viewer.Running())
+            << "Esc while zoomed in returns to fit and keeps the window";
     }
     PostKey(hwnd, VK_ESCAPE);
     ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
@@ -269,8 +260,11 @@ TEST_F(MainRoadTest, EmptyFolderOpensWithoutAPhoto) {
     EXPECT_EQ(Narrow(TitleOf(hwnd)), "Quillmere");
     PostKey(hwnd, VK_RIGHT);
     PostKey(hwnd, VK_LEFT);
-    Sleep(1000);  // past the switch to Direct2D, which paints the empty-folder hint
-    ASSERT_TRUE(viewer.Running()) << "qe.exe ended on an empty folder";
+    // Past the switch to Direct2D, then one more frame: the probe's answer comes
+    // after the keys and after the Direct2D paint of the empty-folder hint.
+    EXPECT_TRUE(WaitForEvent("t_gpu", "", 10000)) << "expected the switch to Direct2D in qe-log.csv:\n" << Log();
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs) && viewer.Running())
+        << "qe.exe ended on an empty folder";
     EXPECT_EQ(Narrow(TitleOf(hwnd)), "Quillmere");
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);

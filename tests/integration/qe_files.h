@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/file_bytes.h"  // WriteFileBytes, shared with the unit tests
+
 // A new, uniquely named folder under GetTempPathW(); it and everything in it are
 // removed when the owner goes away.
 class TempFolder {

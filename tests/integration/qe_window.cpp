@@ -1,7 +1,9 @@
 #include "tests/integration/qe_window.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/messages.h"
 #include "base/scoped_win.h"
 #include "tests/integration/qe_process.h"
 
@@ -151,4 +153,23 @@ std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, 
         return std::nullopt;
     }
     return static_cast<LRESULT>(result);
+}
+
+bool WaitUntilPostedMessagesHandled(HWND hwnd, DWORD timeoutMs) {
+    static LONG lastToken = 0;
+    const LPARAM token = InterlockedIncrement(&lastToken);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // gives this thread its queue
+    if (!PostMessageW(hwnd, WM_PROBE, GetCurrentThreadId(), token)) return false;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        // Answers to earlier probes that timed out are dropped on the way.
+        while (PeekMessageW(&msg, nullptr, WM_PROBE, WM_PROBE, PM_REMOVE)) {
+            if (msg.hwnd == nullptr && msg.lParam == token) return true;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
+                                  QS_POSTMESSAGE);
+    }
 }

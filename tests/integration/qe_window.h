@@ -52,6 +52,12 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd);
 // Mean luma 0..255 (Rec. 601 weights) of the pixels.
 double MeanLuma(const ClientPixels& pixels);
 
+// Posts the viewer's probe message (WM_PROBE) to its window after whatever this
+// test posted before, and waits for the answer: then every one of those messages
+// has been handled and the frame painted. False when no answer came within the
+// time-out (the window is gone, hung, or not the viewer's).
+bool WaitUntilPostedMessagesHandled(HWND hwnd, DWORD timeoutMs);
+
 // WM_COPYDATA through SendMessageTimeoutW (SMTO_ABORTIFHUNG): the window
 // procedure's result, or nothing when the send failed or timed out.
 std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, DWORD bytes,

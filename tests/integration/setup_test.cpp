@@ -44,18 +44,6 @@ std::vector<bool> RegistrationSnapshot() {
     return snapshot;
 }
 
-bool PutFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 FILETIME LastWrite(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
@@ -126,7 +114,7 @@ TEST_F(SetupTest, QuietTargetInstallWritesTheCarriedProgramAndRunsADryRun) {
     const std::optional<std::string> built = ReadFileBytes(QeExePath());
     ASSERT_TRUE(built.has_value());
     EXPECT_TRUE(ReadFileBytes(exe) == built) << "the installed qe.exe must be the built one byte for byte";
-    EXPECT_FALSE(FileExists(exe + L".new"));
+    EXPECT_FALSE(Exists(exe + L".new"));
     // The registration ran from the installed copy as a dry run: its report names it.
     EXPECT_EQ(ReadFileBytes(target + L"\\install-dryrun.txt").value_or("(missing)"), Narrow(exe) + "\n0.7.0\n");
     EXPECT_EQ(ReadFileBytes(ResultFile()).value_or("(missing)"), "0\n");
@@ -149,14 +137,14 @@ TEST_F(SetupTest, BadArgumentsChangeNothing) {
         ASSERT_TRUE(exit.exited);
         EXPECT_EQ(exit.code, 1u) << c.args.size();
         EXPECT_EQ(ReadFileBytes(ResultFile()).value_or(""), c.result);
-        EXPECT_FALSE(FileExists(target));
+        EXPECT_FALSE(Exists(target));
     }
 }
 
 // A folder that cannot be written: ten attempts half a second apart, then 3.
 TEST_F(SetupTest, UnwritableTargetEndsWithThreeAfterTheRetries) {
     const std::wstring blocker = box_.root().Join(L"blocker");
-    ASSERT_TRUE(PutFile(blocker, "not a folder"));
+    ASSERT_TRUE(WriteFileBytes(blocker, "not a folder"));
     ExitResult exit = RunSetup({L"--quiet", L"--update", L"--target", blocker});
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 3u);
@@ -170,14 +158,14 @@ TEST_F(SetupTest, UnwritableTargetEndsWithThreeAfterTheRetries) {
 TEST_F(SetupTest, LockedProgramFileLeavesNoTemporaryFile) {
     const std::wstring target = box_.root().MakeSubfolder(L"locked");
     const std::wstring exe = target + L"\\qe.exe";
-    ASSERT_TRUE(PutFile(exe, "old program"));
+    ASSERT_TRUE(WriteFileBytes(exe, "old program"));
     UniqueHandle held(CreateFileW(exe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
     ExitResult exit = RunSetup({L"--quiet", L"--target", target});
     held.reset();
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 3u);
-    EXPECT_FALSE(FileExists(exe + L".new"));
+    EXPECT_FALSE(Exists(exe + L".new"));
     EXPECT_EQ(ReadFileBytes(exe).value_or(""), "old program");
 }
 
@@ -198,13 +186,17 @@ TEST_F(SetupTest, WaitsOnlyForViewersOfTheInstallPath) {
     ASSERT_NE(WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error), nullptr) << Narrow(error);
 
     ChildProcess setup;
+    const ULONGLONG started = GetTickCount64();
     ASSERT_TRUE(setup.Start(Setup({L"--quiet", L"--target", target}), &error)) << Narrow(error);
-    Sleep(2000);
-    EXPECT_TRUE(TopLevelWindows(kSetupClass, setup.pid()).empty()) << "quiet mode must not make a window";
-    ExitResult exit = setup.WaitForExit(kSetupTimeoutMs);
+    // Watched for its whole run, not at one moment: quiet mode never makes a window.
+    bool windowSeen = false;
+    while (WaitForSingleObject(setup.handle(), 50) == WAIT_TIMEOUT && GetTickCount64() - started < kSetupTimeoutMs)
+        windowSeen = windowSeen || !TopLevelWindows(kSetupClass, setup.pid()).empty();
+    EXPECT_FALSE(windowSeen) << "quiet mode must not make a window";
+    ExitResult exit = setup.WaitForExit(0);
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 2u);
-    EXPECT_GE(exit.elapsedMs + 2000, 15000u);
+    EXPECT_GE(GetTickCount64() - started, 15000u) << "the installer waits 15 s for the running viewer";
     EXPECT_TRUE(viewer.Running()) << "the viewer must not be ended by the installer";
     const FILETIME after = LastWrite(exe);
     EXPECT_EQ(CompareFileTime(&before, &after), 0) << "the program file must stay untouched";
@@ -215,7 +207,7 @@ TEST_F(SetupTest, WaitsOnlyForViewersOfTheInstallPath) {
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0u);
     EXPECT_LT(exit.elapsedMs, 14000u);
-    EXPECT_TRUE(FileExists(other + L"\\qe.exe"));
+    EXPECT_TRUE(Exists(other + L"\\qe.exe"));
     viewer.Kill();
 }
 
@@ -249,7 +241,7 @@ TEST_F(SetupTest, UpdateOrTargetWithoutQuietOpenTheWindow) {
         EXPECT_EQ(texts[0], c.desktopBox);
         EXPECT_EQ(texts[4], c.cancel);
         for (const std::wstring& text : texts) EXPECT_FALSE(text.empty());
-        EXPECT_FALSE(FileExists(box_.root().Join(L"t"))) << "the window ignores --target";
+        EXPECT_FALSE(Exists(box_.root().Join(L"t"))) << "the window ignores --target";
         // Painted by the window itself: its dark background and the blue primary button.
         RECT button{};
         GetWindowRect(GetDlgItem(hwnd, 104), &button);
@@ -272,7 +264,7 @@ TEST_F(SetupTest, UpdateOrTargetWithoutQuietOpenTheWindow) {
         ExitResult exit = setup.WaitForExit(kWindowTimeoutMs);
         ASSERT_TRUE(exit.exited);
         EXPECT_EQ(exit.code, 0u);
-        EXPECT_FALSE(FileExists(ResultFile()));
+        EXPECT_FALSE(Exists(ResultFile()));
     }
 }
 

@@ -1,24 +1,21 @@
 // The update hand-over end to end: the installed viewer, closed while a verified
 // newer installer waits in its update folder, starts that installer with
 // "--quiet --update", and the installer reports its result next to itself. The
-// installer installs for real into the current user's program folder and
-// registry, which is the test prefix's own user under Wine, so this runs there by
-// default; anywhere else only with QE_TEST_INSTALL=1. TearDown removes every key,
-// value, shortcut and file the run creates.
+// installer installs for real into the current user's program folder and registry
+// (install_fixture.h says where this runs and how it is cleaned up).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <bcrypt.h>
-#include <knownfolders.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/scoped_win.h"
+#include "tests/integration/install_fixture.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_platform.h"
 #include "tests/integration/qe_process.h"
@@ -30,20 +27,9 @@ namespace {
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;
 constexpr DWORD kResultTimeoutMs = 30000;
-const wchar_t kCapsKey[] = L"Software\\Velisk\\Capabilities";
 // Newer than the running program, so the hand-over takes place.
 const char kPendingVersion[] = "0.8.0";
 const wchar_t kInstallerName[] = L"VeliskSetup-0.8.0.exe";
-
-bool PutFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
 
 // Lower-case hex SHA-256 of the bytes; empty when the provider fails.
 std::string Sha256Hex(const std::string& bytes) {
@@ -77,46 +63,13 @@ void WaitForProcessesNamed(const wchar_t* name, DWORD timeoutMs) {
     }
 }
 
-class UpdateHandoverTest : public testing::Test {
+class UpdateHandoverTest : public InstallFixture {
 protected:
-    void SetUp() override {
-        const char* optIn = std::getenv("QE_TEST_INSTALL");
-        if (!UnderWine() && !(optIn && std::string(optIn) == "1")) {
-            GTEST_SKIP() << "installs for the current user; outside a Wine test prefix set QE_TEST_INSTALL=1";
-        }
-        ASSERT_TRUE(box_.ok());
-        std::wstring base = Known(FOLDERID_UserProgramFiles);
-        if (base.empty()) base = Known(FOLDERID_LocalAppData) + L"\\Programs";  // Wine cannot name it
-        folder_ = base + L"\\Velisk";
-        programs_ = Known(FOLDERID_Programs);
-        ASSERT_FALSE(Exists(folder_)) << "an earlier installation is still there: " << Narrow(folder_);
-        ASSERT_FALSE(KeyExists(L"Software\\Classes\\Velisk.Image")) << "an earlier registration is still there";
-        ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty()) << "a viewer window is open";
-        armed_ = true;
-    }
-
     void TearDown() override {
-        if (!armed_) return;
-        WaitForProcessesNamed(kInstallerName, 30000);
-        for (const std::wstring& ext : ValueNames((std::wstring(kCapsKey) + L"\\FileAssociations").c_str())) {
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + ext + L"\\OpenWithProgids").c_str(),
-                               L"Velisk.Image");
-        }
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\Velisk.Image");
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\Applications\\qe.exe");
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velisk");
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velisk");
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RegisteredApplications", L"Velisk");
-        if (!programs_.empty()) {
-            DeleteFileW((programs_ + L"\\Quillmere.lnk").c_str());
-            DeleteFileW((programs_ + L"\\镜匣.lnk").c_str());
-        }
-        for (int i = 0; i < 50 && Exists(folder_) && !RemoveTree(folder_); ++i) Sleep(100);
+        // The installer the viewer started runs on after the test's wait for its result.
+        if (armed_) WaitForProcessesNamed(kInstallerName, 30000);
+        InstallFixture::TearDown();
     }
-
-    QeSandbox box_;
-    std::wstring folder_, programs_;
-    bool armed_ = false;
 };
 
 TEST_F(UpdateHandoverTest, ClosingTheInstalledViewerRunsTheVerifiedInstaller) {
@@ -134,7 +87,7 @@ TEST_F(UpdateHandoverTest, ClosingTheInstalledViewerRunsTheVerifiedInstaller) {
     ASSERT_TRUE(bytes.has_value());
     const std::string sha256 = Sha256Hex(*bytes);
     ASSERT_EQ(sha256.size(), 64u);
-    ASSERT_TRUE(PutFile(update + L"\\pending.txt", std::string(kPendingVersion) + "\n" + Narrow(kInstallerName) +
+    ASSERT_TRUE(WriteFileBytes(update + L"\\pending.txt", std::string(kPendingVersion) + "\n" + Narrow(kInstallerName) +
                                                        "\n" + std::to_string(bytes->size()) + "\n" + sha256 + "\n"));
 
     ChildProcess viewer;

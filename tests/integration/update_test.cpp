@@ -43,16 +43,6 @@ bool HasPartFile(const std::wstring& folder) {
     return false;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
-
 // The test server on a free port of 127.0.0.1, terminated with its owner.
 class UpdateServer {
 public:
@@ -201,8 +191,8 @@ TEST_F(UpdateSelfTest, CheckRespectsPendingAndAttemptRecords) {
     UpdateServer server;
     ASSERT_TRUE(server.Start(box_.root(), L"good.json", L"ok"));
     std::wstring folder = Folder(L"records");
-    ASSERT_TRUE(WriteBytes(folder + L"\\Old-0.7.5.exe", "MZold"));
-    ASSERT_TRUE(WriteBytes(folder + L"\\pending.txt", "0.7.5\nOld-0.7.5.exe\n5\n" + std::string(64, 'a') + "\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\Old-0.7.5.exe", "MZold"));
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\pending.txt", "0.7.5\nOld-0.7.5.exe\n5\n" + std::string(64, 'a') + "\n"));
     ASSERT_EQ(Run({L"check", folder, L"--port", server.port()}), 0u);
     EXPECT_EQ(Result(folder), "downloaded\n" + kVersionText + "\n");
     EXPECT_FALSE(ReadFileBytes(folder + L"\\Old-0.7.5.exe"));
@@ -213,7 +203,7 @@ TEST_F(UpdateSelfTest, CheckRespectsPendingAndAttemptRecords) {
     EXPECT_EQ(Result(folder), "alreadyhave\n" + kVersionText + "\n");
 
     ASSERT_TRUE(DeleteFileW((folder + L"\\checked.txt").c_str()));
-    ASSERT_TRUE(WriteBytes(folder + L"\\attempts.txt", "0.8.0\n3\n"));
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\attempts.txt", "0.8.0\n3\n"));
     ASSERT_EQ(Run({L"check", folder, L"--port", server.port()}), 0u);
     EXPECT_EQ(Result(folder), "gaveup\n" + kVersionText + "\n");
 }
@@ -247,12 +237,12 @@ TEST_F(UpdateSelfTest, StartupReconcilesTheFolder) {
     for (const Case& c : cases) {
         std::wstring folder = Folder(std::wstring(L"startup-") + c.name);
         if (!c.attempts.empty()) {
-            ASSERT_TRUE(WriteBytes(folder + L"\\checked.txt", "1\n"));
-            ASSERT_TRUE(WriteBytes(folder + L"\\attempts.txt", c.attempts));
+            ASSERT_TRUE(WriteFileBytes(folder + L"\\checked.txt", "1\n"));
+            ASSERT_TRUE(WriteFileBytes(folder + L"\\attempts.txt", c.attempts));
         }
         if (!c.pendingVersion.empty()) {
-            ASSERT_TRUE(WriteBytes(folder + L"\\pending.txt", c.pendingVersion + pending));
-            ASSERT_TRUE(WriteBytes(folder + L"\\VeliskSetup-0.8.0.exe", "MZabc"));
+            ASSERT_TRUE(WriteFileBytes(folder + L"\\pending.txt", c.pendingVersion + pending));
+            ASSERT_TRUE(WriteFileBytes(folder + L"\\VeliskSetup-0.8.0.exe", "MZabc"));
         }
         ASSERT_EQ(Run({L"startup", folder}), 0u) << Narrow(c.name);
         EXPECT_EQ(Result(folder), c.result) << Narrow(c.name);
@@ -270,7 +260,7 @@ TEST_F(UpdateSelfTest, ExitPreparesAVerifiedInstallerThreeTimesOnly) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(signedText, m, std::regex("\n(\\d+)\n([0-9a-f]{64})$")));
     ASSERT_TRUE(CopyFileW(Fixture(kInstallerName).c_str(), (folder + L"\\" + kInstallerName).c_str(), FALSE));
-    ASSERT_TRUE(WriteBytes(folder + L"\\pending.txt",
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\pending.txt",
                            "0.8.0\nVeliskSetup-0.8.0.exe\n" + m[1].str() + "\n" + m[2].str() + "\n"));
     std::string installer = Narrow(folder + L"\\" + kInstallerName);
     for (int attempt = 1; attempt <= 3; ++attempt) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -214,30 +214,50 @@ TEST_F(DecodeImageFakes, FailuresCarryTheTranslatedMessageAndCode) {
     }
 }
 
-// While one unreduced decode of over 40,000,000 pixels runs, another waits; a
-// reduced or thumbnail decode of the same frame does not.
-TEST_F(DecodeImageFakes, HugeUnreducedDecodesRunOneAtATime) {
-    std::unique_lock<std::mutex> held(HugeDecodeLock());
-    ComPtr<Frame> reducible = MakeFrame({8000, 6000, 1, true});
-    Image reduced = Decode(reducible.Get(), nullptr, 400, 300, false, DecodeMode::Exact);
-    EXPECT_TRUE(reduced.ok);
-    EXPECT_EQ(reduced.scaleDenominator, 8);
-    Image thumbnail = Decode(MakeFrame({8000, 6000}).Get(), nullptr, 200, 150, false, DecodeMode::Thumbnail);
-    EXPECT_TRUE(thumbnail.ok);
+// True when some thread holds the huge-decode lock. Asked from a thread of its own,
+// so the answer is right even when the asking decode holds it; a try that fails
+// three times is no spurious failure.
+bool HugeDecodeLockHeld() {
+    bool held = true;
+    std::thread([&] {
+        for (int attempt = 0; attempt < 3 && held; ++attempt) {
+            std::unique_lock<std::mutex> probe(HugeDecodeLock(), std::try_to_lock);
+            held = !probe.owns_lock();
+        }
+    }).join();
+    return held;
+}
 
-    std::atomic<bool> done{false};
-    std::thread waiting([&] {
-        WicForTest wic;
-        ComPtr<Decoder> decoder = MakeDecoder(MakeFrame({8000, 6000}));
-        Image image = DecodeFromDecoder(wic.Factory(), decoder.Get(), path_, 200, 150, false, DecodeMode::Exact);
+// An unreduced decode of over 40,000,000 pixels reads its pixels under the lock, so
+// two of them run one at a time; a reduced or thumbnail decode of the same frame
+// does not take it.
+TEST_F(DecodeImageFakes, HugeUnreducedDecodesRunOneAtATime) {
+    struct Case {
+        const char* name;
+        FrameSetup frame;
+        DecodeMode mode;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"unreduced", {8000, 6000}, DecodeMode::Exact, true},
+        {"reduced by 1/8", {8000, 6000, 1, true}, DecodeMode::Exact, false},
+        {"thumbnail", {8000, 6000}, DecodeMode::Thumbnail, false},
+        {"40,000,000 pixels", {8000, 5000}, DecodeMode::Exact, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<Frame> frame = MakeFrame(c.frame);
+        int copies = 0;
+        bool lockedAtFirstCopy = false;
+        frame->onCopy = [&] {
+            if (copies++ == 0) lockedAtFirstCopy = HugeDecodeLockHeld();
+        };
+        Image image = Decode(frame.Get(), nullptr, 400, 300, false, c.mode);
         EXPECT_TRUE(image.ok);
-        done = true;
-    });
-    Sleep(300);
-    EXPECT_FALSE(done.load());
-    held.unlock();
-    waiting.join();
-    EXPECT_TRUE(done.load());
+        ASSERT_GT(copies, 0) << "the decode never read the frame's pixels";
+        EXPECT_EQ(lockedAtFirstCopy, c.locked);
+        EXPECT_FALSE(HugeDecodeLockHeld()) << "released when the decode returns";
+    }
 }
 
 TEST(DecodeImageSettings, FantOnlyByItsNameInAnyCase) {
@@ -346,7 +366,7 @@ TEST_F(DecodeImageWic, LargeJpegPreviewFitsTheScreenBox) {
 
     // Stored with orientation 6: shown turned a quarter clockwise, the red corner top-right.
     const std::wstring turned = folder_ / L"large-6.jpg";
-    ASSERT_TRUE(WriteBytes(turned, WithOrientation(ReadBytes(plain), 6)));
+    ASSERT_TRUE(WriteFileBytes(turned, WithOrientation(ReadBytes(plain), 6)));
     image = DecodeImage(wic_.Factory(), turned, 1920, 1080, false, DecodeMode::Preview);
     ASSERT_TRUE(image.ok) << std::string(image.error.begin(), image.error.end());
     EXPECT_EQ(image.width, 720u);
@@ -364,7 +384,7 @@ TEST_F(DecodeImageWic, ExifThumbnailServesThumbnailDecodes) {
     ASSERT_TRUE(EncodeJpeg(small, 160, 120));
     ASSERT_TRUE(EncodeJpeg(main, 2400, 1800));
     const std::wstring withThumb = folder_ / L"with-thumb.jpg";
-    ASSERT_TRUE(WriteBytes(withThumb, WithOrientation(ReadBytes(main), 1, ReadBytes(small))));
+    ASSERT_TRUE(WriteFileBytes(withThumb, WithOrientation(ReadBytes(main), 1, ReadBytes(small))));
 
     Image image = DecodeImage(wic_.Factory(), withThumb, 160, 160, false, DecodeMode::Thumbnail);
     ASSERT_TRUE(image.ok) << std::string(image.error.begin(), image.error.end());
@@ -393,9 +413,9 @@ TEST_F(DecodeImageWic, TruncatedJpegFailsWithItsMessage) {
     ASSERT_TRUE(EncodeJpeg(whole, 640, 480));
     const std::string bytes = ReadBytes(whole);
     const std::wstring half = folder_ / L"half.jpg";
-    ASSERT_TRUE(WriteBytes(half, bytes.substr(0, bytes.size() / 2)));
+    ASSERT_TRUE(WriteFileBytes(half, bytes.substr(0, bytes.size() / 2)));
     const std::wstring garbage = folder_ / L"garbage.jpg";
-    ASSERT_TRUE(WriteBytes(garbage, std::string(4096, '\x5A')));
+    ASSERT_TRUE(WriteFileBytes(garbage, std::string(4096, '\x5A')));
     for (const std::wstring& path : {half, garbage}) {
         Image image = DecodeImage(wic_.Factory(), path, 320, 240, false, DecodeMode::Preview);
         EXPECT_FALSE(image.ok);

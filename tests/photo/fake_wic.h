@@ -10,6 +10,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -95,6 +96,7 @@ public:
     explicit Frame(FrameSetup setup) : setup_(std::move(setup)) {}
     std::vector<Size32> closestAsked;        // every GetClosestSize question
     Size32 reducedCopy;                      // the size of the transform's copy, if made
+    std::function<void()> onCopy;            // called as either copy begins, on the decoding thread
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource) || iid == __uuidof(IWICBitmapFrameDecode)) {
@@ -127,6 +129,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return kUnsupported; }
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT stride, UINT size, BYTE* buffer) override {
+        if (onCopy) onCopy();
         WICRect whole{0, 0, INT(setup_.width), INT(setup_.height)};
         const WICRect& r = rect ? *rect : whole;
         if (uint64_t(stride) * (r.Height ? r.Height - 1 : 0) + uint64_t(r.Width) * 4 > size) return E_INVALIDARG;
@@ -152,6 +155,7 @@ public:
     HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect*, UINT width, UINT height, WICPixelFormatGUID*,
                                          WICBitmapTransformOptions, UINT stride, UINT size, BYTE* buffer) override {
         if (uint64_t(stride) * height > size) return E_INVALIDARG;
+        if (onCopy) onCopy();
         reducedCopy = {width, height};
         FillColour(buffer, stride, width, height, 4);
         return S_OK;

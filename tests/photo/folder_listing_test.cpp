@@ -14,7 +14,7 @@ protected:
         ASSERT_FALSE(dir.path().empty());
         for (const wchar_t* name : {L"IMG_2.JPG", L"img_10.jpg", L"IMG_1.jpeg", L"y.png",
                                     L"photo.JPG.txt", L"notes.txt"}) {
-            ASSERT_TRUE(WriteBytes(dir / name, "x"));
+            ASSERT_TRUE(WriteFileBytes(dir / name, "x"));
         }
         SetFileAttributesW((dir / L"y.png").c_str(), FILE_ATTRIBUTE_HIDDEN);
         ASSERT_TRUE(CreateDirectoryW((dir / L"x.jpg").c_str(), nullptr));
@@ -32,7 +32,7 @@ TEST_F(FolderListing, NaturalOrderSkipsFoldersKeepsHiddenFiles) {
 }
 
 TEST_F(FolderListing, NameThatIsOnlyAnExtensionIsListed) {
-    ASSERT_TRUE(WriteBytes(dir / L".jpg", "x"));
+    ASSERT_TRUE(WriteFileBytes(dir / L".jpg", "x"));
     const std::vector<std::wstring> listed = ListImagesInFolder(dir.path());
     EXPECT_EQ(listed.size(), 5u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), dir / L".jpg"), listed.end());

@@ -334,7 +334,7 @@ TEST(PhotoList, PathHelpers) {
 TEST(PhotoList, FolderListWithRealFilesAndSidecars) {
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    for (const wchar_t* name : {L"a.jpg", L"a.nef", L"b.jpg"}) ASSERT_TRUE(WriteBytes(folder / name, "x"));
+    for (const wchar_t* name : {L"a.jpg", L"a.nef", L"b.jpg"}) ASSERT_TRUE(WriteFileBytes(folder / name, "x"));
     std::wstring error;
     ASSERT_TRUE(WriteXmpRatingLabel(folder / L"a.nef", true, 3, true, L"Red", error));
     // b.jpg becomes the older file, so the time order turns the name order round.

@@ -1,10 +1,13 @@
 // A unique folder under the temporary folder for one test, removed with
-// everything in it when the test ends. Small file helpers for byte fixtures.
+// everything in it when the test ends. Small file helpers for byte fixtures
+// (WriteFileBytes comes from tests/support/file_bytes.h).
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "tests/support/file_bytes.h"
 
 class ScratchFolder {
 public:
@@ -51,17 +54,6 @@ private:
 
     std::wstring path_;
 };
-
-inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr) && written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
 
 // The file's bytes, or "<missing>" when it cannot be opened.
 inline std::string ReadBytes(const std::wstring& path) {

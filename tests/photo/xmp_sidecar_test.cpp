@@ -64,7 +64,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
     std::wstring Photo(const wchar_t* name) {
         const std::wstring path = dir / name;
-        EXPECT_TRUE(WriteBytes(path, "photo"));
+        EXPECT_TRUE(WriteFileBytes(path, "photo"));
         return path;
     }
     ScratchFolder dir;
@@ -159,7 +159,7 @@ TEST_F(Sidecar, RawAndJpegOfOneStemKeepSeparateSidecars) {
 
 TEST_F(Sidecar, JpegAloneUsesAnExistingStemSidecar) {
     const std::wstring jpg = Photo(L"IMG_0002.jpg");
-    ASSERT_TRUE(WriteBytes(dir / L"IMG_0002.xmp", kForeign));
+    ASSERT_TRUE(WriteFileBytes(dir / L"IMG_0002.xmp", kForeign));
     EXPECT_FALSE(HasRawSibling(jpg));
 
     XmpRatingLabel r;
@@ -177,7 +177,7 @@ TEST_F(Sidecar, JpegAloneUsesAnExistingStemSidecar) {
 TEST_F(Sidecar, WriteThatChangesNothingLeavesTheFileAlone) {
     const std::wstring jpg = Photo(L"c.jpg");
     const std::wstring xmp = dir / L"c.jpg.xmp";
-    ASSERT_TRUE(WriteBytes(xmp, kForeign));
+    ASSERT_TRUE(WriteFileBytes(xmp, kForeign));
     SetOldLastWrite(xmp);
     const FILETIME before = LastWrite(xmp);
     ASSERT_TRUE(WriteXmpRatingLabel(jpg, true, 3, true, L"Blue", error)) << error;
@@ -209,7 +209,7 @@ TEST_F(Sidecar, RefusesSidecarsItCannotEditSafely) {
     const std::wstring jpg = Photo(L"d.jpg");
     const std::wstring xmp = dir / L"d.jpg.xmp";
     for (const Case& c : cases) {
-        ASSERT_TRUE(WriteBytes(xmp, c.bytes));
+        ASSERT_TRUE(WriteFileBytes(xmp, c.bytes));
         std::wstring message;
         EXPECT_FALSE(WriteXmpRatingLabel(jpg, c.setRating, 4, c.setLabel, L"Green", message)) << c.name;
         EXPECT_EQ(message, c.message) << c.name;
@@ -221,7 +221,7 @@ TEST_F(Sidecar, RefusesSidecarsItCannotEditSafely) {
 TEST_F(Sidecar, LockedSidecarGivesTheReadMessage) {
     const std::wstring jpg = Photo(L"e.jpg");
     const std::wstring xmp = dir / L"e.jpg.xmp";
-    ASSERT_TRUE(WriteBytes(xmp, kTemplate));
+    ASSERT_TRUE(WriteFileBytes(xmp, kTemplate));
     UniqueHandle lock(CreateFileW(xmp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
     EXPECT_FALSE(WriteXmpRatingLabel(jpg, true, 1, false, L"", error));
@@ -250,7 +250,7 @@ TEST_F(Sidecar, FailedWritesKeepTheOldFileAndLeaveNoTemporary) {
     // The sidecar is open without delete sharing: the move fails.
     const std::wstring h = Photo(L"h.jpg");
     const std::wstring xmp = dir / L"h.jpg.xmp";
-    ASSERT_TRUE(WriteBytes(xmp, kForeign));
+    ASSERT_TRUE(WriteFileBytes(xmp, kForeign));
     UniqueHandle reader(CreateFileW(xmp.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(reader);
@@ -264,8 +264,8 @@ TEST_F(Sidecar, FailedWritesKeepTheOldFileAndLeaveNoTemporary) {
 
 TEST_F(Sidecar, FolderScanGatesReading) {
     const std::wstring jpg = Photo(L"IMG_7.jpg");
-    ASSERT_TRUE(WriteBytes(dir / L"IMG_7.JPG.XMP", kForeign));
-    ASSERT_TRUE(WriteBytes(dir / L"other.xmp", kTemplate));
+    ASSERT_TRUE(WriteFileBytes(dir / L"IMG_7.JPG.XMP", kForeign));
+    ASSERT_TRUE(WriteFileBytes(dir / L"other.xmp", kTemplate));
     ASSERT_TRUE(CreateDirectoryW((dir / L"folder.xmp").c_str(), nullptr));
 
     auto lower = [](std::wstring s) {

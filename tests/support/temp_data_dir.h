@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/file_bytes.h"
+
 class TempDataDir {
 public:
     TempDataDir();
@@ -21,6 +23,6 @@ private:
     bool hadEnv_ = false;
 };
 
-// Whole-file helpers for checking stores byte for byte.
+// Whole-file helpers for checking stores byte for byte (WriteFileBytes is in
+// support/file_bytes.h).
 std::string ReadFileBytes(const std::wstring& path);
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes);

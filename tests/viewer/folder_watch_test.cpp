@@ -156,9 +156,9 @@ TEST(FolderWatchThread, SeesFilesChangedInTheFolderButNotInSubfolders) {
     ASSERT_TRUE(CreateDirectoryW((folder / L"sub").c_str(), nullptr));
     StartFolderWatch(folder.path());
     EXPECT_EQ(WatchedFolderPath(), folder.path());
-    Sleep(100);  // let the first read be issued
-    ASSERT_TRUE(WriteBytes(folder / L"sub\\inner.jpg", "x"));
-    ASSERT_TRUE(WriteBytes(folder / L"new.jpg", "x"));
+    ASSERT_TRUE(WaitForFolderWatchReady(10000)) << "the watcher never issued its first read";
+    ASSERT_TRUE(WriteFileBytes(folder / L"sub\\inner.jpg", "x"));
+    ASSERT_TRUE(WriteFileBytes(folder / L"new.jpg", "x"));
     std::set<std::wstring> seen;
     for (int i = 0; i < 200 && !seen.count(folder / L"new.jpg"); ++i) {
         Sleep(25);

@@ -39,8 +39,8 @@ protected:
     // Creates the files and makes the first path the current photo.
     void ShowPhotos(const std::vector<PhotoEntry>& entries) {
         for (const PhotoEntry& e : entries) {
-            WriteBytes(e.path, "jpeg");
-            for (const std::wstring& c : e.companions) WriteBytes(c, "raw");
+            WriteFileBytes(e.path, "jpeg");
+            for (const std::wstring& c : e.companions) WriteFileBytes(c, "raw");
         }
         App().list.photos = entries;
         App().list.current = 0;
@@ -184,7 +184,7 @@ TEST_F(MarksTest, FailedWriteKeepsTheEntryAndSaysWhy) {
 
     // A sidecar of a form we do not know stays byte for byte.
     const std::string foreign = "not an xmp packet at all, but long enough";
-    ASSERT_TRUE(WriteBytes(folder_ / L"c.jpg.xmp", foreign));
+    ASSERT_TRUE(WriteFileBytes(folder_ / L"c.jpg.xmp", foreign));
     ShowPhotos({Entry(L"c.jpg")});
     SetRejected(true);
     EXPECT_EQ(App().toastText, L"没保存上：旁车文件的格式不认识，为了不弄坏它，没有修改");

@@ -178,7 +178,7 @@ protected:
         savedOptions_ = PhotoListSettings();
         ASSERT_FALSE(folder_.path().empty());
         const wchar_t* names[] = {L"IMG_1.jpg", L"IMG_2.jpg", L"IMG_10.jpg", L"IMG_3.jpg", L"IMG_3.CR3"};
-        for (const wchar_t* name : names) ASSERT_TRUE(WriteBytes(folder_ / name, "not decoded here"));
+        for (const wchar_t* name : names) ASSERT_TRUE(WriteFileBytes(folder_ / name, "not decoded here"));
         ResetViewer();
     }
     void TearDown() override {

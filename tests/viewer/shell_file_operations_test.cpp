@@ -53,8 +53,8 @@ TEST(ShellFileOperations, RecyclesScratchFilesAndBringsThemBack) {
     ASSERT_FALSE(folder.path().empty());
     if (!HasRecycleBin(folder.path())) GTEST_SKIP() << "the temporary folder has no Recycle Bin";
     const std::wstring a = folder / L"undo-a.jpg", b = folder / L"undo-b.jpg";
-    ASSERT_TRUE(WriteBytes(a, "first"));
-    ASSERT_TRUE(WriteBytes(b, "second"));
+    ASSERT_TRUE(WriteFileBytes(a, "first"));
+    ASSERT_TRUE(WriteFileBytes(b, "second"));
 
     std::vector<UndoEntry> undo;
     DeletionHost host;
@@ -76,7 +76,7 @@ TEST(ShellFileOperations, RecyclesScratchFilesAndBringsThemBack) {
     ASSERT_EQ(undo.size(), 1u);
 
     // A file now sitting at b's place is never overwritten.
-    ASSERT_TRUE(WriteBytes(b, "newer"));
+    ASSERT_TRUE(WriteFileBytes(b, "newer"));
     int32_t restored = 0, skipped = 0, notFound = 0;
     std::vector<std::wstring> notMoved;
     ASSERT_TRUE(RestoreFromRecycleBinWith(*host.ops, undo[0], restored, skipped, notFound, &notMoved));
@@ -100,7 +100,7 @@ TEST(ShellFileOperations, PermanentDeletionLeavesNoUndoEntry) {
     const ScopedComInit com(COINIT_APARTMENTTHREADED);
     ScratchFolder folder;
     const std::wstring a = folder / L"gone.jpg";
-    ASSERT_TRUE(WriteBytes(a, "x"));
+    ASSERT_TRUE(WriteFileBytes(a, "x"));
     auto ops = MakeShellFileOperations(nullptr);
     FileOpContext context;
     ops->DeletePass(context, {a}, false);

@@ -26,6 +26,10 @@ int g_passedOn = 0;
 // Times the kit asked the screens below to end their drags.
 int g_dragsEnded = 0;
 
+// The kit's fades read this clock while a test runs; it moves only when the test says.
+double g_nowMs = 0;
+double TestNow() { return g_nowMs; }
+
 LRESULT CALLBACK KitTestProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CTLCOLOREDIT) return CardEditColors(reinterpret_cast<HDC>(wParam));
     LRESULT result = 0;
@@ -81,6 +85,8 @@ protected:
         host_.host().window = window_;
         host_.host().reducedMotion = true;  // the text field comes at once
         g_passedOn = 0;
+        g_nowMs = NowMs();
+        SetClockForTesting(&TestNow);
     }
 
     void TearDown() override {
@@ -94,10 +100,12 @@ protected:
         FinishFades();
         Pump();
         KillTimer(window_, TIMER_ANIMATION);
+        SetClockForTesting(nullptr);
     }
 
+    // Past the 250 ms of every fade, then one animation step ends them.
     static void FinishFades() {
-        Sleep(260);
+        g_nowMs += 260;
         IsUiAnimating();
     }
 
