@@ -47,16 +47,25 @@ void SetDataDirOverride(std::wstring_view text) {
     cell.value.assign(text);
 }
 
-std::wstring RoamingDataDir() {
+namespace {
+
+// The override, else the known folder + "\Velisk"; created one level deep.
+std::wstring DataDirUnder(const GUID& knownFolder) {
     std::wstring dir = CopyDataDirOverride();
     if (dir.empty()) {
-        dir = KnownFolderPath(FOLDERID_RoamingAppData);
+        dir = KnownFolderPath(knownFolder);
         if (dir.empty()) return {};
         dir += L"\\Velisk";
     }
     CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
 }
+
+}  // namespace
+
+std::wstring RoamingDataDir() { return DataDirUnder(FOLDERID_RoamingAppData); }
+
+std::wstring LocalDataDir() { return DataDirUnder(FOLDERID_LocalAppData); }
 
 std::wstring SettingsIniPath() {
     std::wstring dir = RoamingDataDir();

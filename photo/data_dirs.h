@@ -23,6 +23,9 @@ std::wstring DataDirOverrideFromEnvironment();
 // (created one level deep). Empty when neither is available. Creation failures
 // are ignored: opening files in the folder then fails where it is used.
 std::wstring RoamingDataDir();
+// The local (not roaming) data folder, by the same rule: the stores that belong
+// to this machine only (the update downloads, the thumbnail cache).
+std::wstring LocalDataDir();
 // RoamingDataDir() + "\settings.ini", shared by the viewer's and the updater's
 // sections; empty when there is no data folder, which turns reading and writing
 // of every settings.ini section off.

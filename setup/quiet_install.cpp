@@ -1,11 +1,9 @@
 #include "setup/quiet_install.h"
 
-#include <knownfolders.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
 #include "app/i18n/translate.h"
-#include "base/known_folder.h"
 #include "base/path.h"
 #include "setup/setup_rules.h"
 #include "system/install_locations.h"
@@ -44,18 +42,9 @@ bool WriteWholeFile(const std::wstring& path, const void* bytes, DWORD size) {
 
 void SetSetupTarget(const std::wstring& target) { g_target = TrimTrailingSeparators(target); }
 
-std::wstring SetupInstallFolder() {
-    if (!g_target.empty()) return g_target;
-    std::wstring userProgramFiles = KnownFolderPath(FOLDERID_UserProgramFiles);
-    std::wstring localAppData = userProgramFiles.empty() ? KnownFolderPath(FOLDERID_LocalAppData) : std::wstring();
-    return InstallFolderFrom(userProgramFiles, localAppData);
-}
+std::wstring SetupInstallFolder() { return g_target.empty() ? InstallFolder() : g_target; }
 
-std::wstring SetupInstalledExePath() {
-    std::wstring folder = SetupInstallFolder();
-    if (folder.empty()) return {};
-    return folder + L"\\" + kInstalledExeName;
-}
+std::wstring SetupInstalledExePath() { return InstalledExePathIn(SetupInstallFolder()); }
 
 std::vector<UniqueHandle> FindRunningViewers() {
     std::vector<UniqueHandle> viewers;

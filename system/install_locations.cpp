@@ -42,10 +42,10 @@ std::wstring InstallFolder() {
     return InstallFolderFrom(userProgramFiles, localAppData);
 }
 
-std::wstring InstalledExePath() {
-    std::wstring folder = InstallFolder();
-    if (folder.empty()) return {};
-    return folder + L"\\" + kInstalledExeName;
+std::wstring InstalledExePath() { return InstalledExePathIn(InstallFolder()); }
+
+std::wstring InstalledExePathIn(const std::wstring& folder) {
+    return folder.empty() ? std::wstring() : folder + L"\\" + kInstalledExeName;
 }
 
 bool IsRunningInstalledCopy() {

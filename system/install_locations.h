@@ -22,6 +22,8 @@ std::wstring ModulePath();
 std::wstring InstallFolder();
 // InstallFolder() + "\qe.exe", empty when the folder is.
 std::wstring InstalledExePath();
+// folder + "\qe.exe", empty when the folder is.
+std::wstring InstalledExePathIn(const std::wstring& folder);
 // ModulePath() equals InstalledExePath() ignoring case; false without an install folder.
 bool IsRunningInstalledCopy();
 

@@ -5,7 +5,7 @@
 #include "base/path.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
-#include "photo/local_data_dir.h"
+#include "photo/data_dirs.h"
 #include "system/update_manifest.h"
 
 namespace {

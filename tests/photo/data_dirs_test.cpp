@@ -61,4 +61,19 @@ TEST(DataDirs, OverrideReplacesRoamingFolderAndDropsTrailingSeparators) {
     EXPECT_TRUE(PathExists(roaming));
 }
 
+TEST(LocalDataDir, IsTheOverrideWhenSetElseLocalVelisk) {
+    TempDataDir dir;
+    std::wstring sub = dir.path() + L"\\local";
+    SetDataDirOverride(sub);
+    EXPECT_EQ(LocalDataDir(), sub);
+    EXPECT_TRUE(PathExists(sub));  // created on the call
+
+    SetDataDirOverride(L"");
+    std::wstring local = LocalDataDir();
+    ASSERT_GE(local.size(), 7u);
+    EXPECT_EQ(local.substr(local.size() - 7), L"\\Velisk");
+    EXPECT_NE(local, RoamingDataDir());
+    EXPECT_TRUE(PathExists(local));
+}
+
 }  // namespace
