@@ -37,24 +37,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-void AppendCodePoint(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A small C++ lexer: enough to find calls and their literal arguments while
 // skipping comments, character literals and numbers with digit separators.
 std::vector<Token> Lex(std::string_view src) {
@@ -80,7 +62,7 @@ std::vector<Token> Lex(std::string_view src) {
                 case 'x': {
                     unsigned long cp = 0;
                     while (i < n && HexDigit(src[i]) >= 0) cp = cp * 16 + HexDigit(src[i++]);
-                    AppendCodePoint(value, cp);
+                    AppendUtf8(value, static_cast<char32_t>(cp));
                     break;
                 }
                 case 'u':
@@ -89,7 +71,7 @@ std::vector<Token> Lex(std::string_view src) {
                     unsigned long cp = 0;
                     for (size_t k = 0; k < digits && i < n && HexDigit(src[i]) >= 0; ++k)
                         cp = cp * 16 + HexDigit(src[i++]);
-                    AppendCodePoint(value, cp);
+                    AppendUtf8(value, static_cast<char32_t>(cp));
                     break;
                 }
                 case '\n': ++line; break;  // line continuation
