@@ -5,6 +5,9 @@
 // another menu or a card. UI thread only. The tree's layout, hit testing and
 // keyboard moves are in MenuTree, which takes the client size and the text
 // measurement from its caller and can be tested without a window.
+// A level taller than the window leaves it keeps 8 DIP from the top and the
+// bottom and scrolls its rows instead (wheel, arrow strips, keyboard), so every
+// command it offers stays within reach.
 #pragma once
 
 #include <windows.h>
@@ -46,7 +49,18 @@ struct MenuLevel {
     std::vector<D2D1_RECT_F> itemRects;
     int hover = -1;
     bool hasSwatch = false;
+    // Where the rows show; itemRects lie where the rows are drawn now, moved up
+    // by the scroll offset, and only their part inside the view is drawn and hit.
+    D2D1_RECT_F view{};
+    float scroll = 0;
 };
+
+// True when the level's rows are taller than its view.
+bool MenuLevelOverflows(const MenuLevel& level);
+// Scrolls the rows to the offset, kept within the rows; true when it moved.
+bool ScrollMenuLevel(MenuLevel& level, float offset);
+// Scrolls so the item's whole row is in view.
+void ScrollMenuRowIntoView(MenuLevel& level, int index);
 
 struct MenuMetrics {
     float scale = 1;
@@ -83,7 +97,9 @@ public:
     MenuOutcome ActivateMenuItem(size_t level, int index, const MenuMetrics& metrics);
     MenuHit HitTest(int x, int y) const;
     // Next enabled non-separator item of the deepest level in the direction,
-    // wrapping; from no hover, the first (down) or the last (up).
+    // wrapping; from no hover, the first (down) or the last (up); scrolled into view.
     void MoveMenuHover(int direction);
+    // Points are client pixels, also for WM_MOUSEWHEEL (whose message carries
+    // screen pixels: the window's handler converts them).
     MenuOutcome HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, const MenuMetrics& metrics);
 };

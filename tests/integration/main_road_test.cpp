@@ -1,7 +1,8 @@
 // The viewer's main road seen from outside: a photo given on the command line
 // opens full screen with its name in the title and its pixels on screen, the
 // arrow keys page through the folder's natural order, Esc returns to fit and
-// then closes, and an empty folder opens without harm.
+// then closes, an empty folder opens without harm, and in the default window
+// the context menu, taller than the window, scrolls to its last command.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -153,10 +154,13 @@ protected:
         ASSERT_TRUE(WriteFileBytes(folder_ + L"\\IMG_3.CR3", "raw bytes the viewer never decodes"));
         standInDecoder_ = QeHasStandInDecoder();
     }
-    void StartViewer(ChildProcess& child, const std::wstring& path, HWND* hwnd) {
+    void StartViewer(ChildProcess& child, const std::wstring& path, HWND* hwnd,
+                     const std::vector<EnvChange>& env = {}) {
         *hwnd = nullptr;
         std::wstring error;
-        ASSERT_TRUE(child.Start(box_.Viewer({path}, {{L"QE_LOG", L"1"}}), &error)) << Narrow(error);
+        std::vector<EnvChange> all{{L"QE_LOG", L"1"}};
+        all.insert(all.end(), env.begin(), env.end());
+        ASSERT_TRUE(child.Start(box_.Viewer({path}, all), &error)) << Narrow(error);
         *hwnd = WaitForWindow(child, kViewerClass, kWindowTimeoutMs, &error);
         ASSERT_NE(*hwnd, nullptr) << "expected qe.exe to show its main window: " << Narrow(error);
     }
@@ -266,6 +270,94 @@ TEST_F(MainRoadTest, EmptyFolderOpensWithoutAPhoto) {
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs) && viewer.Running())
         << "qe.exe ended on an empty folder";
     EXPECT_EQ(Narrow(TitleOf(hwnd)), "Quillmere");
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The context menu in the default window
+
+bool NearRgb(uint32_t argb, int r, int g, int b, int tolerance) {
+    return std::abs(static_cast<int>((argb >> 16) & 0xFF) - r) <= tolerance &&
+           std::abs(static_cast<int>((argb >> 8) & 0xFF) - g) <= tolerance &&
+           std::abs(static_cast<int>(argb & 0xFF) - b) <= tolerance;
+}
+
+uint32_t PixelAt(const ClientPixels& shot, int x, int y) {
+    return shot.argb[static_cast<size_t>(y) * static_cast<size_t>(shot.width) + static_cast<size_t>(x)];
+}
+
+// The shortcuts card's dark panel (0.16, 0.16, 0.17) spans all but 120 px on
+// each side of a 1280 px wide client and all but 24 px of its height; a
+// confirmation card is far narrower, the dimmed photo beside it far brighter.
+bool ShowsShortcutsCard(const ClientPixels& shot) {
+    const int left = (shot.width - 1040) / 2 + 10;
+    for (int y = shot.height * 3 / 10; y < shot.height * 7 / 10; y += 10) {
+        if (!NearRgb(PixelAt(shot, left, y), 41, 41, 43, 10)) return false;
+    }
+    return !NearRgb(PixelAt(shot, 8, shot.height / 2), 41, 41, 43, 10);
+}
+
+TEST_F(MainRoadTest, ContextMenuTallerThanTheWindowScrollsToItsLastCommand) {
+    const Sample wide{L"wide.jpg", 1600, 1000, 220, 200, 40};
+    ASSERT_TRUE(WriteSolidJpeg(folder_ + L"\\" + wide.name, wide));
+    // A photo on the command line opens full screen unless the last run was windowed.
+    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\n"));
+    ChildProcess viewer;
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartViewer(viewer, folder_ + L"\\" + wide.name, &hwnd, {{L"QUILLMERE_LANG", L"zh"}}));
+    WindowState state = ReadWindowState(hwnd);
+    ASSERT_EQ(Width(state.windowRect), 1280) << Narrow(RectText(state.windowRect));
+    ASSERT_EQ(Height(state.windowRect), 800) << Narrow(RectText(state.windowRect));
+    ASSERT_TRUE(NearColour(WaitForCentreColour(hwnd, wide, 10000), wide, 12)) << "the photo never showed";
+    const int width = Width(state.clientRect), height = Height(state.clientRect);
+
+    // A right click on the photo's right half opens the menu there; its 37 rows
+    // are taller than the client, so it runs from 8 px below the top to 8 px
+    // above the bottom.
+    const int menuX = width * 3 / 4, rowX = menuX + 60;
+    PostMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(menuX, height / 2));
+    PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(menuX, height / 2));
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
+    std::optional<ClientPixels> shot = CaptureClient(hwnd);
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_FALSE(NearColour(PixelAt(*shot, rowX, height / 2), wide, 40)) << "no menu over the photo after a right click";
+
+    // The wheel over the menu scrolls it (it would close a menu that fits).
+    POINT over{rowX, height / 2};
+    ClientToScreen(hwnd, &over);
+    for (int i = 0; i < 12; ++i) {
+        PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
+    }
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
+    shot = CaptureClient(hwnd);
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_FALSE(NearColour(PixelAt(*shot, rowX, height / 2), wide, 40)) << "the wheel closed the menu";
+
+    // At the end the last row, "快捷键一览", sits just above the bottom arrow
+    // strip; hovering it highlights it in the accent blue, and a click runs it.
+    const int lastRowY = height - 8 - 14 - 13;
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(rowX, lastRowY));
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
+    shot = CaptureClient(hwnd);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(NearRgb(PixelAt(*shot, rowX, lastRowY), 10, 133, 255, 30))
+        << "expected a highlighted row under the pointer, got 0x" << std::hex << PixelAt(*shot, rowX, lastRowY);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rowX, lastRowY));
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(rowX, lastRowY));
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
+
+    // The card fades in: poll until it is fully drawn.
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    bool card = false;
+    while (!card && GetTickCount64() < deadline) {
+        shot = CaptureClient(hwnd);
+        card = shot && ShowsShortcutsCard(*shot);
+        if (!card) Sleep(50);
+    }
+    EXPECT_TRUE(card) << "expected the shortcuts card after clicking the menu's last row";
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
     EXPECT_TRUE(exit.exited);

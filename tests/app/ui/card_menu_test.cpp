@@ -256,3 +256,111 @@ TEST(CardMenu, HitTestPrefersTheDeepestLevel) {
     EXPECT_FALSE(tree.HitTest(10, 10).found);
     EXPECT_FLOAT_EQ(EstimatedMenuHeight(SampleItems()), 99);
 }
+
+namespace {
+
+// Thirty rows (790 DIP with the margins) in a 400 high client: the root takes
+// 8..392 and shows its rows between two 14 DIP arrow strips, 22..378.
+MenuMetrics ShortMetrics() {
+    MenuMetrics m = FakeMetrics();
+    m.clientHeight = 400;
+    return m;
+}
+
+std::vector<CardMenuItem> TallItems() {
+    std::vector<CardMenuItem> items(30, Item(L"Row"));
+    items[29].label = L"Last";
+    items[28].submenu = {Item(L"A"), Item(L"B")};
+    return items;
+}
+
+WPARAM Wheel(int notches) { return MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))); }
+
+}  // namespace
+
+TEST(CardMenu, TallMenuKeepsItsMarginsAndScrolls) {
+    MenuMetrics m = ShortMetrics();
+    MenuTree tree;
+    tree.Show(100, 300, TallItems(), m);
+    const MenuLevel& root = tree.levels[0];
+    EXPECT_FLOAT_EQ(root.rect.top, 8);
+    EXPECT_FLOAT_EQ(root.rect.bottom, 392);
+    EXPECT_FLOAT_EQ(root.view.top, 22);
+    EXPECT_FLOAT_EQ(root.view.bottom, 378);
+    EXPECT_TRUE(MenuLevelOverflows(root));
+    EXPECT_FALSE(MenuLevelOverflows(LayoutMenuLevel(SampleItems(), 100, 100, -1, m)));
+
+    // The wheel scrolls instead of closing, three rows a notch, up to the last row.
+    MenuOutcome out = tree.HandleMessage(WM_MOUSEWHEEL, Wheel(-1), Point(150, 100), m);
+    EXPECT_TRUE(out.handled);
+    ASSERT_FALSE(tree.Empty());
+    EXPECT_FLOAT_EQ(tree.levels[0].scroll, 78);
+    EXPECT_FLOAT_EQ(tree.levels[0].itemRects[0].top, 22 - 78);
+    for (int i = 0; i < 20; ++i) tree.HandleMessage(WM_MOUSEWHEEL, Wheel(-1), Point(150, 100), m);
+    EXPECT_FLOAT_EQ(tree.levels[0].scroll, 30 * 26 - 356);
+    EXPECT_FLOAT_EQ(tree.levels[0].itemRects[29].bottom, 378);
+
+    // The last row is now under the pointer and a click runs it.
+    int runs = 0;
+    tree.levels[0].items[29].action = [&] { ++runs; };
+    out = tree.HandleMessage(WM_LBUTTONDOWN, 0, Point(150, 370), m);
+    ASSERT_TRUE(out.run);
+    out.run();
+    EXPECT_EQ(runs, 1);
+
+    // A press on the bottom arrow strip scrolls a row and activates nothing;
+    // a row scrolled under the top strip is out of reach there.
+    tree.Show(100, 300, TallItems(), m);
+    out = tree.HandleMessage(WM_LBUTTONDOWN, 0, Point(150, 385), m);
+    EXPECT_FALSE(out.run);
+    EXPECT_FLOAT_EQ(tree.levels[0].scroll, 26);
+    EXPECT_EQ(tree.HitTest(150, 15).item, -1);
+    EXPECT_TRUE(tree.HitTest(150, 15).found);
+}
+
+TEST(CardMenu, WheelOverALevelThatFitsClosesAndScrollingClosesSubmenus) {
+    MenuMetrics m = ShortMetrics();
+    MenuTree tree;
+    // The submenu fits: the wheel over it closes everything.
+    tree.Show(100, 300, TallItems(), m);
+    tree.HandleMessage(WM_KEYDOWN, VK_UP, 0, m);  // Last
+    tree.HandleMessage(WM_KEYDOWN, VK_UP, 0, m);  // the row with the submenu
+    tree.HandleMessage(WM_KEYDOWN, VK_RIGHT, 0, m);
+    ASSERT_EQ(tree.levels.size(), 2u);
+    D2D1_RECT_F sub = tree.levels[1].rect;
+    tree.HandleMessage(WM_MOUSEWHEEL, Wheel(1), Point(static_cast<int>(sub.left) + 20, static_cast<int>(sub.top) + 10), m);
+    EXPECT_TRUE(tree.Empty());
+    // Scrolling the root closes its open submenu, which hung on a row that moved.
+    tree.Show(100, 300, TallItems(), m);
+    tree.HandleMessage(WM_KEYDOWN, VK_UP, 0, m);
+    tree.HandleMessage(WM_KEYDOWN, VK_UP, 0, m);
+    tree.HandleMessage(WM_KEYDOWN, VK_RIGHT, 0, m);
+    ASSERT_EQ(tree.levels.size(), 2u);
+    tree.HandleMessage(WM_MOUSEWHEEL, Wheel(1), Point(110, 100), m);
+    EXPECT_EQ(tree.levels.size(), 1u);
+}
+
+TEST(CardMenu, KeyboardKeepsTheHighlightedRowInView) {
+    MenuMetrics m = ShortMetrics();
+    MenuTree tree;
+    tree.Show(100, 300, TallItems(), m);
+    auto inView = [&](int index) {
+        const MenuLevel& l = tree.levels[0];
+        const D2D1_RECT_F& r = l.itemRects[static_cast<size_t>(index)];
+        return r.top >= l.view.top - 0.01f && r.bottom <= l.view.bottom + 0.01f;
+    };
+    // Up from no highlight wraps to the last row, which scrolls to the end.
+    tree.HandleMessage(WM_KEYDOWN, VK_UP, 0, m);
+    EXPECT_EQ(tree.levels[0].hover, 29);
+    EXPECT_TRUE(inView(29));
+    // Down wraps to the first row and back to the top.
+    tree.HandleMessage(WM_KEYDOWN, VK_DOWN, 0, m);
+    EXPECT_EQ(tree.levels[0].hover, 0);
+    EXPECT_FLOAT_EQ(tree.levels[0].scroll, 0);
+    // Stepping down past the visible rows follows the highlight.
+    for (int i = 0; i < 15; ++i) {
+        tree.HandleMessage(WM_KEYDOWN, VK_DOWN, 0, m);
+        EXPECT_TRUE(inView(tree.levels[0].hover)) << "row " << tree.levels[0].hover;
+    }
+    EXPECT_GT(tree.levels[0].scroll, 0);
+}
