@@ -300,6 +300,18 @@ bool ShowsShortcutsCard(const ClientPixels& shot) {
     return !NearRgb(PixelAt(shot, 8, shot.height / 2), 41, 41, 43, 10);
 }
 
+// The screen shows a Direct2D frame a moment after the window painted it: polls
+// until the client area on screen passes the check; returns the last look.
+template <typename Check>
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, Check check, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        std::optional<ClientPixels> shot = CaptureClientOnScreen(hwnd);
+        if ((shot && check(*shot)) || GetTickCount64() >= deadline) return shot;
+        Sleep(50);
+    }
+}
+
 TEST_F(MainRoadTest, ContextMenuTallerThanTheWindowScrollsToItsLastCommand) {
     const Sample wide{L"wide.jpg", 1600, 1000, 220, 200, 40};
     ASSERT_TRUE(WriteSolidJpeg(folder_ + L"\\" + wide.name, wide));
@@ -321,43 +333,38 @@ TEST_F(MainRoadTest, ContextMenuTallerThanTheWindowScrollsToItsLastCommand) {
     PostMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(menuX, height / 2));
     PostMessageW(hwnd, WM_RBUTTONUP, 0, MAKELPARAM(menuX, height / 2));
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
-    std::optional<ClientPixels> shot = CaptureClient(hwnd);
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_FALSE(NearColour(PixelAt(*shot, rowX, height / 2), wide, 40)) << "no menu over the photo after a right click";
+    auto menuShown = [&](const ClientPixels& shot) { return !NearColour(PixelAt(shot, rowX, height / 2), wide, 40); };
+    std::optional<ClientPixels> shot = WaitForScreen(hwnd, menuShown, 5000);
+    ASSERT_TRUE(shot && menuShown(*shot)) << "no menu over the photo after a right click";
 
-    // The wheel over the menu scrolls it (it would close a menu that fits).
-    POINT over{rowX, height / 2};
+    // The wheel over the menu scrolls it (it would close a menu that fits). At
+    // the end the last row, "快捷键一览", sits just above the bottom arrow strip,
+    // where the pointer now hovers: it is highlighted in the accent blue.
+    const int lastRowY = height - 8 - 14 - 13;
+    POINT over{rowX, lastRowY};
     ClientToScreen(hwnd, &over);
     for (int i = 0; i < 12; ++i) {
         PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
     }
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
-    shot = CaptureClient(hwnd);
-    ASSERT_TRUE(shot.has_value());
-    ASSERT_FALSE(NearColour(PixelAt(*shot, rowX, height / 2), wide, 40)) << "the wheel closed the menu";
-
-    // At the end the last row, "快捷键一览", sits just above the bottom arrow
-    // strip; hovering it highlights it in the accent blue, and a click runs it.
-    const int lastRowY = height - 8 - 14 - 13;
     PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(rowX, lastRowY));
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
-    shot = CaptureClient(hwnd);
+    auto lastRowLit = [&](const ClientPixels& shot) { return NearRgb(PixelAt(shot, rowX, lastRowY), 10, 133, 255, 30); };
+    shot = WaitForScreen(hwnd, lastRowLit, 5000);
     ASSERT_TRUE(shot.has_value());
-    EXPECT_TRUE(NearRgb(PixelAt(*shot, rowX, lastRowY), 10, 133, 255, 30))
-        << "expected a highlighted row under the pointer, got 0x" << std::hex << PixelAt(*shot, rowX, lastRowY);
+    ASSERT_TRUE(lastRowLit(*shot)) << "expected the menu still open, scrolled, with a highlighted row under the "
+                                      "pointer; got 0x"
+                                   << std::hex << PixelAt(*shot, rowX, lastRowY);
+
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rowX, lastRowY));
     PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(rowX, lastRowY));
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
-
-    // The card fades in: poll until it is fully drawn.
-    const ULONGLONG deadline = GetTickCount64() + 5000;
-    bool card = false;
-    while (!card && GetTickCount64() < deadline) {
-        shot = CaptureClient(hwnd);
-        card = shot && ShowsShortcutsCard(*shot);
-        if (!card) Sleep(50);
-    }
-    EXPECT_TRUE(card) << "expected the shortcuts card after clicking the menu's last row";
+    // The card fades in: wait until it is fully drawn.
+    shot = WaitForScreen(hwnd, ShowsShortcutsCard, 5000);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(ShowsShortcutsCard(*shot))
+        << "expected the shortcuts card after clicking the menu's last row; pixels 0x" << std::hex
+        << PixelAt(*shot, (shot->width - 1040) / 2 + 10, shot->height / 2) << " and 0x"
+        << PixelAt(*shot, 8, shot->height / 2);
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     ExitResult exit = viewer.WaitForExit(kExitTimeoutMs);
     EXPECT_TRUE(exit.exited);

@@ -100,17 +100,15 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::optional<ClientPixels> CaptureClient(HWND hwnd) {
-    RECT client{};
-    if (!GetClientRect(hwnd, &client) || Width(client) <= 0 || Height(client) <= 0) return std::nullopt;
-    ClientPixels pixels;
-    pixels.width = Width(client);
-    pixels.height = Height(client);
-    pixels.argb.resize(static_cast<size_t>(pixels.width) * pixels.height);
+namespace {
 
-    ScopedGetDc windowDc(hwnd);
-    if (!windowDc) return std::nullopt;
-    UniqueDc memoryDc(CreateCompatibleDC(windowDc.get()));
+// Copies a width x height block at (x, y) of the device context.
+std::optional<ClientPixels> CopyPixels(HDC source, int x, int y, int width, int height) {
+    ClientPixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.argb.resize(static_cast<size_t>(pixels.width) * pixels.height);
+    UniqueDc memoryDc(CreateCompatibleDC(source));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = pixels.width;
@@ -119,16 +117,36 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    UniqueBitmap section(CreateDIBSection(windowDc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueBitmap section(CreateDIBSection(source, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     bool ok = false;
     if (memoryDc && section) {
         ScopedSelectObject selected(memoryDc.get(), section.get());
-        ok = BitBlt(memoryDc.get(), 0, 0, pixels.width, pixels.height, windowDc.get(), 0, 0, SRCCOPY) != FALSE;
+        ok = BitBlt(memoryDc.get(), 0, 0, pixels.width, pixels.height, source, x, y, SRCCOPY) != FALSE;
         GdiFlush();
         if (ok) std::memcpy(pixels.argb.data(), bits, pixels.argb.size() * sizeof(uint32_t));
     }
     if (!ok) return std::nullopt;
     return pixels;
+}
+
+}  // namespace
+
+std::optional<ClientPixels> CaptureClient(HWND hwnd) {
+    RECT client{};
+    if (!GetClientRect(hwnd, &client) || Width(client) <= 0 || Height(client) <= 0) return std::nullopt;
+    ScopedGetDc windowDc(hwnd);
+    if (!windowDc) return std::nullopt;
+    return CopyPixels(windowDc.get(), 0, 0, Width(client), Height(client));
+}
+
+std::optional<ClientPixels> CaptureClientOnScreen(HWND hwnd) {
+    RECT client{};
+    if (!GetClientRect(hwnd, &client) || Width(client) <= 0 || Height(client) <= 0) return std::nullopt;
+    POINT origin{0, 0};
+    if (!ClientToScreen(hwnd, &origin)) return std::nullopt;
+    ScopedGetDc screenDc(nullptr);
+    if (!screenDc) return std::nullopt;
+    return CopyPixels(screenDc.get(), origin.x, origin.y, Width(client), Height(client));
 }
 
 double MeanLuma(const ClientPixels& pixels) {

@@ -49,6 +49,9 @@ struct ClientPixels {
     std::vector<uint32_t> argb;
 };
 std::optional<ClientPixels> CaptureClient(HWND hwnd);
+// The same area as the screen shows it: over a Direct2D swap chain under Wine the
+// window's own device context may read back black, the screen does not.
+std::optional<ClientPixels> CaptureClientOnScreen(HWND hwnd);
 // Mean luma 0..255 (Rec. 601 weights) of the pixels.
 double MeanLuma(const ClientPixels& pixels);
 
