@@ -106,7 +106,10 @@ std::vector<ContextMenuRow> BuildContextMenuRows(const ContextMenuState& s) {
     rows.push_back(CmdRow(CmdOpenWith, L"用其他程序打开…", nullptr, p));
     rows.push_back(CmdRow(CmdOpenPhoto, L"打开其他照片…", L"Ctrl+O", true));
     rows.push_back(Separator());
-    rows.push_back(CmdRow(CmdToggleZoomAtCenter, s.fit ? L"放大到 1:1" : L"适合屏幕", L"Z / 双击", p));
+    // Key names stay as typed, but the mouse gesture is a word: it reads as the
+    // shortcuts overlay words it, in the UI language.
+    const std::wstring zoomHint = Tr(L"Z / 双击");
+    rows.push_back(CmdRow(CmdToggleZoomAtCenter, s.fit ? L"放大到 1:1" : L"适合屏幕", zoomHint.c_str(), p));
     rows.push_back(CmdRow(CmdToggleFullscreen, L"全屏", L"F", true, s.fullscreen));
     rows.push_back(CmdRow(CmdToggleInfoPanel, L"照片信息", L"I", true, s.infoPanel));
     rows.push_back(CmdRow(CmdToggleColorManagement, L"色彩管理", L"Ctrl+Shift+M", true, s.colorManagement));

@@ -1,6 +1,8 @@
 #include "viewer/slide_motion.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 #include "base/easing.h"
 
@@ -63,4 +65,53 @@ int HitTestSlideshowBar(const BarRect& bar, double barAlpha, double x, double y,
         if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return i;
     }
     return -1;
+}
+
+namespace {
+
+// A polygon from points in DIP about the centre.
+SlidePolygon PolygonAt(std::initializer_list<SlidePoint> dips, double cx, double cy, double dp) {
+    SlidePolygon polygon;
+    for (const SlidePoint& p : dips) polygon.points[static_cast<size_t>(polygon.count++)] = {cx + p.x * dp, cy + p.y * dp};
+    return polygon;
+}
+
+}  // namespace
+
+SlideControlShape SlideshowControlShape(int button, bool paused, double cx, double cy, double dp) {
+    SlideControlShape shape;
+    auto add = [&](std::initializer_list<SlidePoint> dips) {
+        shape.polygons[static_cast<size_t>(shape.count++)] = PolygonAt(dips, cx, cy, dp);
+    };
+    switch (button) {
+    case 0:  // previous: a bar, then a triangle pointing left
+        add({{-7, -6}, {-5, -6}, {-5, 6}, {-7, 6}});
+        add({{6, -6}, {6, 6}, {-4, 0}});
+        break;
+    case 2:  // next: the mirror image
+        add({{5, -6}, {7, -6}, {7, 6}, {5, 6}});
+        add({{-6, -6}, {4, 0}, {-6, 6}});
+        break;
+    case 1:
+        if (paused) {
+            add({{-5, -7}, {7, 0}, {-5, 7}});
+        } else {
+            add({{-6, -7}, {-2, -7}, {-2, 7}, {-6, 7}});
+            add({{2, -7}, {6, -7}, {6, 7}, {2, 7}});
+        }
+        break;
+    case 3: {  // stop: a plus of arms 1.1 DIP half-wide, turned 45 degrees into a cross
+        const double w = 1.1, l = 6.5, c = std::sqrt(0.5);
+        const SlidePoint plus[12] = {{-w, -l}, {w, -l}, {w, -w}, {l, -w}, {l, w}, {w, w},
+                                     {w, l},   {-w, l}, {-w, w}, {-l, w}, {-l, -w}, {-w, -w}};
+        SlidePolygon cross;
+        for (const SlidePoint& p : plus)
+            cross.points[static_cast<size_t>(cross.count++)] = {cx + (p.x - p.y) * c * dp, cy + (p.x + p.y) * c * dp};
+        shape.polygons[0] = cross;
+        shape.count = 1;
+        break;
+    }
+    default: break;
+    }
+    return shape;
 }

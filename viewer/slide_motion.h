@@ -4,6 +4,7 @@
 // no allocation: the slideshow self-test evaluates millions of placements.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // How long one slide's motion runs: its 1500 ms crossfade plus 6000 ms hold.
@@ -43,3 +44,21 @@ BarRect SlideshowBarRect(double clientWidth, double clientHeight, double dpScale
 BarRect SlideshowButtonRect(const BarRect& bar, int button, double dpScale);
 // Button 0..3 under the point, or -1; nothing is hit while the bar is invisible.
 int HitTestSlideshowBar(const BarRect& bar, double barAlpha, double x, double y, double dpScale);
+
+// A control of the bar drawn as filled shapes where the icon font is missing
+// (its code points would otherwise draw as empty boxes): previous and next as a
+// bar and a triangle, play as a triangle, pause as two bars, stop as a cross.
+struct SlidePoint {
+    double x = 0, y = 0;
+};
+struct SlidePolygon {
+    int count = 0;  // points used
+    std::array<SlidePoint, 12> points{};
+};
+struct SlideControlShape {
+    int count = 0;  // polygons used
+    std::array<SlidePolygon, 2> polygons{};
+};
+// The shape of button 0..3 (button 1 shows play while paused, else pause),
+// centred on (cx, cy) and about 14 DIP across; nothing for any other button.
+SlideControlShape SlideshowControlShape(int button, bool paused, double cx, double cy, double dpScale);

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <array>
+#include <span>
 
 #include "base/clock.h"
 #include "base/easing.h"
@@ -10,6 +11,7 @@
 #include "app/i18n/translate.h"
 #include "base/messages.h"
 #include "app/ui/draw.h"
+#include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
@@ -384,8 +386,25 @@ void PaintSlideshow(float width, float height) {
                 App().uiBrush->SetColor(White(hover * 0.12f * a));
                 context->FillRoundedRectangle(D2D1::RoundedRect(r, Dp(18), Dp(18)), App().uiBrush.Get());
             }
-            const wchar_t* glyph = i == 1 ? (t.paused ? L"\xE768" : L"\xE769") : kGlyphs[i];
-            DrawTextLine(glyph, App().iconFormat.Get(), r, (hover * 0.28f + 0.72f) * a, White(1));
+            const float opacity = (hover * 0.28f + 0.72f) * a;
+            if (App().hasIconFont) {
+                const wchar_t* glyph = i == 1 ? (t.paused ? L"\xE768" : L"\xE769") : kGlyphs[i];
+                DrawTextLine(glyph, App().iconFormat.Get(), r, opacity, White(1));
+                continue;
+            }
+            // Without the icon font its code points would be empty boxes, as on the top bar.
+            const SlideControlShape shape =
+                SlideshowControlShape(i, t.paused, (b.left + b.right) / 2, (b.top + b.bottom) / 2, Dp(1));
+            for (int k = 0; k < shape.count; ++k) {
+                const SlidePolygon& polygon = shape.polygons[static_cast<size_t>(k)];
+                std::array<D2D1_POINT_2F, 12> points{};
+                for (int j = 0; j < polygon.count; ++j) {
+                    const SlidePoint& p = polygon.points[static_cast<size_t>(j)];
+                    points[static_cast<size_t>(j)] = D2D1::Point2F(static_cast<float>(p.x), static_cast<float>(p.y));
+                }
+                FillPolygon(std::span<const D2D1_POINT_2F>(points.data(), static_cast<size_t>(polygon.count)),
+                            White(opacity));
+            }
         }
     }
     if (g_show.pauseBadge > 0) {

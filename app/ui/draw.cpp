@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
 #include "app/ui/ui_hooks.h"
 #include "base/clock.h"
@@ -30,6 +31,51 @@ D2D1_COLOR_F WithAlpha(D2D1_COLOR_F color, float alpha) {
 }
 
 D2D1_ROUNDED_RECT Rounded(const D2D1_RECT_F& rect, float radius) { return {rect, radius, radius}; }
+
+constexpr wchar_t kHeartCharacter = L'\x2764';
+
+// Width of the text in the format on one line, trailing spaces included.
+float OneLineWidth(IDWriteFactory* factory, const std::wstring& text, IDWriteTextFormat* format) {
+    ComPtr<IDWriteTextLayout> layout;
+    DWRITE_TEXT_METRICS metrics{};
+    if (text.empty() || FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format,
+                                                         100000, 1000, &layout)) ||
+        FAILED(layout->GetMetrics(&metrics)))
+        return 0;
+    return metrics.widthIncludingTrailingWhitespace;
+}
+
+// One-line text with hearts in it: the UI faces of the Chinese UIs have no
+// heart and the fallback finds none, so each heart is laid out as the font has
+// it (its advance keeps every measurement of the text as it was) but drawn
+// invisibly, and a heart shape in the text's brush is filled over its cell.
+// The cell is found by measuring the text before it, not by hit-testing,
+// which some DirectWrite implementations lack. False when the layout cannot
+// be made or wraps; the caller then draws the text plainly.
+bool DrawTextWithHeartShapes(ID2D1RenderTarget* target, const std::wstring& text, IDWriteTextFormat* format,
+                             const D2D1_RECT_F& rect, ID2D1Brush* brush) {
+    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
+    if (!factory) return false;
+    ComPtr<IDWriteTextLayout> layout;
+    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format,
+                                         rect.right - rect.left, rect.bottom - rect.top, &layout)))
+        return false;
+    DWRITE_TEXT_METRICS metrics{};
+    if (FAILED(layout->GetMetrics(&metrics)) || metrics.lineCount != 1) return false;
+    ComPtr<ID2D1SolidColorBrush> invisible;
+    if (FAILED(target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 0), &invisible))) return false;
+    for (size_t i = text.find(kHeartCharacter); i != std::wstring::npos; i = text.find(kHeartCharacter, i + 1))
+        layout->SetDrawingEffect(invisible.Get(), {static_cast<UINT32>(i), 1});
+    target->DrawTextLayout(D2D1::Point2F(rect.left, rect.top), layout.Get(), brush, D2D1_DRAW_TEXT_OPTIONS_CLIP);
+    const float radius = 0.36f * format->GetFontSize();
+    const float cy = rect.top + metrics.top + metrics.height * 0.52f;
+    for (size_t i = text.find(kHeartCharacter); i != std::wstring::npos; i = text.find(kHeartCharacter, i + 1)) {
+        const float before = OneLineWidth(factory, text.substr(0, i), format);
+        const float cell = OneLineWidth(factory, text.substr(0, i + 1), format) - before;
+        FillHeart(brush, rect.left + metrics.left + before + std::max(cell, 2 * radius) / 2, cy, radius);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -137,8 +183,9 @@ void DrawClippedText(const std::wstring& text, IDWriteTextFormat* format, const 
     ID2D1RenderTarget* target = CurrentUiSurface().target;
     if (!target || !format || !brush || rect.right <= rect.left || rect.bottom <= rect.top) return;
     target->PushAxisAlignedClip(rect, D2D1_ANTIALIAS_MODE_ALIASED);
-    target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
-                     D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+    if (text.find(kHeartCharacter) == std::wstring::npos || !DrawTextWithHeartShapes(target, text, format, rect, brush))
+        target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
+                         D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
     target->PopAxisAlignedClip();
 }
 

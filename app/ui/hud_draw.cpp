@@ -116,6 +116,36 @@ void DrawStar(float cx, float cy, float radius, const D2D1_COLOR_F& color, bool 
     DrawClosedPath(s.target, s.whiteBrush, points, filled, Dp(1.2f));
 }
 
+std::array<D2D1_POINT_2F, kHeartPointCount> HeartOutlinePoints(float cx, float cy, float radius) {
+    // The classic heart curve: x = 16 sin^3 t, y = 13 cos t - 5 cos 2t - 2 cos 3t - cos 4t
+    // (y up), 32 wide; its lobes top out near y = 12 and its tip sits at y = -17,
+    // so the middle of that span (y = -2.5) is put on the centre.
+    std::array<D2D1_POINT_2F, kHeartPointCount> points{};
+    const double unit = radius / 16.0;
+    for (size_t i = 0; i < kHeartPointCount; ++i) {
+        const double t = 2 * std::numbers::pi * static_cast<double>(i) / kHeartPointCount;
+        const double s = std::sin(t);
+        const double x = 16 * s * s * s;
+        const double y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+        points[i] = D2D1::Point2F(static_cast<float>(cx + x * unit), static_cast<float>(cy - (y + 2.5) * unit));
+    }
+    return points;
+}
+
+void FillHeart(ID2D1Brush* brush, float cx, float cy, float radius) {
+    UiSurface s = CurrentUiSurface();
+    if (!s.target || !brush || radius <= 0) return;
+    auto points = HeartOutlinePoints(cx, cy, radius);
+    DrawClosedPath(s.target, brush, points, true, 0);
+}
+
+void FillPolygon(std::span<const D2D1_POINT_2F> points, const D2D1_COLOR_F& color) {
+    UiSurface s = CurrentUiSurface();
+    if (!s.target || !s.whiteBrush || points.size() < 3) return;
+    s.whiteBrush->SetColor(color);
+    DrawClosedPath(s.target, s.whiteBrush, points, true, 0);
+}
+
 void FillVerticalFade(const D2D1_RECT_F& rect, float topAlpha, float bottomAlpha) {
     static FadeBrushes brushes;
     UiSurface s = CurrentUiSurface();

@@ -213,6 +213,20 @@ TEST(ContextMenu, StarsStayUntranslatedWhileLabelsFollowTheLanguage) {
     EXPECT_EQ(FindCmd(Marks(rows).submenu, 42)->label, L"\u2605\u2605\u2605");
 }
 
+TEST(ContextMenu, TheZoomHintsMouseWordFollowsTheLanguageAndItsKeyDoesNot) {
+    const struct {
+        int language;
+        const wchar_t* hint;
+    } cases[] = {{kUiSimplified, L"Z / 双击"}, {kUiEnglish, L"Z / Double-Click"}, {kUiTraditional, L"Z / 按兩下"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ScopedUiLanguage language(c.language);
+        const std::vector<ContextMenuRow> rows = BuildContextMenuRows(PhotoState());
+        EXPECT_EQ(FindCmd(rows, CmdToggleZoomAtCenter)->hint, c.hint);
+        EXPECT_EQ(FindCmd(rows, CmdToggleFullscreen)->hint, L"F");
+    }
+}
+
 TEST(ContextMenu, FilterSubmenuTicksTheActiveFilterAndNamesIt) {
     ScopedUiLanguage zh(0);
     for (int filter = 0; filter <= 8; ++filter) {

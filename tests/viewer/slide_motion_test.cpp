@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -157,3 +158,59 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(SlideshowControlShape, EachButtonIsAFilledShapeInsideItsButton) {
+    // Button, paused, polygons and their point counts.
+    struct Case {
+        int button;
+        bool paused;
+        int polygons;
+        int points[2];
+    } cases[] = {
+        {0, false, 2, {4, 3}}, {1, false, 2, {4, 4}}, {1, true, 1, {3, 0}},
+        {2, true, 2, {4, 3}},  {3, false, 1, {12, 0}},
+    };
+    const double dp = 1.5, cx = 300, cy = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button * 10 + c.paused);
+        const SlideControlShape shape = SlideshowControlShape(c.button, c.paused, cx, cy, dp);
+        ASSERT_EQ(shape.count, c.polygons);
+        for (int k = 0; k < shape.count; ++k) {
+            const SlidePolygon& polygon = shape.polygons[static_cast<size_t>(k)];
+            EXPECT_EQ(polygon.count, c.points[k]);
+            double minX = 1e9, maxX = -1e9;
+            for (int j = 0; j < polygon.count; ++j) {
+                const SlidePoint& p = polygon.points[static_cast<size_t>(j)];
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                // Well inside the 48 x 40 DIP button centred on the point.
+                EXPECT_LE(std::abs(p.x - cx), 8 * dp);
+                EXPECT_LE(std::abs(p.y - cy), 8 * dp);
+            }
+            EXPECT_GT(maxX - minX, 1.5 * dp);  // a visible area, not a line
+        }
+    }
+    EXPECT_EQ(SlideshowControlShape(4, false, cx, cy, dp).count, 0);
+    EXPECT_EQ(SlideshowControlShape(-1, false, cx, cy, dp).count, 0);
+}
+
+TEST(SlideshowControlShape, NextIsThePreviousMirrored) {
+    const SlideControlShape previous = SlideshowControlShape(0, false, 100, 50, 2);
+    const SlideControlShape next = SlideshowControlShape(2, false, 100, 50, 2);
+    ASSERT_EQ(previous.count, next.count);
+    for (int k = 0; k < previous.count; ++k) {
+        const SlidePolygon& a = previous.polygons[static_cast<size_t>(k)];
+        const SlidePolygon& b = next.polygons[static_cast<size_t>(k)];
+        ASSERT_EQ(a.count, b.count);
+        // Same point set reflected about x = 100 (order may differ).
+        for (int i = 0; i < a.count; ++i) {
+            bool found = false;
+            for (int j = 0; j < b.count; ++j) {
+                const SlidePoint& p = a.points[static_cast<size_t>(i)];
+                const SlidePoint& q = b.points[static_cast<size_t>(j)];
+                found = found || (std::abs(p.x - 100 - (100 - q.x)) < 1e-9 && std::abs(p.y - q.y) < 1e-9);
+            }
+            EXPECT_TRUE(found) << k << "/" << i;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/scoped_ui_language.h"
@@ -21,6 +22,30 @@ TEST(HudDraw, StarOutlineAlternatesOuterAndInnerPointsFromStraightUp) {
         EXPECT_NEAR(points[static_cast<size_t>(i)].x - 100, 100 - points[static_cast<size_t>(10 - i)].x, 1e-4);
         EXPECT_NEAR(points[static_cast<size_t>(i)].y, points[static_cast<size_t>(10 - i)].y, 1e-4);
     }
+}
+
+TEST(HudDraw, HeartIsMirroredAboutItsCentreWithTheDipAboveAndTheTipBelow) {
+    const float cx = 100, cy = 50, r = 16;  // one unit of the curve per pixel
+    auto points = HeartOutlinePoints(cx, cy, r);
+    // Index 0 is the dip between the lobes, the middle index the tip, a quarter
+    // round the widest points.
+    EXPECT_NEAR(points[0].x, cx, 1e-4);
+    EXPECT_NEAR(points[0].y, cy - 7.5f, 1e-4);
+    EXPECT_NEAR(points[kHeartPointCount / 2].x, cx, 1e-4);
+    EXPECT_NEAR(points[kHeartPointCount / 2].y, cy + 14.5f, 1e-3);
+    EXPECT_NEAR(points[kHeartPointCount / 4].x, cx + r, 1e-4);
+    EXPECT_NEAR(points[3 * kHeartPointCount / 4].x, cx - r, 1e-4);
+    float top = cy;
+    for (size_t i = 1; i < kHeartPointCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(points[i].x - cx, cx - points[kHeartPointCount - i].x, 1e-4);
+        EXPECT_NEAR(points[i].y, points[kHeartPointCount - i].y, 1e-4);
+        EXPECT_LE(std::abs(points[i].x - cx), r + 1e-4);
+        top = std::min(top, points[i].y);
+    }
+    // The lobes rise above the dip, about as far above the centre as the tip is below.
+    EXPECT_LT(top, points[0].y - 5);
+    EXPECT_NEAR(cy - top, 14.5f, 0.5f);
 }
 
 TEST(HudDraw, RibbonHangsFromTheTopRightCorner) {
