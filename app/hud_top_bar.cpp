@@ -7,11 +7,11 @@ TopBarLayout LayoutTopBar(const TopBarWidths& w, float scale) {
     TopBarLayout bar;
     bar.right = w.toolbarLeft - dp(16);
     float x = dp(24);
-    if (x + w.counter <= bar.right) {
-        bar.counter = true;
-        bar.counterRect = D2D1::RectF(x, 0, bar.right, dp(56));
-        x += w.counter + dp(14);
-    }
+    // The name comes after the counter in priority: it gets nothing the counter could not use.
+    if (x + w.counter > bar.right) return bar;
+    bar.counter = true;
+    bar.counterRect = D2D1::RectF(x, 0, bar.right, dp(56));
+    x += w.counter + dp(14);
     const float room = bar.right - x - w.marks;
     // A name shrunk to "…" alone says nothing: it needs room for more.
     if (w.name > 0 && room > w.ellipsis) {
