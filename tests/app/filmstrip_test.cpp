@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "tests/viewer/photo_list_fixture.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 
@@ -72,32 +73,7 @@ TEST(Filmstrip, OrderAndReachOfTheNeighbours) {
     EXPECT_EQ(first[2].id, 2);
 }
 
-// The viewer's list set up without a window, compare mode left and the list restored afterwards.
-class FilmstripSelectionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = App().list.photos;
-        savedCurrent_ = App().list.current;
-    }
-    void TearDown() override {
-        LeaveCompareIfActive();
-        App().list.photos = saved_;
-        App().list.current = savedCurrent_;
-    }
-    void List(int count, int current) {
-        App().list.photos.clear();
-        for (int i = 0; i < count; ++i) {
-            PhotoEntry entry;
-            entry.path = L"C:\\photos\\p" + std::to_wstring(i) + L".jpg";
-            App().list.photos.push_back(entry);
-        }
-        App().list.current = current;
-    }
-
-private:
-    std::vector<PhotoEntry> saved_;
-    int savedCurrent_ = -1;
-};
+using FilmstripSelectionTest = ViewerListTest;
 
 // Compare mode keeps photo 1 on the left and shows photo 3 on the right; both
 // stay framed and opaque in the strip whichever pane is selected (the right
