@@ -115,8 +115,10 @@ std::vector<ZoneRect> FilmstripRects(double width, double height) {
                            [](int i) { return FilmstripThumbWidth(i); });
 }
 
-float FilmstripThumbOpacity(int index, int current, int compareLeft, OverlayZone hoverZone) {
-    if (index == current || index == compareLeft || hoverZone == StripPhotoZone(index)) return 1.0f;
+StripSelection FilmstripSelection() { return {App().list.current, CompareLeftIndex()}; }
+
+float FilmstripThumbOpacity(int index, const StripSelection& selected, OverlayZone hoverZone) {
+    if (selected.Has(index) || hoverZone == StripPhotoZone(index)) return 1.0f;
     return 0.62f;
 }
 
@@ -156,8 +158,7 @@ void PaintFilmstrip(double width, double height, float c) {
     for (auto it = starts.begin(); it != starts.end();) {
         it = now - it->second > 250 ? starts.erase(it) : std::next(it);
     }
-    // The selected left pane's photo, when compare mode shows one.
-    const int compareLeft = IsCompareActive() && CompareSelectedSide() == 0 ? CompareTargetIndex() : -1;
+    const StripSelection selected = FilmstripSelection();
 
     for (const ZoneRect& zr : FilmstripRects(width, height)) {
         const int i = zr.id;
@@ -166,7 +167,7 @@ void PaintFilmstrip(double width, double height, float c) {
         auto start = bitmap ? starts.find(bitmap) : starts.end();
         float f = StripFadeIn(now, start == starts.end() ? -1.0 : start->second);
         if (f < 1) FillRect(R, White((1 - f) * 0.08f * c));
-        float o = FilmstripThumbOpacity(i, app.list.current, compareLeft, app.animation.hoverZone);
+        float o = FilmstripThumbOpacity(i, selected, app.animation.hoverZone);
         UiSurface s = CurrentUiSurface();
         if (bitmap && s.target) {
             s.target->DrawBitmap(bitmap, R, o * c * f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
@@ -200,7 +201,7 @@ void PaintFilmstrip(double width, double height, float c) {
                 }
             }
         }
-        if ((i == app.list.current || i == compareLeft) && s.target && s.whiteBrush) {
+        if (selected.Has(i) && s.target && s.whiteBrush) {
             s.whiteBrush->SetColor(White(0.95f * c));
             D2D1_RECT_F frame = D2D1::RectF(R.left - Dp(3), R.top - Dp(3), R.right + Dp(3), R.bottom + Dp(3));
             s.target->DrawRoundedRectangle(D2D1::RoundedRect(frame, Dp(3), Dp(3)), s.whiteBrush, Dp(2));

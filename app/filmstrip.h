@@ -26,6 +26,16 @@ float FilmstripThumbWidth(int index);
 std::vector<ZoneRect> FilmstripRects(double width, double height);
 void PaintFilmstrip(double width, double height, float alpha);
 
+// The photos whose thumbnails are drawn as selected (frame and full opacity):
+// the current one and, in compare mode, the left pane's kept photo whichever
+// pane is selected; -1 where there is none.
+struct StripSelection {
+    int current = -1;
+    int compareLeft = -1;
+    bool Has(int index) const { return index >= 0 && (index == current || index == compareLeft); }
+};
+StripSelection FilmstripSelection();
+
 // --- Pure seams ---
 
 // 1.5 thumbnail heights without a usable thumbnail, else its aspect ratio,
@@ -34,7 +44,7 @@ float ThumbWidthFor(const Image* thumb, float scale);
 std::vector<ZoneRect> LayoutFilmstrip(double width, double height, int current, int count, float scale,
                                       const std::function<float(int)>& thumbWidth);
 // 1 for the selected photos (current, compare left) and the hovered one, else 0.62.
-float FilmstripThumbOpacity(int index, int current, int compareLeft, OverlayZone hoverZone);
+float FilmstripThumbOpacity(int index, const StripSelection& selected, OverlayZone hoverZone);
 // Fade-in of a bitmap created at startMs (negative: no record, fully in).
 float StripFadeIn(double nowMs, double startMs);
 

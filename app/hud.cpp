@@ -11,6 +11,7 @@
 #include "app/i18n/message_format.h"
 #include "app/i18n/text_format.h"
 #include "app/i18n/translate.h"
+#include "app/hud_top_bar.h"
 #include "app/info_panel.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
@@ -250,20 +251,37 @@ void PaintTopBar(double width, float b) {
         IDWriteTextFormat* textFormat = app.hudTextFormat.Get();
         IDWriteTextFormat* titleFormat = app.hudTitleFormat.Get();
         PositionText position = TopBarPositionText(i, static_cast<int>(app.list.photos.size()), ListState().listFilter);
-        float positionWidth = LayoutTextWidth(position.text, textFormat, 600, Dp(56));
-        D2D1_COLOR_F positionColor = position.filtered ? kStarGold : White(1);
-        DrawTextLine(position.text, textFormat, D2D1::RectF(Dp(24), 0, Dp(24) + 600, Dp(56)),
-                     position.filtered ? 0.9f * b : 0.6f * b, positionColor);
-
         std::wstring name = FileNameOf(entry.path);
-        float x0 = Dp(24) + positionWidth + Dp(14);
-        DrawTextLine(name, titleFormat, D2D1::RectF(x0, 0, editLeft - Dp(16), Dp(56)), b, White(1));
-
         bool favorite = TheCatalog().IsFavorite(entry.path);
-        if (entry.rating != 0 || !entry.label.empty() || favorite) {
-            D2D1_COLOR_F labelColor{};
-            bool labelHasColor = LabelColor(entry.label, labelColor);
-            float nameWidth = LayoutTextWidth(name, titleFormat, 2000, Dp(56));
+        D2D1_COLOR_F labelColor{};
+        bool labelHasColor = LabelColor(entry.label, labelColor);
+        auto measureName = [titleFormat](const std::wstring& text) {
+            return LayoutTextWidth(text, titleFormat, 2000, Dp(56));
+        };
+        TopBarWidths widths;
+        widths.toolbarLeft = editLeft;
+        widths.counter = LayoutTextWidth(position.text, textFormat, 600, Dp(56));
+        widths.name = measureName(name);
+        widths.ellipsis = measureName(L"\x2026");
+        const float rejectWidth =
+            entry.rating < 0 ? LayoutTextWidth(RatingBadgeText(entry.rating), textFormat, 600, Dp(56)) : 0;
+        widths.marks = TopBarMarksWidth(favorite, labelHasColor, entry.rating, rejectWidth, app.dpiScale);
+        const TopBarLayout bar = LayoutTopBar(widths, app.dpiScale);
+
+        if (bar.counter) {
+            D2D1_COLOR_F positionColor = position.filtered ? kStarGold : White(1);
+            DrawTextLine(position.text, textFormat, bar.counterRect, position.filtered ? 0.9f * b : 0.6f * b,
+                         positionColor);
+        }
+        std::wstring shownName;
+        if (bar.name) shownName = bar.elided ? ElideToWidth(name, bar.nameRoom, measureName) : name;
+        const float x0 = bar.nameLeft;
+        if (!shownName.empty()) {
+            DrawTextLine(shownName, titleFormat, D2D1::RectF(x0, 0, x0 + bar.nameRoom, Dp(56)), b, White(1));
+        }
+
+        if (!shownName.empty() && (entry.rating != 0 || !entry.label.empty() || favorite)) {
+            float nameWidth = bar.elided ? measureName(shownName) : widths.name;
             TopBarMarks m = LayoutTopBarMarks(x0, nameWidth, favorite, labelHasColor, entry.rating, app.dpiScale);
             if (m.heart) DrawTextLine(L"\x2764", textFormat, m.heartRect, b, kHeart);
             if (m.dot) FillCircle(m.dotCentre, Dp(5), WithAlpha(labelColor, b));
@@ -271,6 +289,7 @@ void PaintTopBar(double width, float b) {
                 const D2D1_POINT_2F& c = m.starCentres[static_cast<size_t>(k)];
                 DrawStar(c.x, c.y, Dp(6.5f), WithAlpha(kStarGold, b), true);
             }
+            m.rejectRect.right = std::min(m.rejectRect.right, bar.right);  // the badge's box stops at the toolbar
             if (m.rejected) DrawTextLine(RatingBadgeText(entry.rating), textFormat, m.rejectRect, b, kRejectRed);
         }
     }

@@ -110,6 +110,9 @@ struct ViewerExtras {
     D2D1_RECT_F crossfadeRect{};
     double crossfadeStartMs = 0;
     double crossfadeMs = 0;
+    // The outgoing frame stays fully on screen (its fade not started) until the
+    // next photo has something to show.
+    bool crossfadeHeld = false;
     bool placeholderShown = false;
     int fullFailedIndex = -1;
     KeepZoomRecord keepZoom;

@@ -160,6 +160,11 @@ void DrawComparePaneCaption(const PaneRect& pane, const wchar_t* caption, int in
 bool IsCompareActive() { return g_compare.active; }
 int CompareSelectedSide() { return g_compare.selectedSide; }
 
+int CompareLeftIndex() {
+    const CompareState& c = g_compare;
+    return c.active && ValidIndex(c.leftIndex) ? c.leftIndex : -1;
+}
+
 int CompareTargetIndex() {
     const CompareState& c = g_compare;
     if (c.active && c.selectedSide == 0 && ValidIndex(c.leftIndex)) return c.leftIndex;

@@ -8,6 +8,8 @@ void CompareOnImageReady(int index, DecodedKind kind);
 // The photo marks act on: the selected compare side, else the current photo.
 int CompareTargetIndex();
 bool IsCompareActive();
+// The left pane's photo while compare mode is on, whichever side is selected; -1 otherwise.
+int CompareLeftIndex();
 void SelectSide(bool right);
 // 0 the left pane is selected, 1 the right one.
 int CompareSelectedSide();

@@ -168,6 +168,7 @@ void OpenPath(const std::wstring& path) {
 
     app.stripBitmaps.clear();
     app.shown.Reset();
+    ReleaseHeldFrame();
     viewer.placeholderShown = false;
     app.view.fit = true;
     app.view.animT = 1.0;
@@ -227,8 +228,32 @@ void ShowThumbPlaceholder(int index) {
     viewer.placeholderShown = false;
 }
 
+void HoldOutgoingFrame(ID2D1Bitmap* outgoing) {
+    ViewerExtras& viewer = Viewer();
+    if (!outgoing || !viewer.photoDrawnLastFrame || IsSlideshowRunning()) return;
+    viewer.crossfadeBitmap = outgoing;
+    viewer.crossfadeRect = viewer.lastPhotoRect;
+    viewer.crossfadeStartMs = NowMs();
+    viewer.crossfadeMs = kCrossfadeMs;
+    viewer.crossfadeHeld = true;
+}
+
+void ReleaseHeldFrame() {
+    ViewerExtras& viewer = Viewer();
+    if (!viewer.crossfadeHeld) return;
+    viewer.crossfadeHeld = false;
+    if (!viewer.crossfadeBitmap) return;
+    if (viewer.reducedMotion) {
+        viewer.crossfadeBitmap.Reset();
+        return;
+    }
+    viewer.crossfadeStartMs = NowMs();
+    StartAnimationTimer();
+}
+
 void StartCrossfade(ID2D1Bitmap* outgoing) {
     ViewerExtras& viewer = Viewer();
+    ReleaseHeldFrame();
     CrossfadeInputs in;
     in.slideshowRunning = IsSlideshowRunning();
     in.reducedMotion = viewer.reducedMotion;
@@ -246,6 +271,7 @@ void StartCrossfade(ID2D1Bitmap* outgoing) {
 double CrossfadeProgress() {
     ViewerExtras& viewer = Viewer();
     if (!viewer.crossfadeBitmap) return 1.0;
+    if (viewer.crossfadeHeld) return 0.0;
     const double p = CrossfadeProgressAt(NowMs(), viewer.crossfadeStartMs, viewer.crossfadeMs);
     if (p >= 1.0) viewer.crossfadeBitmap.Reset();
     return p;
@@ -253,6 +279,8 @@ double CrossfadeProgress() {
 
 bool UploadCurrentBitmap(const ImagePtr& image) {
     AppState& app = App();
+    // Whatever the upload gives (the photo, or nothing for a failed decode) replaces a held frame.
+    ReleaseHeldFrame();
     ComPtr<ID2D1Bitmap1> old = std::move(app.shown.bitmap);
     app.shown.bitmap.Reset();
     app.shown.bitmapWidth = app.shown.bitmapHeight = 0;
@@ -311,18 +339,26 @@ void ShowReadyImage() {
 
 void ReloadCurrentPhoto() {
     AppState& app = App();
+    // A photo that is new to the list (one an undo just brought back) has
+    // neither preview nor thumbnail in the pool yet: what was on screen stays
+    // until its decode arrives instead of an empty window.
+    ComPtr<ID2D1Bitmap1> previous = app.shown.bitmap;
     app.shown.bitmap.Reset();
     app.shown.bitmapWidth = app.shown.bitmapHeight = 0;
     app.shown.image.reset();
     app.shown.screenImage.reset();
     app.view.fit = true;
     StopZoomAnimation();
-    if (app.list.current < 0) return;
+    if (app.list.current < 0) {
+        ReleaseHeldFrame();
+        return;
+    }
     if (ImagePtr preview = app.decodePool.GetPreview(app.list.current)) {
         SetCurrentImage(preview, false);
         app.shown.screenImage = preview;
     } else {
         ShowThumbPlaceholder(app.list.current);  // the decode arrives through the normal messages
+        if (!app.shown.bitmap) HoldOutgoingFrame(previous.Get());
     }
 }
 

@@ -35,12 +35,18 @@ bool UploadCurrentBitmap(const ImagePtr& image);
 void ShowThumbPlaceholder(int index);
 // Starts the 250 ms crossfade from a bitmap about to leave the screen.
 void StartCrossfade(ID2D1Bitmap* outgoing);
+// Keeps a bitmap about to leave the screen drawn where it was until the screen
+// gets something else to show; then it fades out as in StartCrossfade.
+void HoldOutgoingFrame(ID2D1Bitmap* outgoing);
+// A held frame starts its fade now (cut at once under reduced motion).
+void ReleaseHeldFrame();
 // "<file name> - Quillmere", or "Quillmere" without a current photo.
 void UpdateWindowTitle();
 // Installs a rebuilt list and shows the photo at the index (filter change, undo).
 void SelectAfterRebuild(std::vector<PhotoEntry> list, int index);
 // After the list changed under the current photo: drops what is on screen, fits,
-// and shows the current photo's preview or its strip thumbnail until it decodes.
+// and shows the current photo's preview or its strip thumbnail until it decodes;
+// without either the previous frame stays until the decode arrives.
 void ReloadCurrentPhoto();
 // Registers the viewer with the photo list's commands; safe to call again.
 void ConnectPhotoListView();

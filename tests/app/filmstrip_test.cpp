@@ -4,6 +4,10 @@
 
 #include <set>
 
+#include "tests/viewer/photo_list_fixture.h"
+#include "viewer/app_state.h"
+#include "viewer/compare.h"
+
 namespace {
 
 Image Thumb(uint32_t w, uint32_t h, bool ok = true) {
@@ -69,12 +73,52 @@ TEST(Filmstrip, OrderAndReachOfTheNeighbours) {
     EXPECT_EQ(first[2].id, 2);
 }
 
-TEST(Filmstrip, OpacityFadeAndMarks) {
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(3, 3, -1, OverlayZone::Photo), 1);
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(1, 3, 1, OverlayZone::Photo), 1);  // compare left pane
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(4, 3, -1, StripPhotoZone(4)), 1);
-    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(4, 3, -1, StripPhotoZone(5)), 0.62f);
+using FilmstripSelectionTest = ViewerListTest;
 
+// Compare mode keeps photo 1 on the left and shows photo 3 on the right; both
+// stay framed and opaque in the strip whichever pane is selected (the right
+// one right after entering compare).
+TEST_F(FilmstripSelectionTest, CompareOnEitherSideSelectsBothPhotos) {
+    struct Row {
+        int index;
+        OverlayZone hover;
+        float opacity;
+        bool framed;
+    };
+    const Row rows[] = {
+        {1, OverlayZone::Photo, 1, true},         // the kept left photo
+        {3, OverlayZone::Photo, 1, true},         // the right pane's photo
+        {2, OverlayZone::Photo, 0.62f, false},    // a neighbour
+        {2, StripPhotoZone(2), 1, false},         // a hovered neighbour: opaque, no frame
+        {4, StripPhotoZone(2), 0.62f, false},
+    };
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right pane selected" : "left pane selected");
+        List(5, 1);
+        ToggleCompare();
+        ASSERT_TRUE(IsCompareActive());
+        App().list.current = 3;
+        SelectSide(right);
+        ASSERT_EQ(CompareSelectedSide(), right ? 1 : 0);
+        const StripSelection selected = FilmstripSelection();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.index);
+            EXPECT_FLOAT_EQ(FilmstripThumbOpacity(row.index, selected, row.hover), row.opacity);
+            EXPECT_EQ(selected.Has(row.index), row.framed);
+        }
+        LeaveCompareIfActive();
+    }
+
+    // Outside compare mode only the current photo is selected.
+    List(5, 3);
+    const StripSelection plain = FilmstripSelection();
+    EXPECT_TRUE(plain.Has(3));
+    EXPECT_FALSE(plain.Has(1));
+    EXPECT_FLOAT_EQ(FilmstripThumbOpacity(1, plain, OverlayZone::Photo), 0.62f);
+    EXPECT_FALSE(StripSelection{}.Has(-1));  // no photo: nothing is selected
+}
+
+TEST(Filmstrip, FadeAndMarks) {
     EXPECT_FLOAT_EQ(StripFadeIn(1000, -1), 1);
     EXPECT_FLOAT_EQ(StripFadeIn(1000, 1000), 0);
     EXPECT_FLOAT_EQ(StripFadeIn(1125, 1000), 0.5f);

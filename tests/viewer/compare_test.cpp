@@ -2,36 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/viewer/photo_list_fixture.h"
 #include "viewer/app_state.h"
 
 namespace {
 
-// The viewer's list set up without a window; restored afterwards.
-class CompareModeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = App().list.photos;
-        savedCurrent_ = App().list.current;
-    }
-    void TearDown() override {
-        LeaveCompareIfActive();
-        App().list.photos = saved_;
-        App().list.current = savedCurrent_;
-    }
-    void List(int count, int current) {
-        App().list.photos.clear();
-        for (int i = 0; i < count; ++i) {
-            PhotoEntry entry;
-            entry.path = L"C:\\photos\\p" + std::to_wstring(i) + L".jpg";
-            App().list.photos.push_back(entry);
-        }
-        App().list.current = current;
-    }
-
-private:
-    std::vector<PhotoEntry> saved_;
-    int savedCurrent_ = -1;
-};
+using CompareModeTest = ViewerListTest;
 
 TEST_F(CompareModeTest, NeedsTwoPhotos) {
     List(1, 0);

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <d2d1_1.h>
+#include <wincodec.h>
 #include <windows.h>
+#include <wrl/client.h>
 
+#include <memory>
+
+#include "base/clock.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/photo_list.h"
 #include "tests/photo/scratch_folder.h"
 #include "viewer/app_state.h"
 #include "viewer/folder_watch.h"
+
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -285,3 +293,83 @@ TEST_F(NavigationState, SortingByTimeKeepsTheShownPhotoAndByNameRestoresTheListi
     EXPECT_EQ(App().list.current, 1);
     EXPECT_EQ(App().toastText, L"按文件名排序");
 }
+
+namespace {
+
+double g_fakeNow = 0;
+double FakeNow() { return g_fakeNow; }
+
+// A photo that is new to the list (an undo just brought it back) has nothing in
+// the pool yet: the frame on screen stays, unfaded, until the photo's own image
+// arrives (here a failed one: the test has no device to upload to), then fades.
+TEST(Navigation, AReloadWithNothingDecodedKeepsThePreviousFrameUntilAnImageArrives) {
+    ScopedComInit com(COINIT_APARTMENTTHREADED);
+    ComPtr<IWICImagingFactory> wic;
+    ComPtr<IWICBitmap> pixels;
+    ComPtr<ID2D1Factory1> factory;
+    ComPtr<ID2D1RenderTarget> target;
+    ComPtr<ID2D1DeviceContext> context;
+    ComPtr<ID2D1Bitmap1> frame;
+    const D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
+        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
+        96, 96);
+    const D2D1_BITMAP_PROPERTIES1 bitmapProps = D2D1::BitmapProperties1(
+        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
+        FAILED(wic->CreateBitmap(8, 8, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, &pixels)) ||
+        FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf())) ||
+        FAILED(factory->CreateWicBitmapRenderTarget(pixels.Get(), props, &target)) || FAILED(target.As(&context)) ||
+        FAILED(context->CreateBitmap(D2D1::SizeU(8, 8), nullptr, 0, &bitmapProps, &frame))) {
+        GTEST_SKIP() << "no Direct2D device context to make a bitmap with";
+    }
+
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
+    const std::vector<PhotoEntry> savedPhotos = app.list.photos;
+    const int savedCurrent = app.list.current;
+    const bool savedReduced = viewer.reducedMotion;
+    app.list.photos = {Entry(L"C:\\p\\a.jpg"), Entry(L"C:\\p\\restored.jpg")};
+    app.list.current = 1;
+    app.decodePool.SetList({}, -1);  // nothing decoded, no thumbnail
+    viewer.reducedMotion = false;
+    g_fakeNow = 1000;
+    SetClockForTesting(FakeNow);
+
+    app.shown.bitmap = frame;
+    viewer.photoDrawnLastFrame = true;
+    viewer.lastPhotoRect = D2D1::RectF(10, 20, 300, 200);
+    ReloadCurrentPhoto();
+    EXPECT_FALSE(app.shown.bitmap);
+    EXPECT_EQ(viewer.crossfadeBitmap.Get(), frame.Get());
+    EXPECT_FLOAT_EQ(viewer.crossfadeRect.right, 300);
+    g_fakeNow += 5000;  // however long the decode takes
+    EXPECT_DOUBLE_EQ(CrossfadeProgress(), 0.0);
+    EXPECT_EQ(viewer.crossfadeBitmap.Get(), frame.Get());
+
+    auto failed = std::make_shared<Image>();
+    failed->ok = false;
+    SetCurrentImage(failed, false);
+    g_fakeNow += 125;
+    EXPECT_DOUBLE_EQ(CrossfadeProgress(), 0.5);
+    g_fakeNow += 200;
+    EXPECT_DOUBLE_EQ(CrossfadeProgress(), 1.0);
+    EXPECT_FALSE(viewer.crossfadeBitmap);
+
+    // Under reduced motion the held frame is cut as soon as something else shows.
+    viewer.reducedMotion = true;
+    app.shown.bitmap = frame;
+    viewer.photoDrawnLastFrame = true;
+    ReloadCurrentPhoto();
+    EXPECT_EQ(viewer.crossfadeBitmap.Get(), frame.Get());
+    SetCurrentImage(failed, false);
+    EXPECT_FALSE(viewer.crossfadeBitmap);
+
+    SetClockForTesting(nullptr);
+    viewer.reducedMotion = savedReduced;
+    viewer.photoDrawnLastFrame = false;
+    app.shown.Reset();
+    app.list.photos = savedPhotos;
+    app.list.current = savedCurrent;
+}
+
+}  // namespace
