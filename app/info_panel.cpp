@@ -221,30 +221,27 @@ void PaintInfoPanel(double width, double height) {
     const ScrollView view = ClampScrollView(Scroll().offset, area.contentHeight, area.visibleHeight);
     Scroll() = {view.offset, view.maxOffset};
     const D2D1_RECT_F clip = D2D1::RectF(left + Dp(1), area.clipTop, W, H);
-    {
-        ScopedClip scoped(clip);
-        float y = area.rowsTop - static_cast<float>(view.offset);
-        for (const InfoPanelRow& row : rows) {
-            if (y > H) break;  // the rest lies below the window
-            if (row.stars == 0) {
-                DrawInfoRow(row.label, row.value, x, y, w, p);
-                continue;
-            }
-            DrawTextLine(row.label, app.infoLabelFormat.Get(), D2D1::RectF(x, y, x + w, y + Dp(18)), 0.45f * p,
-                         White(1));
-            y += Dp(kStarLabelHeight);
-            for (int k = 0; k < 5; ++k) {
-                D2D1_COLOR_F gold = kStarGold;
-                bool lit = k < row.stars;
-                gold.a = lit ? p : 0.45f * p;
-                DrawStar(x + Dp(18.0f * k + 8), y + Dp(12), Dp(6.5f), gold, lit);
-            }
-            if (!row.value.empty()) {
-                DrawTextLine(row.value, app.infoValueFormat.Get(), D2D1::RectF(x + Dp(104), y, x + w, y + Dp(24)),
-                             p, White(1));
-            }
-            y += Dp(kStarValueHeight);
+    ScopedClip scoped(clip);
+    float y = area.rowsTop - static_cast<float>(view.offset);
+    for (const InfoPanelRow& row : rows) {
+        if (y > H) break;  // the rest lies below the window
+        if (row.stars == 0) {
+            DrawInfoRow(row.label, row.value, x, y, w, p);
+            continue;
         }
+        DrawTextLine(row.label, app.infoLabelFormat.Get(), D2D1::RectF(x, y, x + w, y + Dp(18)), 0.45f * p, White(1));
+        y += Dp(kStarLabelHeight);
+        for (int k = 0; k < 5; ++k) {
+            D2D1_COLOR_F gold = kStarGold;
+            bool lit = k < row.stars;
+            gold.a = lit ? p : 0.45f * p;
+            DrawStar(x + Dp(18.0f * k + 8), y + Dp(12), Dp(6.5f), gold, lit);
+        }
+        if (!row.value.empty()) {
+            DrawTextLine(row.value, app.infoValueFormat.Get(), D2D1::RectF(x + Dp(104), y, x + w, y + Dp(24)), p,
+                         White(1));
+        }
+        y += Dp(kStarValueHeight);
     }
     // The last rows (file size, colour space, display profile) must not look absent.
     DrawScrollEdgeHints(clip, view.cutTop, view.cutBottom, kPanelBackground, p);

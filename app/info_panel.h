@@ -2,6 +2,8 @@
 // lists what is known about the photo marks act on: file, rating and label,
 // favourite, date, camera and lens, exposure, size, file size, paired RAW
 // files, colour space and display profile. Drawn in every state of the chrome.
+// Rows that do not fit under the title scroll with the wheel over the panel,
+// with a fade and a chevron at the edge that cuts rows off.
 // UI thread only; the rows and their texts come from a pure function.
 #pragma once
 
