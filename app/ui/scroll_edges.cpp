@@ -25,9 +25,9 @@ void DrawFade(const D2D1_RECT_F& clip, bool atTop, const D2D1_COLOR_F& backgroun
     for (int i = 0; i < kFadeSteps; ++i) {
         D2D1_COLOR_F c = background;
         c.a = background.a * opacity * (kFadeSteps - i) / (kFadeSteps + 1.0f);
-        const float near = i * strip, far = near + strip;
-        D2D1_RECT_F r = atTop ? D2D1::RectF(clip.left, clip.top + near, clip.right, clip.top + far)
-                              : D2D1::RectF(clip.left, clip.bottom - far, clip.right, clip.bottom - near);
+        const float inner = i * strip, outer = inner + strip;
+        D2D1_RECT_F r = atTop ? D2D1::RectF(clip.left, clip.top + inner, clip.right, clip.top + outer)
+                              : D2D1::RectF(clip.left, clip.bottom - outer, clip.right, clip.bottom - inner);
         FillRect(r, c);
     }
     const float x = (clip.left + clip.right) / 2;
