@@ -41,6 +41,12 @@ PanelScroll& Scroll() {
     return scroll;
 }
 
+// Pixels from one row's top to the next one's.
+double RowHeight(const InfoPanelRow& row, float scale) {
+    if (row.stars != 0) return (kStarLabelHeight + kStarValueHeight) * scale;
+    return LayoutInfoRow(false, 0, 0, 0, scale).nextY;
+}
+
 const wchar_t* const kExposurePrograms[] = {L"手动（M）", L"程序自动（P）", L"光圈优先（A）", L"快门优先（S）",
                                             L"创意程序",  L"运动模式",      L"人像模式",      L"风景模式"};
 const wchar_t* const kMeteringModes[] = {L"平均测光", L"中央重点测光", L"点测光",
@@ -109,11 +115,8 @@ InfoPanelScroll InfoPanelScrollArea(const std::vector<InfoPanelRow>& rows, doubl
     InfoPanelScroll area;
     area.clipTop = 108 * scale;
     area.rowsTop = 116 * scale;
-    const float textRow = LayoutInfoRow(false, 0, 0, 0, scale).nextY;
     double rowsHeight = 0;
-    for (const InfoPanelRow& row : rows) {
-        rowsHeight += row.stars == 0 ? textRow : (kStarLabelHeight + kStarValueHeight) * scale;
-    }
+    for (const InfoPanelRow& row : rows) rowsHeight += RowHeight(row, scale);
     area.contentHeight = (area.rowsTop - area.clipTop) + rowsHeight;
     area.visibleHeight = std::max(0.0, height - area.clipTop);
     return area;
@@ -225,6 +228,13 @@ void PaintInfoPanel(double width, double height) {
     float y = area.rowsTop - static_cast<float>(view.offset);
     for (const InfoPanelRow& row : rows) {
         if (y > H) break;  // the rest lies below the window
+        // A text line wholly outside the clip is left out: some Direct2D
+        // implementations draw it unclipped when its own clip misses the panel's.
+        const InfoRowLayout lines = LayoutInfoRow(false, x, y, w, app.dpiScale);
+        if (lines.label.bottom <= clip.top || lines.value.top >= clip.bottom) {
+            y += static_cast<float>(RowHeight(row, app.dpiScale));
+            continue;
+        }
         if (row.stars == 0) {
             DrawInfoRow(row.label, row.value, x, y, w, p);
             continue;

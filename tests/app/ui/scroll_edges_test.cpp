@@ -13,7 +13,7 @@ TEST(ScrollEdges, OffsetStaysWithinTheContentAndNamesTheCutEdges) {
     } cases[] = {
         {"fits", 40, 300, 500, 0, 0, 0, false, false},
         {"exactly fits", 0, 500, 500, 0, 0, 0, false, false},
-        {"a rounding over", 0, 500.3, 500, 0, 0, 0.3, false, false},
+        {"a rounding over", 0, 500.25, 500, 0, 0, 0.25, false, false},
         {"at the start", 0, 900, 500, 0, 0, 400, false, true},
         {"above the start", -30, 900, 500, 0, 0, 400, false, true},
         {"in the middle", 150, 900, 500, 0, 150, 400, true, true},
