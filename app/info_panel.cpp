@@ -1,5 +1,6 @@
 #include "app/info_panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ui/hud_draw.h"
@@ -8,7 +9,9 @@
 #include "app/i18n/translate.h"
 #include "app/overlay_formats.h"
 #include "app/ui/draw.h"
+#include "app/ui/scroll_edges.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_paint.h"
 #include "base/easing.h"
 #include "base/number_format.h"
 #include "base/path.h"
@@ -21,6 +24,28 @@ namespace {
 
 constexpr const wchar_t* kSeparator = L"    ";
 constexpr D2D1_COLOR_F kStarGold{1, 0.82f, 0.3f, 1};
+constexpr D2D1_COLOR_F kPanelBackground{0.16f, 0.16f, 0.17f, 0.97f};
+// Label line and value line of the rating row; its stars sit on the value line.
+constexpr float kStarLabelHeight = 19;
+constexpr float kStarValueHeight = 42;
+constexpr float kWheelStep = 60;  // DIP per notch, as the shortcuts overlay
+
+// The rows' scroll offset in pixels, and the most it could be at the last
+// paint: the wheel needs it before the next paint clamps.
+struct PanelScroll {
+    double offset = 0;
+    double maxOffset = 0;
+};
+PanelScroll& Scroll() {
+    static PanelScroll scroll;
+    return scroll;
+}
+
+// Pixels from one row's top to the next one's.
+double RowHeight(const InfoPanelRow& row, float scale) {
+    if (row.stars != 0) return (kStarLabelHeight + kStarValueHeight) * scale;
+    return LayoutInfoRow(false, 0, 0, 0, scale).nextY;
+}
 
 const wchar_t* const kExposurePrograms[] = {L"手动（M）", L"程序自动（P）", L"光圈优先（A）", L"快门优先（S）",
                                             L"创意程序",  L"运动模式",      L"人像模式",      L"风景模式"};
@@ -86,6 +111,35 @@ float InfoPanelLeft(double width, double t, float scale) {
     return static_cast<float>(width - 320.0 * scale * EaseInOutCubic(t));
 }
 
+InfoPanelScroll InfoPanelScrollArea(const std::vector<InfoPanelRow>& rows, double height, float scale) {
+    InfoPanelScroll area;
+    area.clipTop = 108 * scale;
+    area.rowsTop = 116 * scale;
+    double rowsHeight = 0;
+    for (const InfoPanelRow& row : rows) rowsHeight += RowHeight(row, scale);
+    area.contentHeight = (area.rowsTop - area.clipTop) + rowsHeight;
+    area.visibleHeight = std::max(0.0, height - area.clipTop);
+    return area;
+}
+
+bool InfoPanelOwnsWheel(bool open, double t, int x, double width, float scale, double maxOffset) {
+    return open && t > 0.5 && x >= InfoPanelLeft(width, t, scale) && maxOffset > 0;
+}
+
+bool InfoPanelTakeWheel(int x, int wheelDelta) {
+    AppState& app = App();
+    SIZE client = ClientSize();
+    PanelScroll& scroll = Scroll();
+    if (!InfoPanelOwnsWheel(app.animation.infoPanel, app.animation.infoPanelT, x, client.cx, app.dpiScale,
+                            scroll.maxOffset)) {
+        return false;
+    }
+    const double moved = scroll.offset - Dp(kWheelStep) * wheelDelta / 120.0;
+    scroll.offset = std::clamp(moved, 0.0, scroll.maxOffset);
+    InvalidateMain();
+    return true;
+}
+
 std::vector<InfoPanelRow> InfoPanelRows(const InfoPanelFacts& f) {
     std::vector<InfoPanelRow> rows;
     auto add = [&rows](const wchar_t* label, std::wstring value) {
@@ -133,13 +187,16 @@ std::vector<InfoPanelRow> InfoPanelRows(const InfoPanelFacts& f) {
 
 void PaintInfoPanel(double width, double height) {
     AppState& app = App();
-    if (app.animation.infoPanelT <= 0) return;
+    if (app.animation.infoPanelT <= 0) {
+        Scroll() = {};  // opened again, the panel starts at its first row
+        return;
+    }
     const float p = static_cast<float>(EaseInOutCubic(app.animation.infoPanelT));
     const float left = InfoPanelLeft(width, app.animation.infoPanelT, app.dpiScale);
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     UiSurface s = CurrentUiSurface();
     if (s.target && s.uiBrush) {
-        s.uiBrush->SetColor(D2D1::ColorF(0.16f, 0.16f, 0.17f, 0.97f));
+        s.uiBrush->SetColor(kPanelBackground);
         s.target->FillRectangle(D2D1::RectF(left, 0, W, H), s.uiBrush);
         s.uiBrush->SetColor(D2D1::ColorF(1, 1, 1, 0.08f));
         s.target->FillRectangle(D2D1::RectF(left, 0, left + Dp(1), H), s.uiBrush);
@@ -162,14 +219,28 @@ void PaintInfoPanel(double width, double height) {
     facts.displayProfile = DisplayProfileName();
     facts.colorManagement = ColorManagementEnabled();
 
-    float y = Dp(116);
-    for (const InfoPanelRow& row : InfoPanelRows(facts)) {
+    const std::vector<InfoPanelRow> rows = InfoPanelRows(facts);
+    const InfoPanelScroll area = InfoPanelScrollArea(rows, height, app.dpiScale);
+    const ScrollView view = ClampScrollView(Scroll().offset, area.contentHeight, area.visibleHeight);
+    Scroll() = {view.offset, view.maxOffset};
+    const D2D1_RECT_F clip = D2D1::RectF(left + Dp(1), area.clipTop, W, H);
+    ScopedClip scoped(clip);
+    float y = area.rowsTop - static_cast<float>(view.offset);
+    for (const InfoPanelRow& row : rows) {
+        if (y > H) break;  // the rest lies below the window
+        // A text line wholly outside the clip is left out: some Direct2D
+        // implementations draw it unclipped when its own clip misses the panel's.
+        const InfoRowLayout lines = LayoutInfoRow(false, x, y, w, app.dpiScale);
+        if (lines.label.bottom <= clip.top || lines.value.top >= clip.bottom) {
+            y += static_cast<float>(RowHeight(row, app.dpiScale));
+            continue;
+        }
         if (row.stars == 0) {
             DrawInfoRow(row.label, row.value, x, y, w, p);
             continue;
         }
         DrawTextLine(row.label, app.infoLabelFormat.Get(), D2D1::RectF(x, y, x + w, y + Dp(18)), 0.45f * p, White(1));
-        y += Dp(19);
+        y += Dp(kStarLabelHeight);
         for (int k = 0; k < 5; ++k) {
             D2D1_COLOR_F gold = kStarGold;
             bool lit = k < row.stars;
@@ -180,6 +251,8 @@ void PaintInfoPanel(double width, double height) {
             DrawTextLine(row.value, app.infoValueFormat.Get(), D2D1::RectF(x + Dp(104), y, x + w, y + Dp(24)), p,
                          White(1));
         }
-        y += Dp(42);
+        y += Dp(kStarValueHeight);
     }
+    // The last rows (file size, colour space, display profile) must not look absent.
+    DrawScrollEdgeHints(clip, view.cutTop, view.cutBottom, kPanelBackground, p);
 }

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "app/frame_paint.h"
 #include "app/hud.h"
+#include "app/info_panel.h"
 #include "viewer/hud_services.h"
 #include "app/input_rules.h"
 #include "base/messages.h"
@@ -329,7 +330,14 @@ LRESULT OwnSwitch(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ScreenToClient(window, &pt);
         int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        if (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) {
+        const bool ctrl = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
+        // Over the open info panel the wheel reaches its last rows instead of
+        // turning the page; Ctrl+wheel still zooms.
+        if (!ctrl && InfoPanelTakeWheel(pt.x, delta)) {
+            wheelRemainder = 0;
+            return 0;
+        }
+        if (ctrl) {
             wheelRemainder = 0;
             ZoomBy(std::pow(1.2, delta / 120.0), pt.x, pt.y);
         } else {

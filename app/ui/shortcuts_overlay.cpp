@@ -9,6 +9,7 @@
 #include "app/i18n/ui_language.h"
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
+#include "app/ui/scroll_edges.h"
 #include "app/ui/text_formats.h"
 #include "app/ui/ui_hooks.h"
 #include "app/ui/ui_overlay.h"
@@ -157,9 +158,8 @@ ShortcutsPanel LayoutShortcutsPanel(double w, double h, float scale, bool englis
     return out;
 }
 
-double ClampShortcutScroll(double scroll, float contentHeight, float clipHeight, float scale) {
-    double limit = std::max(0.0, 8.0 * scale + contentHeight - clipHeight);
-    return std::clamp(scroll, 0.0, limit);
+ScrollView ClampShortcutScroll(double scroll, float contentHeight, float clipHeight, float scale) {
+    return ClampScrollView(scroll, contentHeight, clipHeight, 8.0 * scale);
 }
 
 float ShortcutColumnWidth() {
@@ -276,7 +276,8 @@ void PaintShortcutsOverlay(double width, double height) {
     DrawTextLine(Tr(L"Esc 或再按 F1 关闭"), GetTextFormat(7), titleRect, 0.45f * p, White(1));
 
     D2D1_RECT_F clip = D2D1::RectF(panel.left + Dp(12), panel.top + Dp(76), panel.right - Dp(12), panel.bottom - Dp(12));
-    s.scroll = ClampShortcutScroll(s.scroll, s.contentHeight, clip.bottom - clip.top, CurrentUiHost().scale);
+    const ScrollView view = ClampShortcutScroll(s.scroll, s.contentHeight, clip.bottom - clip.top, CurrentUiHost().scale);
+    s.scroll = view.offset;
     {
         ScopedClip scoped(clip);
         float colw = (cw - (n - 1) * Dp(28)) / n;
@@ -305,5 +306,7 @@ void PaintShortcutsOverlay(double width, double height) {
             heights[c] += SectionHeight(section, CurrentUiHost().scale);
         }
     }
+    // Without the hint the window's last sections would look like the end of the list.
+    DrawScrollEdgeHints(clip, view.cutTop, view.cutBottom, kPanelDark, p);
     ResetTransform();
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/scroll_edges.h"
+
 struct ShortcutRow {
     const wchar_t* label;
     const wchar_t* keys;  // several keys separated by " / "
@@ -53,5 +55,6 @@ ShortcutsPanel LayoutShortcutsPanel(double width, double height, float scale, bo
 // sectionHeights are in pixels; heights out holds the final column heights.
 std::vector<int> AssignShortcutColumns(const std::vector<float>& sectionHeights, int columns,
                                        std::vector<float>* heights = nullptr);
-// Scroll offset kept within the content: 0 up to 8 DIP below the last section.
-double ClampShortcutScroll(double scroll, float contentHeight, float clipHeight, float scale);
+// Scroll offset kept within the content: 0 up to 8 DIP below the last section;
+// with the edges that cut sections off.
+ScrollView ClampShortcutScroll(double scroll, float contentHeight, float clipHeight, float scale);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/ui/scroll_edges.h"
 #include "support/scoped_ui_language.h"
 
 namespace {
@@ -174,6 +175,68 @@ TEST_F(InfoPanelRowsTest, ExposureTexts) {
 TEST_F(InfoPanelRowsTest, CompanionsAreListedByName) {
     entry.companions = {L"D:\\Photos\\IMG_0001.CR2", L"D:\\Photos\\IMG_0001.DNG"};
     EXPECT_EQ(Value(L"同名 RAW（删除时一起删）"), L"IMG_0001.CR2、IMG_0001.DNG");
+}
+
+TEST_F(InfoPanelRowsTest, EveryRowIsReachableByScrollingAtEightHundredPixels) {
+    entry.rating = 3;
+    entry.companions = {L"D:\\Photos\\IMG_0001.CR2"};
+    image.dateTaken = L"2008:05:30 15:56:01";
+    image.camera = L"Canon EOS 40D";
+    image.lens = L"EF-S 17-85mm";
+    image.fNumber = 4;
+    image.exposureTime = 0.01;
+    image.iso = 200;
+    image.focalLength = 35;
+    image.hasExposureBias = true;
+    image.exposureProgram = 2;
+    image.meteringMode = 5;
+    image.whiteBalance = 0;
+    image.flash = 0x10;
+    facts.favorite = true;
+    const std::vector<InfoPanelRow> rows = InfoPanelRows(facts);
+    ASSERT_EQ(rows.back().label, L"显示器配置");
+    for (float scale : {1.0f, 1.5f}) {
+        const double height = 800;
+        InfoPanelScroll area = InfoPanelScrollArea(rows, height, scale);
+        // Each row, the star row too, takes 61 DIP under the 8 DIP above the first.
+        EXPECT_DOUBLE_EQ(area.contentHeight, (8 + 61.0 * rows.size()) * scale) << scale;
+        ScrollView start = ClampScrollView(0, area.contentHeight, area.visibleHeight);
+        EXPECT_TRUE(start.cutBottom && !start.cutTop) << scale;
+        ScrollView end = ClampScrollView(1e9, area.contentHeight, area.visibleHeight);
+        EXPECT_TRUE(end.cutTop && !end.cutBottom) << scale;
+        // The last value line ends 18 DIP above the window's bottom.
+        const double lastValueBottom = area.rowsTop - end.offset + (61.0 * rows.size() - 18) * scale;
+        EXPECT_NEAR(lastValueBottom, height - 18 * scale, 0.01) << scale;
+    }
+    // Only the file row: nothing to scroll in any window.
+    facts.image = nullptr;
+    InfoPanelScroll small = InfoPanelScrollArea(InfoPanelRows(facts), 300, 1);
+    EXPECT_DOUBLE_EQ(ClampScrollView(50, small.contentHeight, small.visibleHeight).maxOffset, 0);
+}
+
+TEST(InfoPanel, TakesTheWheelOnlyOverTheOpenOverflowingPanel) {
+    struct Case {
+        const char* what;
+        bool open;
+        double t;
+        int x;
+        double width;
+        float scale;
+        double maxOffset;
+        bool owns;
+    } cases[] = {
+        {"over the panel", true, 1, 1000, 1280, 1, 100, true},
+        {"on its left edge", true, 1, 960, 1280, 1, 100, true},
+        {"left of it: the photo pages", true, 1, 959, 1280, 1, 100, false},
+        {"rows fit: the wheel pages", true, 1, 1000, 1280, 1, 0, false},
+        {"closing", false, 1, 1000, 1280, 1, 100, false},
+        {"still sliding in", true, 0.4, 1270, 1280, 1, 100, false},
+        {"scale 2 over", true, 1, 1930, 2560, 2, 100, true},
+        {"scale 2 left of it", true, 1, 1900, 2560, 2, 100, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InfoPanelOwnsWheel(c.open, c.t, c.x, c.width, c.scale, c.maxOffset), c.owns) << c.what;
+    }
 }
 
 }  // namespace

@@ -105,17 +105,6 @@ bool HasEvent(const std::string& log, const std::string& name, const std::string
 
 std::wstring TitleOf(HWND hwnd) { return ReadWindowState(hwnd).title; }
 
-// Polls the title until it equals the expected one; returns the last title seen.
-std::wstring WaitForTitle(HWND hwnd, const std::wstring& expected, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    std::wstring title = TitleOf(hwnd);
-    while (title != expected && GetTickCount64() < deadline) {
-        Sleep(50);
-        title = TitleOf(hwnd);
-    }
-    return title;
-}
-
 bool NearColour(uint32_t argb, const Sample& s, int tolerance) {
     const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     return std::abs(r - s.r) <= tolerance && std::abs(g - s.g) <= tolerance && std::abs(b - s.b) <= tolerance;

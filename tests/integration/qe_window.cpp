@@ -173,6 +173,16 @@ std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, 
     return static_cast<LRESULT>(result);
 }
 
+std::wstring WaitForTitle(HWND hwnd, const std::wstring& expected, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    std::wstring title = ReadWindowState(hwnd).title;
+    while (title != expected && GetTickCount64() < deadline) {
+        Sleep(50);
+        title = ReadWindowState(hwnd).title;
+    }
+    return title;
+}
+
 bool WaitUntilPostedMessagesHandled(HWND hwnd, DWORD timeoutMs) {
     static LONG lastToken = 0;
     const LPARAM token = InterlockedIncrement(&lastToken);

@@ -33,6 +33,8 @@ struct WindowState {
     RECT monitorRect{};     // the full rectangle of the window's monitor
 };
 WindowState ReadWindowState(HWND hwnd);
+// Polls the window's title until it equals the expected one; returns the last title seen.
+std::wstring WaitForTitle(HWND hwnd, const std::wstring& expected, DWORD timeoutMs);
 
 int Width(const RECT& r);
 int Height(const RECT& r);

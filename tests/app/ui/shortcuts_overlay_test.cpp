@@ -74,10 +74,23 @@ TEST(ShortcutsOverlay, SectionsGoToTheLowestColumnLeftmostOnATie) {
     EXPECT_EQ(AssignShortcutColumns({10, 20}, 0).size(), 2u);  // never fewer than one column
 }
 
-TEST(ShortcutsOverlay, ScrollStopsEightDipBelowTheContent) {
-    EXPECT_DOUBLE_EQ(ClampShortcutScroll(-5, 762, 500, 1), 0);
-    EXPECT_DOUBLE_EQ(ClampShortcutScroll(100, 762, 500, 1), 100);
-    EXPECT_DOUBLE_EQ(ClampShortcutScroll(1000, 762, 500, 1), 270);
-    EXPECT_DOUBLE_EQ(ClampShortcutScroll(1000, 762, 500, 2), 278);
-    EXPECT_DOUBLE_EQ(ClampShortcutScroll(50, 300, 500, 1), 0);  // content fits
+TEST(ShortcutsOverlay, ScrollStopsEightDipBelowTheContentAndNamesTheCutEdges) {
+    struct Case {
+        double scroll;
+        float content, clip, scale;
+        double offset;
+        bool cutTop, cutBottom;
+    } cases[] = {
+        {-5, 762, 500, 1, 0, false, true},
+        {100, 762, 500, 1, 100, true, true},
+        {1000, 762, 500, 1, 270, true, false},  // the last section's end shows, 8 DIP above the edge
+        {1000, 762, 500, 2, 278, true, false},
+        {50, 300, 500, 1, 0, false, false},  // content fits: no hint
+    };
+    for (const Case& c : cases) {
+        ScrollView v = ClampShortcutScroll(c.scroll, c.content, c.clip, c.scale);
+        EXPECT_DOUBLE_EQ(v.offset, c.offset) << c.scroll << " " << c.content;
+        EXPECT_EQ(v.cutTop, c.cutTop) << c.scroll << " " << c.content;
+        EXPECT_EQ(v.cutBottom, c.cutBottom) << c.scroll << " " << c.content;
+    }
 }
