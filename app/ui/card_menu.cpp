@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "app/ui/draw.h"
 #include "app/ui/menu_scroll.h"
+#include "app/ui/scroll_edges.h"
 #include "app/ui/text_formats.h"
 #include "app/ui/ui_hooks.h"
 #include "app/ui/ui_overlay.h"
@@ -409,16 +410,12 @@ void PaintScrollCues(const MenuLevel& level) {
     };
     if (level.scroll > 0.5f) {
         fade(v.top, 1);
-        float cy = (level.rect.top + v.top) / 2;
-        StrokeLine({cx - h, cy + h / 2}, {cx, cy - h / 2}, White(0.7f), Dp(1.5f));
-        StrokeLine({cx, cy - h / 2}, {cx + h, cy + h / 2}, White(0.7f), Dp(1.5f));
+        DrawScrollChevron(cx, (level.rect.top + v.top) / 2, h, false, White(0.7f));
     }
     float contentBottom = level.itemRects.back().bottom;
     if (contentBottom > v.bottom + 0.5f) {
         fade(v.bottom, -1);
-        float cy = (v.bottom + level.rect.bottom) / 2;
-        StrokeLine({cx - h, cy - h / 2}, {cx, cy + h / 2}, White(0.7f), Dp(1.5f));
-        StrokeLine({cx, cy + h / 2}, {cx + h, cy - h / 2}, White(0.7f), Dp(1.5f));
+        DrawScrollChevron(cx, (v.bottom + level.rect.bottom) / 2, h, true, White(0.7f));
     }
 }
 

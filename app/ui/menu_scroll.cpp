@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "app/ui/scroll_edges.h"
+
 float MaxMenuScroll(float contentHeight, float viewportHeight) {
-    return std::max(0.0f, contentHeight - std::max(0.0f, viewportHeight));
+    return static_cast<float>(ClampScrollView(0, contentHeight, std::max(0.0f, viewportHeight)).maxOffset);
 }
 
 float ClampMenuScroll(float offset, float contentHeight, float viewportHeight) {
-    return std::clamp(offset, 0.0f, MaxMenuScroll(contentHeight, viewportHeight));
+    return static_cast<float>(ClampScrollView(offset, contentHeight, std::max(0.0f, viewportHeight)).offset);
 }
 
 float ScrollToShowRow(float offset, MenuRowSpan row, float contentHeight, float viewportHeight) {

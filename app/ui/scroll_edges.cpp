@@ -10,13 +10,6 @@ namespace {
 constexpr double kRounding = 0.5;
 constexpr int kFadeSteps = 12;
 
-// A chevron of half-width w centred at (x, y), its point down or up.
-void DrawChevron(float x, float y, float w, bool down, const D2D1_COLOR_F& color) {
-    const float h = down ? w / 2 : -w / 2;
-    StrokeLine({x - w, y - h}, {x, y + h}, color, Dp(1.5f));
-    StrokeLine({x, y + h}, {x + w, y - h}, color, Dp(1.5f));
-}
-
 // Strips of the background, opaque at the edge and clear fade DIP inside it:
 // drawn over the rows they make the cut visible without a gradient brush.
 void DrawFade(const D2D1_RECT_F& clip, bool atTop, const D2D1_COLOR_F& background, float opacity) {
@@ -32,10 +25,16 @@ void DrawFade(const D2D1_RECT_F& clip, bool atTop, const D2D1_COLOR_F& backgroun
     }
     const float x = (clip.left + clip.right) / 2;
     const float y = atTop ? clip.top + Dp(9) : clip.bottom - Dp(9);
-    DrawChevron(x, y, Dp(6), !atTop, White(0.75f * opacity));
+    DrawScrollChevron(x, y, Dp(6), !atTop, White(0.75f * opacity));
 }
 
 }  // namespace
+
+void DrawScrollChevron(float x, float y, float halfWidth, bool down, const D2D1_COLOR_F& color) {
+    const float h = down ? halfWidth / 2 : -halfWidth / 2;
+    StrokeLine({x - halfWidth, y - h}, {x, y + h}, color, Dp(1.5f));
+    StrokeLine({x, y + h}, {x + halfWidth, y - h}, color, Dp(1.5f));
+}
 
 ScrollView ClampScrollView(double offset, double contentHeight, double visibleHeight, double tail) {
     ScrollView view;

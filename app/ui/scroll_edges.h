@@ -14,6 +14,10 @@
 void DrawScrollEdgeHints(const D2D1_RECT_F& clip, bool cutTop, bool cutBottom, const D2D1_COLOR_F& background,
                          float opacity);
 
+// A chevron centred at (x, y), halfWidth to either side, pointing down or up:
+// the mark that more content lies that way.
+void DrawScrollChevron(float x, float y, float halfWidth, bool down, const D2D1_COLOR_F& color);
+
 // --- Pure seams ---
 
 struct ScrollView {
