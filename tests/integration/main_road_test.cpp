@@ -133,9 +133,7 @@ class MainRoadTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty())
-            << "a \"Velisk\" window of some other run is open; the single-instance rule would hand this test's "
-               "starts to it";
+        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
         folder_ = box_.root().MakeSubfolder(L"photos");
         ASSERT_FALSE(folder_.empty());
         for (const Sample& s : kSamples)
@@ -330,11 +328,7 @@ TEST_F(MainRoadTest, ContextMenuTallerThanTheWindowScrollsToItsLastCommand) {
     // the end the last row, "快捷键一览", sits just above the bottom arrow strip,
     // where the pointer now hovers: it is highlighted in the accent blue.
     const int lastRowY = height - 8 - 14 - 13;
-    POINT over{rowX, lastRowY};
-    ClientToScreen(hwnd, &over);
-    for (int i = 0; i < 12; ++i) {
-        PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
-    }
+    for (int i = 0; i < 12; ++i) PostWheel(hwnd, rowX, lastRowY, -1);
     PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(rowX, lastRowY));
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs)) << "the viewer did not answer its probe";
     auto lastRowLit = [&](const ClientPixels& shot) { return NearRgb(PixelAt(shot, rowX, lastRowY), 10, 133, 255, 30); };

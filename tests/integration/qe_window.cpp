@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "tests/integration/qe_process.h"
+#include "tests/integration/qe_sandbox.h"
 
 namespace {
 
@@ -200,4 +201,13 @@ bool WaitUntilPostedMessagesHandled(HWND hwnd, DWORD timeoutMs) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
                                   QS_POSTMESSAGE);
     }
+}
+
+bool AnotherViewerIsOpen() { return !TopLevelWindows(kViewerClass, 0).empty(); }
+
+void PostWheel(HWND hwnd, int x, int y, int notches) {
+    POINT pt{x, y};
+    ClientToScreen(hwnd, &pt);
+    PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))),
+                 MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
 }

@@ -14,6 +14,14 @@ class ChildProcess;
 
 // Top-level windows of one class (hidden ones included); pid 0 means any process.
 std::vector<HWND> TopLevelWindows(const wchar_t* className, DWORD pid);
+// A viewer window of another run is open: the single-instance rule would hand
+// a test's starts to it, so the tests that start the viewer refuse to run.
+bool AnotherViewerIsOpen();
+inline constexpr char kAnotherViewerOpen[] =
+    "a \"Velisk\" window of some other run is open; the single-instance rule would hand this test's starts to it";
+// Posts one wheel message of `notches` (negative: toward the user) with the
+// pointer at client point (x, y), in the screen coordinates the system uses.
+void PostWheel(HWND hwnd, int x, int y, int notches);
 
 // Waits until the child owns a visible top-level window of the class. Returns it,
 // or null with *failure saying why: the child ended first (with its exit code), or

@@ -31,22 +31,11 @@ std::wstring CameraSamples() {
 
 bool LogHasStartup(const std::string& log) { return log.find("startup,") != std::string::npos; }
 
-// A wheel turn of `notches` (negative: towards the user, down the list) with
-// the pointer at client point (x, y), as the system sends it: screen coordinates.
-void PostWheel(HWND hwnd, int x, int y, int notches) {
-    POINT pt{x, y};
-    ClientToScreen(hwnd, &pt);
-    PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(notches * WHEEL_DELTA))),
-                 MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
-}
-
 class ViewerPanelsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty())
-            << "a \"Velisk\" window of some other run is open; the single-instance rule would hand this test's "
-               "starts to it";
+        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
     }
 
     QeSandbox box_;

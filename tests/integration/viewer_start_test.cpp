@@ -28,9 +28,7 @@ class ViewerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_TRUE(TopLevelWindows(kViewerClass, 0).empty())
-            << "a \"Velisk\" window of some other run is open; the single-instance rule would hand "
-               "this test's starts to it";
+        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
     }
 
     // Starts qe.exe in the sandbox and waits for its visible main window.
