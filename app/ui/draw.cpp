@@ -34,17 +34,6 @@ D2D1_ROUNDED_RECT Rounded(const D2D1_RECT_F& rect, float radius) { return {rect,
 
 constexpr wchar_t kHeartCharacter = L'\x2764';
 
-// Width of the text in the format on one line, trailing spaces included.
-float OneLineWidth(IDWriteFactory* factory, const std::wstring& text, IDWriteTextFormat* format) {
-    ComPtr<IDWriteTextLayout> layout;
-    DWRITE_TEXT_METRICS metrics{};
-    if (text.empty() || FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format,
-                                                         100000, 1000, &layout)) ||
-        FAILED(layout->GetMetrics(&metrics)))
-        return 0;
-    return metrics.widthIncludingTrailingWhitespace;
-}
-
 // One-line text with hearts in it: the UI faces of the Chinese UIs have no
 // heart and the fallback finds none, so each heart is laid out as the font has
 // it (its advance keeps every measurement of the text as it was) but drawn
@@ -70,8 +59,8 @@ bool DrawTextWithHeartShapes(ID2D1RenderTarget* target, const std::wstring& text
     const float radius = 0.36f * format->GetFontSize();
     const float cy = rect.top + metrics.top + metrics.height * 0.52f;
     for (size_t i = text.find(kHeartCharacter); i != std::wstring::npos; i = text.find(kHeartCharacter, i + 1)) {
-        const float before = OneLineWidth(factory, text.substr(0, i), format);
-        const float cell = OneLineWidth(factory, text.substr(0, i + 1), format) - before;
+        const float before = i == 0 ? 0 : MeasureTextWidth(text.substr(0, i), format);
+        const float cell = MeasureTextWidth(text.substr(0, i + 1), format) - before;
         FillHeart(brush, rect.left + metrics.left + before + std::max(cell, 2 * radius) / 2, cy, radius);
     }
     return true;

@@ -124,8 +124,9 @@ IDWriteTextFormat* GetTextFormat(int slot) {
     return Slots().formats[static_cast<size_t>(slot)].Get();
 }
 
-float MeasureSlotTextWidth(const std::wstring& text, int slot) {
-    IDWriteTextFormat* format = GetTextFormat(slot);
+float MeasureSlotTextWidth(const std::wstring& text, int slot) { return MeasureTextWidth(text, GetTextFormat(slot)); }
+
+float MeasureTextWidth(const std::wstring& text, IDWriteTextFormat* format) {
     IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
     if (!format || !factory) return 0;
     ComPtr<IDWriteTextLayout> layout;

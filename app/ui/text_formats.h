@@ -39,6 +39,8 @@ IDWriteTextFormat* GetTextFormat(int slot);
 // Width in pixels of the text on one line, trailing white space included; 0
 // when no layout can be made.
 float MeasureSlotTextWidth(const std::wstring& text, int slot);
+// The same for any format; 0 for a null format.
+float MeasureTextWidth(const std::wstring& text, IDWriteTextFormat* format);
 // Height in pixels of the text laid out at width; Dp(20) when no layout can be made.
 float MeasureSlotTextHeight(const std::wstring& text, int slot, float width);
 // Releases every slot (process exit, or a test that swaps the factory).
