@@ -191,7 +191,7 @@ int CurveOfKey(std::wstring_view key) {
 // One "key=value" item other than a curve's.
 void ReadItem(std::wstring_view key, std::wstring_view value, Recipe& recipe) {
     const float v = ReadFloat(value);
-    const int slider = SliderIndexOfKey(key.data(), key.size());
+    const int slider = SliderIndexOfKey(key);
     if (slider >= 0) {
         recipe.sliders[slider] = ClampSliderValue(slider, v);
     } else if (key == L"mask") {
@@ -200,7 +200,7 @@ void ReadItem(std::wstring_view key, std::wstring_view value, Recipe& recipe) {
     } else if (key == L"off") {
         ReadOffSections(value, recipe);
     } else if (key == L"filter") {
-        const int preset = FilterPresetOfKey(value.data(), value.size());
+        const int preset = FilterPresetOfKey(value);
         if (preset >= 0) recipe.filter = preset;
     } else if (key == L"lut") {
         std::wstring name(value);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 
 namespace {
 
@@ -58,10 +57,9 @@ const SectionSpec& SectionAt(int section) { return kSections[std::clamp(section,
 
 const SliderSpec& SliderSpecAt(int slider) { return kSliders[std::clamp(slider, 0, kSliderCount - 1)]; }
 
-int SliderIndexOfKey(const wchar_t* key, size_t length) {
+int SliderIndexOfKey(std::wstring_view key) {
     for (int i = 0; i < kSliderCount; ++i) {
-        const wchar_t* candidate = kSliders[i].key;
-        if (std::wcslen(candidate) == length && std::wmemcmp(candidate, key, length) == 0) return i;
+        if (key == kSliders[i].key) return i;
     }
     return -1;
 }

@@ -4,7 +4,7 @@
 // first or last row unless a function says otherwise.
 #pragma once
 
-#include <cstddef>
+#include <string_view>
 #include <vector>
 
 struct Recipe;
@@ -19,7 +19,7 @@ struct SliderSpec {
 
 const SliderSpec& SliderSpecAt(int slider);
 // The slider's index for a recipe text key (exact, case-sensitive); -1 for none.
-int SliderIndexOfKey(const wchar_t* key, size_t length);
+int SliderIndexOfKey(std::wstring_view key);
 // The value clamped to the slider's range.
 float ClampSliderValue(int slider, float value);
 

@@ -3,7 +3,6 @@
 #include "edit/engine/recipe.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace {
 
@@ -32,10 +31,9 @@ enum Section { kLightSection = 0, kColorSection, kBwSection, kWbSection, kSharpS
 
 const FilterPreset& FilterPresetAt(int preset) { return kPresets[std::clamp(preset, 0, kFilterPresetCount - 1)]; }
 
-int FilterPresetOfKey(const wchar_t* key, size_t length) {
+int FilterPresetOfKey(std::wstring_view key) {
     for (int p = 0; p < kFilterPresetCount; ++p) {
-        const wchar_t* candidate = kPresets[p].key;
-        if (std::wcslen(candidate) == length && std::wmemcmp(candidate, key, length) == 0) return p;
+        if (key == kPresets[p].key) return p;
     }
     return -1;
 }

@@ -3,7 +3,7 @@
 // switched-off sections left out, and the built-in filter preset added.
 #pragma once
 
-#include <cstddef>
+#include <string_view>
 
 struct Recipe;
 
@@ -41,6 +41,6 @@ struct FilterPreset {
 // Row p of the preset table, p clamped to 0..9.
 const FilterPreset& FilterPresetAt(int preset);
 // The preset whose key equals the text exactly; -1 for none.
-int FilterPresetOfKey(const wchar_t* key, size_t length);
+int FilterPresetOfKey(std::wstring_view key);
 
 ToneParams EffectiveTone(const Recipe& recipe);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -38,12 +37,12 @@ TEST(SliderCatalogue, SliderTableRowByRow) {
         EXPECT_EQ(spec.min, rows[i].min) << i;
         EXPECT_EQ(spec.max, rows[i].max) << i;
         EXPECT_EQ(spec.section, rows[i].section) << i;
-        EXPECT_EQ(SliderIndexOfKey(rows[i].key, std::wcslen(rows[i].key)), i);
+        EXPECT_EQ(SliderIndexOfKey(rows[i].key), i);
     }
     EXPECT_EQ(std::wstring(SliderSpecAt(-3).key), L"light");
     EXPECT_EQ(std::wstring(SliderSpecAt(40).key), L"edges");
-    EXPECT_EQ(SliderIndexOfKey(L"EXP", 3), -1);
-    EXPECT_EQ(SliderIndexOfKey(L"exp", 2), -1);
+    EXPECT_EQ(SliderIndexOfKey(L"EXP"), -1);
+    EXPECT_EQ(SliderIndexOfKey(L"ex"), -1);
 }
 
 TEST(SliderCatalogue, SectionTableRowByRow) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cwchar>
 #include <string>
 
 namespace {
@@ -110,10 +109,10 @@ TEST(ToneParams, PresetTableAsPrinted) {
                                                L"silvertone", L"noir"};
     for (int p = 0; p < kFilterPresetCount; ++p) {
         EXPECT_EQ(std::wstring(FilterPresetAt(p).key), keys[p]);
-        EXPECT_EQ(FilterPresetOfKey(keys[p], std::wcslen(keys[p])), p);
+        EXPECT_EQ(FilterPresetOfKey(keys[p]), p);
         for (int c : {12, 14, 15, 16, 17}) EXPECT_EQ(FilterPresetAt(p).values[c], 0.0f);
     }
-    EXPECT_EQ(FilterPresetOfKey(L"Vivid", 5), -1);
+    EXPECT_EQ(FilterPresetOfKey(L"Vivid"), -1);
     EXPECT_EQ(std::wstring(FilterPresetAt(0).label), L"原始");
     EXPECT_EQ(std::wstring(FilterPresetAt(99).label), L"黑白");
     // The cells are the floats nearest the printed decimals.
