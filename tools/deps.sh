@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the packages the build and the tests need, once. Quick when already done.
 set -euo pipefail
-pkgs=(wine wine64 xvfb g++-mingw-w64-x86-64-posix mingw-w64 libgl1-mesa-dri libgl1-mesa-glx
+pkgs=(wine wine64 xvfb g++-mingw-w64-x86-64-posix mingw-w64 g++ libgl1-mesa-dri libgl1-mesa-glx
       libgnutls30 fonts-dejavu-core fonts-wqy-microhei cmake ninja-build googletest imagemagick x11-apps openssl)
 missing=()
 for p in "${pkgs[@]}"; do
