@@ -14,20 +14,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_root="${QE_BUILD_DIR:-$repo/build}"
 fuzz_src="$repo/tests/fuzz"
 
-ensure_packages() {
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
-}
-
-targets_of() {  # the target names of a configured build, in CMake order
+targets_of() {  # the targets named in the build description, in its order
   sed -n 's/^qe_fuzz_target(\([a-z0-9_]*\) .*/\1/p' "$fuzz_src/CMakeLists.txt"
 }
 
@@ -50,10 +37,10 @@ fi
 
 seconds="${1:-60}"
 shift || true
-ensure_packages clang cmake ninja-build
+bash "$repo/tools/deps.sh" clang cmake ninja-build
 clang_major="$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)"
 if ! ls "$(clang++ -print-resource-dir)"/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  ensure_packages "libclang-rt-$clang_major-dev"
+  bash "$repo/tools/deps.sh" "libclang-rt-$clang_major-dev"
 fi
 
 out="$build_root/fuzz"

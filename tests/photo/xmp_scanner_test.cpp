@@ -89,11 +89,45 @@ TEST(XmpScanner, UpdatesChangeOnlyTheOneProperty) {
          Wrap("  <rdf:Description\n    xmp:Rating=\"2\" xmlns:xmp=\"{ns}\" xmlns:xmpMM=\"mm\">\n"
               "   <xmpMM:Pantry><rdf:Bag><rdf:li><rdf:Description xmp:Rating=\"4\"/></rdf:li></rdf:Bag></xmpMM:Pantry>\n"
               "  </rdf:Description>\n")},
+        {"rating after a comment that quotes an old one",
+         Wrap("  <!-- old value: xmp:Rating=\"1\" -->\n  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"4\"/>\n"),
+         "Rating", "2",
+         Wrap("  <!-- old value: xmp:Rating=\"1\" -->\n  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"2\"/>\n")},
+        {"label removed, the same words in a description kept",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+              "    dc:description=\"was xmp:Label=&quot;Red&quot; x xmp:Label='Red'\"\n    xmp:Label=\"Red\"/>\n"),
+         "Label", "",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+              "    dc:description=\"was xmp:Label=&quot;Red&quot; x xmp:Label='Red'\"\n/>\n")},
+        {"element text and CDATA are not properties",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\"><xmp:Nickname>xmp:Rating=\"5\"</xmp:Nickname>"
+              "<![CDATA[<xmp:Rating>1</xmp:Rating>]]></rdf:Description>\n"),
+         "Rating", "3",
+         Wrap("  <rdf:Description\n    xmp:Rating=\"3\" xmlns:xmp=\"{ns}\"><xmp:Nickname>xmp:Rating=\"5\"</xmp:Nickname>"
+              "<![CDATA[<xmp:Rating>1</xmp:Rating>]]></rdf:Description>\n")},
+        {"inserted lines follow the file's CR LF",
+         Crlf(Wrap("  <rdf:Description rdf:about=\"\"/>\n")), "Label", "Red",
+         Crlf(Wrap("  <rdf:Description\n    xmlns:xmp=\"{ns}\"\n    xmp:Label=\"Red\" rdf:about=\"\"/>\n"))},
+        {"every occurrence in the Description set",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"1\">\n   <xmp:Rating>2</xmp:Rating>\n"
+              "  </rdf:Description>\n  <rdf:Description xmp:Rating=\"4\"/>\n"),
+         "Rating", "5",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"5\">\n   <xmp:Rating>5</xmp:Rating>\n"
+              "  </rdf:Description>\n  <rdf:Description xmp:Rating=\"4\"/>\n")},
+        {"every occurrence in the Description removed",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:xap=\"{ns}\" xmp:Label=\"Red\"\n"
+              "    xap:Label=\"Blue\">\n   <xmp:Label>Green</xmp:Label>\n  </rdf:Description>\n"),
+         "Label", "",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:xap=\"{ns}\"\n>\n   \n  </rdf:Description>\n")},
     };
     for (Case& c : cases) {
         std::string text = c.before;
         EXPECT_TRUE(UpdateXmpText(text, c.property, c.value)) << c.name;
         EXPECT_EQ(text, c.after) << c.name;
+        bool unsupported = true;
+        const XmpProperty p = FindXmpProperty(text, XmpSearchPrefixes(text), c.property, unsupported);
+        EXPECT_FALSE(unsupported) << c.name;
+        EXPECT_EQ(p.value, c.value) << c.name;
     }
 }
 
@@ -233,55 +267,5 @@ TEST(XmpScanner, DeclarationsAreReadOnlyFromStartTags) {
         EXPECT_FALSE(WalkXmpMarkup(original).ok) << body;
         EXPECT_FALSE(UpdateXmpText(edited, "Rating", "3")) << body;
         EXPECT_EQ(edited, original) << body;
-    }
-}
-
-TEST(XmpScanner, LookalikesInCommentsAndValuesAreLeftAlone) {
-    struct Case {
-        const char* name;
-        std::string before;
-        const char* property;
-        const char* value;
-        std::string after;
-    } cases[] = {
-        {"rating after a comment that quotes an old one",
-         Wrap("  <!-- old value: xmp:Rating=\"1\" -->\n  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"4\"/>\n"),
-         "Rating", "2",
-         Wrap("  <!-- old value: xmp:Rating=\"1\" -->\n  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"2\"/>\n")},
-        {"label removed, the same words in a description kept",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-              "    dc:description=\"was xmp:Label=&quot;Red&quot; x xmp:Label='Red'\"\n    xmp:Label=\"Red\"/>\n"),
-         "Label", "",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
-              "    dc:description=\"was xmp:Label=&quot;Red&quot; x xmp:Label='Red'\"\n/>\n")},
-        {"element text and CDATA are not properties",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\"><xmp:Nickname>xmp:Rating=\"5\"</xmp:Nickname>"
-              "<![CDATA[<xmp:Rating>1</xmp:Rating>]]></rdf:Description>\n"),
-         "Rating", "3",
-         Wrap("  <rdf:Description\n    xmp:Rating=\"3\" xmlns:xmp=\"{ns}\"><xmp:Nickname>xmp:Rating=\"5\"</xmp:Nickname>"
-              "<![CDATA[<xmp:Rating>1</xmp:Rating>]]></rdf:Description>\n")},
-        {"inserted lines follow the file's CR LF",
-         Crlf(Wrap("  <rdf:Description rdf:about=\"\"/>\n")), "Label", "Red",
-         Crlf(Wrap("  <rdf:Description\n    xmlns:xmp=\"{ns}\"\n    xmp:Label=\"Red\" rdf:about=\"\"/>\n"))},
-        {"every occurrence in the Description set",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"1\">\n   <xmp:Rating>2</xmp:Rating>\n"
-              "  </rdf:Description>\n  <rdf:Description xmp:Rating=\"4\"/>\n"),
-         "Rating", "5",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"5\">\n   <xmp:Rating>5</xmp:Rating>\n"
-              "  </rdf:Description>\n  <rdf:Description xmp:Rating=\"4\"/>\n")},
-        {"every occurrence in the Description removed",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:xap=\"{ns}\" xmp:Label=\"Red\"\n"
-              "    xap:Label=\"Blue\">\n   <xmp:Label>Green</xmp:Label>\n  </rdf:Description>\n"),
-         "Label", "",
-         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:xap=\"{ns}\"\n>\n   \n  </rdf:Description>\n")},
-    };
-    for (Case& c : cases) {
-        std::string text = c.before;
-        EXPECT_TRUE(UpdateXmpText(text, c.property, c.value)) << c.name;
-        EXPECT_EQ(text, c.after) << c.name;
-        bool unsupported = true;
-        const XmpProperty p = FindXmpProperty(text, XmpSearchPrefixes(text), c.property, unsupported);
-        EXPECT_FALSE(unsupported) << c.name;
-        EXPECT_EQ(p.value, c.value) << c.name;
     }
 }
