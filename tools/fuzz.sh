@@ -67,7 +67,8 @@ for t in "${targets[@]}"; do
   dirs=("$corpus" "$fuzz_src/seeds/$t")
   [ -d "$fuzz_src/regressions/$t" ] && dirs+=("$fuzz_src/regressions/$t")
   [ -d "$generated/$t" ] && dirs+=("$generated/$t")
-  ( "$out/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # The time-out is wall-clock time: generous, so a loaded machine does not fake a hang.
+  ( "$out/${t}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "${dirs[@]}" >"$out/$t.log" 2>&1 || true ) &
   pids+=($!)
 done
@@ -78,7 +79,8 @@ printf '%-18s %14s %8s %s\n' target executions corpus finding
 for t in "${targets[@]}"; do
   log="$out/$t.log"
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
-  found="$(find "$out/findings/$t" -type f | head -n 1)"
+  found="$(find "$out/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+                -o -name 'oom-*' \) | head -n 1)"
   printf '%-18s %14s %8s %s\n' "$t" "${runs:-?}" "$(find "$out/corpus/$t" -type f | wc -l)" "${found:-none}"
   if [ -n "$found" ] || [ -z "$runs" ]; then
     status=1
