@@ -48,8 +48,8 @@ bool InText(std::string_view text, int64_t pos) {
     return pos >= 0 && static_cast<uint64_t>(pos) < text.size();
 }
 
-// Reads the tag at lt ('<' not followed by '!' or '?') into t; the index its
-// attributes end at is t.end. False when the tag is malformed.
+// Reads the start, empty-element or end tag whose '<' is at lt into t (t.end
+// is its '>'). False when the tag is malformed.
 bool ReadTag(std::string_view text, size_t lt, XmpTag& t) {
     t.start = lt;
     size_t p = lt + 1;
