@@ -1,6 +1,7 @@
 #include "photo/exif_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,7 +15,9 @@ constexpr uint16_t kTagExposureTime = 0x829A, kTagFNumber = 0x829D, kTagExposure
                    kTagMeteringMode = 0x9207, kTagFlash = 0x9209, kTagFocalLength = 0x920A,
                    kTagColorSpace = 0xA001, kTagWhiteBalance = 0xA403, kTagLensModel = 0xA434;
 
-enum : uint16_t { kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSRational = 10 };
+enum : uint16_t {
+    kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSLong = 9, kSRational = 10, kIfd = 13
+};
 
 constexpr size_t kMaxIfds = 8;  // IFD0, IFD1, EXIF and GPS; anything beyond is a loop
 
@@ -22,7 +25,7 @@ uint64_t TypeSize(uint16_t type) {
     switch (type) {
     case 1: case 2: case 6: case 7: return 1;
     case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
+    case 4: case 9: case 11: case 13: return 4;
     case 5: case 10: case 12: return 8;
     default: return 0;
     }
@@ -95,14 +98,16 @@ public:
         while (n < e.count && p[n] != '\0') ++n;
         return std::string(p, n);
     }
-    // Element `index` of a BYTE, SHORT or LONG entry.
+    // Element `index` of a BYTE, SHORT, LONG, IFD or non-negative SLONG entry:
+    // cameras and phones write counts, orientations and IFD pointers in any of them.
     std::optional<uint32_t> Unsigned(const Entry& e, uint32_t index = 0) const {
         if (index >= e.count) return std::nullopt;
         if (e.type == kByte) return data_[e.valueOffset + index];
         uint16_t s = 0;
         uint32_t l = 0;
         if (e.type == kShort && U16(e.valueOffset + uint64_t(index) * 2, s)) return s;
-        if (e.type == kLong && U32(e.valueOffset + uint64_t(index) * 4, l)) return l;
+        if ((e.type == kLong || e.type == kIfd) && U32(e.valueOffset + uint64_t(index) * 4, l)) return l;
+        if (e.type == kSLong && U32(e.valueOffset + uint64_t(index) * 4, l) && l <= 0x7FFFFFFF) return l;
         return std::nullopt;
     }
     std::optional<uint16_t> Short(const Entry& e) const {
@@ -110,15 +115,32 @@ public:
         if (!v || *v > 0xFFFF) return std::nullopt;
         return uint16_t(*v);
     }
+    // Element `index` as stored. An unsigned value also accepts an SRATIONAL
+    // whose two parts are not negative, which some writers use throughout.
     std::optional<ExifRational> Rational(const Entry& e, bool wantSigned, uint32_t index = 0) const {
-        if (e.type != (wantSigned ? kSRational : kRational) || index >= e.count) return std::nullopt;
+        auto r = RawRational(e, index);
+        if (!r || wantSigned || e.type == kRational) return r;
+        if (r->numerator > 0x7FFFFFFF || r->denominator > 0x7FFFFFFF) return std::nullopt;
+        return r;
+    }
+    // Element `index` of a RATIONAL or SRATIONAL entry as a number; nothing
+    // for a zero denominator.
+    std::optional<double> RationalValue(const Entry& e, uint32_t index) const {
+        auto r = RawRational(e, index);
+        if (!r || r->denominator == 0) return std::nullopt;
+        if (e.type == kRational) return double(r->numerator) / double(r->denominator);
+        return double(int32_t(r->numerator)) / double(int32_t(r->denominator));
+    }
+
+private:
+    std::optional<ExifRational> RawRational(const Entry& e, uint32_t index) const {
+        if ((e.type != kRational && e.type != kSRational) || index >= e.count) return std::nullopt;
         ExifRational r;
         uint64_t at = e.valueOffset + uint64_t(index) * 8;
         if (!U32(at, r.numerator) || !U32(at + 4, r.denominator)) return std::nullopt;
         return r;
     }
 
-private:
     const uint8_t* data_;
     size_t size_;
     bool little_;
@@ -138,32 +160,44 @@ private:
     std::vector<uint64_t> seen_;
 };
 
-std::optional<double> GpsDegrees(const Tiff& tiff, const Entry& e) {
+// Degrees, minutes and seconds as a magnitude; `negative` when a signed writer
+// stored any part below zero (the reference letter, when present, decides).
+std::optional<double> GpsDegrees(const Tiff& tiff, const Entry& e, bool& negative) {
     if (e.count < 3) return std::nullopt;
     double parts[3];
+    negative = false;
     for (uint32_t i = 0; i < 3; ++i) {
-        auto r = tiff.Rational(e, false, i);
-        if (!r || r->denominator == 0) return std::nullopt;
-        parts[i] = double(r->numerator) / double(r->denominator);
+        auto v = tiff.RationalValue(e, i);
+        if (!v) return std::nullopt;
+        negative = negative || *v < 0;
+        parts[i] = std::fabs(*v);
     }
     return parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
+}
+
+double SignedByReference(double magnitude, const std::string& ref, char negativeLetter,
+                         char positiveLetter, bool negativeValue) {
+    if (ref.size() == 1 && ref[0] == negativeLetter) return -magnitude;
+    if (ref.size() == 1 && ref[0] == positiveLetter) return magnitude;
+    return negativeValue ? -magnitude : magnitude;
 }
 
 void ReadGps(const Tiff& tiff, uint64_t offset, VisitedIfds& visited, ExifData& out) {
     if (!visited.Enter(offset)) return;
     std::string latRef, lonRef;
     std::optional<double> lat, lon;
+    bool latNegative = false, lonNegative = false;
     uint32_t next = 0;
     tiff.ForEachEntry(offset, next, [&](const Entry& e) {
         switch (e.tag) {
         case 1: latRef = tiff.Ascii(e); break;
-        case 2: lat = GpsDegrees(tiff, e); break;
+        case 2: lat = GpsDegrees(tiff, e, latNegative); break;
         case 3: lonRef = tiff.Ascii(e); break;
-        case 4: lon = GpsDegrees(tiff, e); break;
+        case 4: lon = GpsDegrees(tiff, e, lonNegative); break;
         }
     });
-    if (lat) out.gpsLatitude = latRef == "S" ? -*lat : *lat;
-    if (lon) out.gpsLongitude = lonRef == "W" ? -*lon : *lon;
+    if (lat) out.gpsLatitude = SignedByReference(*lat, latRef, 'S', 'N', latNegative);
+    if (lon) out.gpsLongitude = SignedByReference(*lon, lonRef, 'W', 'E', lonNegative);
 }
 
 void ReadExifIfd(const Tiff& tiff, uint64_t offset, VisitedIfds& visited, ExifData& out) {

@@ -21,6 +21,10 @@ std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes) 
         std::string_view raw = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.remove_suffix(1);
+        // A CR inside a line could never be written back as one line: such a
+        // line is dropped like any other invalid line, so that it cannot make
+        // every later save of the store fail.
+        if (raw.find('\r') != std::string_view::npos) continue;
         if (!IsValidUtf8(raw)) return std::nullopt;
         std::wstring line = WideFromUtf8(raw);
         // A longer line would have been taken apart by the fixed-size line reader

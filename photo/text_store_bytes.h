@@ -16,6 +16,7 @@ inline constexpr size_t kMaxStoreLineUnits = 8191;
 // The lines of a store's bytes: a leading byte-order mark is skipped, lines end
 // at LF, trailing CR and LF are stripped from each line. Nothing when the bytes
 // are not a store that can be read back exactly (invalid UTF-8, an over-long line).
+// A line holding a CR elsewhere could never be written again and is dropped.
 std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes);
 // BOM + UTF-8, each line ending in CR LF; nothing when a line would not read back
 // as one line (holding CR or LF, or longer than kMaxStoreLineUnits).

@@ -52,7 +52,7 @@ bool IsUsableSidecarText(std::string_view text) {
 
 bool IsRewritableSidecarText(std::string_view text) {
     return IsUsableSidecarText(text) && text.size() >= 16 &&
-           text.find("<rdf:Description") != std::string_view::npos;
+           text.find("<rdf:Description") != std::string_view::npos && WalkXmpMarkup(text).ok;
 }
 
 int32_t ParseXmpRating(std::string_view value) {

@@ -24,7 +24,8 @@ std::wstring NormalizeColorLabel(const std::wstring& label);
 std::string SidecarTemplate();
 // Usable for reading: no UTF-16 byte-order mark, no NUL.
 bool IsUsableSidecarText(std::string_view text);
-// Usable for rewriting: usable, 16 bytes or more, holds "<rdf:Description".
+// Usable for rewriting: usable, 16 bytes or more, holds "<rdf:Description",
+// and its markup can be followed from start to end (WalkXmpMarkup).
 bool IsRewritableSidecarText(std::string_view text);
 // A stored rating: leading blanks, optional sign, digits; clamped to -1..5.
 int32_t ParseXmpRating(std::string_view value);

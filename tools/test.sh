@@ -6,6 +6,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QE_BUILD_DIR="${QE_BUILD_DIR:-$repo/build}"
 bash "$repo/tools/deps.sh"
 bash "$repo/tools/build.sh"
+# The fuzz targets, built natively, over their seeds and saved regression inputs.
+bash "$repo/tools/fuzz.sh" --replay
 export QE_WINE_ROOT="$QE_BUILD_DIR/wine"
 source "$repo/tools/wine-env.sh"
 trap qe_wine_stop EXIT

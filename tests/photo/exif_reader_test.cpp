@@ -123,6 +123,86 @@ TEST(ExifReader, ReadsIsoVectorsAndLongOrientation) {
     EXPECT_EQ(e.thumbnailLength, 0u);
 }
 
+namespace {
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+void PutEntry(std::vector<uint8_t>& b, uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    Put16(b, tag);
+    Put16(b, type);
+    Put32(b, count);
+    Put32(b, value);
+}
+
+// A little-endian TIFF written the way some phones do: IFD0 holds only the GPS
+// pointer (and, when its type is given, the orientation 6), the GPS IFD only
+// the latitude 60/1 8/1 4814/100 (its degrees signed) and, when given, its
+// reference letter. Without the optional entries it is 68 bytes.
+std::vector<uint8_t> GpsTiff(uint16_t pointerType, uint16_t latitudeType, int32_t degrees,
+                             const char* reference = nullptr, uint16_t orientationType = 0) {
+    const uint32_t ifd0Entries = orientationType ? 2 : 1;
+    const uint32_t gpsAt = 8 + 2 + 12 * ifd0Entries + 4;
+    const uint32_t gpsEntries = reference ? 2 : 1;
+    const uint32_t valuesAt = gpsAt + 2 + 12 * gpsEntries + 4;
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    Put16(b, uint16_t(ifd0Entries));
+    if (orientationType) PutEntry(b, 0x0112, orientationType, 1, 6);
+    PutEntry(b, 0x8825, pointerType, 1, gpsAt);
+    Put32(b, 0);
+    Put16(b, uint16_t(gpsEntries));
+    if (reference) PutEntry(b, 1, 2, 2, uint32_t(uint8_t(reference[0])));
+    PutEntry(b, 2, latitudeType, 3, valuesAt);
+    Put32(b, 0);
+    for (auto [n, d] : {std::pair<int32_t, int32_t>{degrees, 1}, {8, 1}, {4814, 100}}) {
+        Put32(b, uint32_t(n));
+        Put32(b, uint32_t(d));
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(ExifReader, SignedTypesStillCarryGpsAndOrientation) {
+    EXPECT_EQ(GpsTiff(4, 10, 60).size(), 68u);
+    enum : uint16_t { kShort = 3, kLong = 4, kRational = 5, kSLong = 9, kSRational = 10, kIfd = 13 };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tiff;
+        double latitude;
+        uint16_t orientation;
+    } cases[] = {
+        {"latitude as SRATIONAL", GpsTiff(kLong, kSRational, 60), 60.146706, 0},
+        {"latitude as RATIONAL", GpsTiff(kLong, kRational, 60), 60.146706, 0},
+        {"GPS pointer as SLONG", GpsTiff(kSLong, kSRational, 60), 60.146706, 0},
+        {"GPS pointer as IFD", GpsTiff(kIfd, kRational, 60), 60.146706, 0},
+        {"negative value, letter N decides", GpsTiff(kLong, kSRational, -60, "N"), 60.146706, 0},
+        {"negative value, letter S decides", GpsTiff(kLong, kSRational, -60, "S"), -60.146706, 0},
+        {"positive value, letter S", GpsTiff(kLong, kSRational, 60, "S"), -60.146706, 0},
+        {"negative value without a letter", GpsTiff(kLong, kSRational, -60), -60.146706, 0},
+        {"orientation as SHORT", GpsTiff(kLong, kRational, 60, nullptr, kShort), 60.146706, 6},
+        {"orientation as LONG", GpsTiff(kLong, kRational, 60, nullptr, kLong), 60.146706, 6},
+        {"orientation as SLONG", GpsTiff(kLong, kRational, 60, nullptr, kSLong), 60.146706, 6},
+    };
+    for (const Case& c : cases) {
+        const ExifData e = ParseTiff(c.tiff.data(), c.tiff.size());
+        ASSERT_TRUE(e.gpsLatitude.has_value()) << c.name;
+        EXPECT_NEAR(*e.gpsLatitude, c.latitude, 1e-6) << c.name;
+        EXPECT_EQ(e.orientation, c.orientation) << c.name;
+        // Every bounds check still holds: no cut of the block reads past it.
+        for (size_t n = 0; n < c.tiff.size(); ++n) ParseTiff(c.tiff.data(), n);
+    }
+    // A negative pointer or orientation stays unread.
+    std::vector<uint8_t> negative = GpsTiff(kSLong, kSRational, 60, nullptr, kSLong);
+    negative[8 + 2 + 8] = 0xFF;
+    negative[8 + 2 + 11] = 0xFF;  // orientation below zero
+    negative[8 + 2 + 12 + 11] = 0x80;  // GPS pointer below zero
+    const ExifData e = ParseTiff(negative.data(), negative.size());
+    EXPECT_EQ(e.orientation, 0);
+    EXPECT_FALSE(e.gpsLatitude.has_value());
+}
+
 TEST(JpegMetadata, FindsExifXmpAndReassemblesIcc) {
     std::vector<uint8_t> tiff = CameraTiff(true).Build();
     std::vector<uint8_t> jpeg = JpegWith({

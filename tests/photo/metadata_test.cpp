@@ -303,8 +303,10 @@ TEST(Metadata, JpegBlocksReadTheEmbeddedXmpRating) {
     const Case cases[] = {
         {R"(<rdf:Description xmp:Rating="3"/>)", L"3"},
         {R"(<rdf:Description xmp:Rating = '-1' />)", L"-1"},
-        {"<rdf:Description>\n <xmp:Rating>5</xmp:Rating>", L"5"},
+        {"<rdf:Description>\n <xmp:Rating>5</xmp:Rating></rdf:Description>", L"5"},
+        {"<rdf:Description>\n <xmp:Rating>5</xmp:Rating>", nullptr},  // markup left open
         {R"(<rdf:Description xmp:RatingX="2" xmp:Rating="1"/>)", L"1"},
+        {R"(<!-- xmp:Rating="1" --><rdf:Description a="xmp:Rating='2'" xmp:Rating="3"/>)", L"3"},
         {R"(<rdf:Description xmlns:b="http://ns.adobe.com/xap/1.0/" b:Rating="4"/>)", L"4"},
         {R"(<rdf:Description myxmp:Rating="2"/>)", nullptr},
         {R"(<rdf:Description xmp:Rating="2)", nullptr},

@@ -24,7 +24,7 @@ TEST(TextStoreBytes, ParsesLines) {
         {"lf without bom", "a\nc\n", {L"a", L"c"}},
         {"last line without end", "a\r\nc", {L"a", L"c"}},
         {"every trailing cr stripped", "a\r\r\n", {L"a"}},
-        {"inner cr kept", "a\rb\n", {L"a\rb"}},
+        {"line with an inner cr dropped", "fav\ta\rb\nc\n", {L"c"}},
         {"blank lines kept", "\r\n\r\nx\r\n", {L"", L"", L"x"}},
         {"bom only at the start", "a\n" + kBom + "b\n", {L"a", L"\xFEFF" L"b"}},
         {"utf-8 text", kBom + "fav\td:\\\xE7\x85\xA7\xE7\x89\x87\\\xC3\xA9.jpg\r\n",
@@ -60,6 +60,24 @@ TEST(TextStoreBytes, FormatsBomUtf8AndCrLf) {
     EXPECT_FALSE(FormatTextBytes({L"a\rb"}).has_value());
     EXPECT_FALSE(FormatTextBytes({std::wstring(kMaxStoreLineUnits + 1, L'x')}).has_value());
     EXPECT_TRUE(FormatTextBytes({std::wstring(kMaxStoreLineUnits, L'x')}).has_value());
+}
+
+// Whatever loads can be saved again: a store is never left in a state where
+// every later save fails.
+TEST(TextStoreBytes, LoadedLinesCanAlwaysBeSaved) {
+    const std::string cases[] = {
+        "fav\ta\rb\n",
+        kBom + "fav\tc:\\x.jpg\r\nin\tA\r\rB\r\n",
+        "\r\r\n\r",
+        "a\r\n\rb\n",
+    };
+    for (const std::string& bytes : cases) {
+        auto lines = ParseTextBytes(bytes);
+        ASSERT_TRUE(lines.has_value()) << bytes;
+        auto saved = FormatTextBytes(*lines);
+        ASSERT_TRUE(saved.has_value()) << bytes;
+        EXPECT_EQ(ParseTextBytes(*saved), lines) << bytes;
+    }
 }
 
 TEST(TextStoreBytes, SplitTabsKeepsEmptyFields) {

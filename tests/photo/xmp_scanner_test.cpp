@@ -19,6 +19,11 @@ const char* const kTail = " </rdf:RDF>\n</x:xmpmeta>\n";
 
 std::string Wrap(const std::string& body) { return X(kHead + body + kTail); }
 
+std::string Crlf(std::string text) {
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
+    return text;
+}
+
 }  // namespace
 
 TEST(XmpScanner, UpdatesChangeOnlyTheOneProperty) {
@@ -84,11 +89,45 @@ TEST(XmpScanner, UpdatesChangeOnlyTheOneProperty) {
          Wrap("  <rdf:Description\n    xmp:Rating=\"2\" xmlns:xmp=\"{ns}\" xmlns:xmpMM=\"mm\">\n"
               "   <xmpMM:Pantry><rdf:Bag><rdf:li><rdf:Description xmp:Rating=\"4\"/></rdf:li></rdf:Bag></xmpMM:Pantry>\n"
               "  </rdf:Description>\n")},
+        {"rating after a comment that quotes an old one",
+         Wrap("  <!-- old value: xmp:Rating=\"1\" -->\n  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"4\"/>\n"),
+         "Rating", "2",
+         Wrap("  <!-- old value: xmp:Rating=\"1\" -->\n  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"2\"/>\n")},
+        {"label removed, the same words in a description kept",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+              "    dc:description=\"was xmp:Label=&quot;Red&quot; x xmp:Label='Red'\"\n    xmp:Label=\"Red\"/>\n"),
+         "Label", "",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+              "    dc:description=\"was xmp:Label=&quot;Red&quot; x xmp:Label='Red'\"\n/>\n")},
+        {"element text and CDATA are not properties",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\"><xmp:Nickname>xmp:Rating=\"5\"</xmp:Nickname>"
+              "<![CDATA[<xmp:Rating>1</xmp:Rating>]]></rdf:Description>\n"),
+         "Rating", "3",
+         Wrap("  <rdf:Description\n    xmp:Rating=\"3\" xmlns:xmp=\"{ns}\"><xmp:Nickname>xmp:Rating=\"5\"</xmp:Nickname>"
+              "<![CDATA[<xmp:Rating>1</xmp:Rating>]]></rdf:Description>\n")},
+        {"inserted lines follow the file's CR LF",
+         Crlf(Wrap("  <rdf:Description rdf:about=\"\"/>\n")), "Label", "Red",
+         Crlf(Wrap("  <rdf:Description\n    xmlns:xmp=\"{ns}\"\n    xmp:Label=\"Red\" rdf:about=\"\"/>\n"))},
+        {"every occurrence in the Description set",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"1\">\n   <xmp:Rating>2</xmp:Rating>\n"
+              "  </rdf:Description>\n  <rdf:Description xmp:Rating=\"4\"/>\n"),
+         "Rating", "5",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmp:Rating=\"5\">\n   <xmp:Rating>5</xmp:Rating>\n"
+              "  </rdf:Description>\n  <rdf:Description xmp:Rating=\"4\"/>\n")},
+        {"every occurrence in the Description removed",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:xap=\"{ns}\" xmp:Label=\"Red\"\n"
+              "    xap:Label=\"Blue\">\n   <xmp:Label>Green</xmp:Label>\n  </rdf:Description>\n"),
+         "Label", "",
+         Wrap("  <rdf:Description xmlns:xmp=\"{ns}\" xmlns:xap=\"{ns}\"\n>\n   \n  </rdf:Description>\n")},
     };
     for (Case& c : cases) {
         std::string text = c.before;
         EXPECT_TRUE(UpdateXmpText(text, c.property, c.value)) << c.name;
         EXPECT_EQ(text, c.after) << c.name;
+        bool unsupported = true;
+        const XmpProperty p = FindXmpProperty(text, XmpSearchPrefixes(text), c.property, unsupported);
+        EXPECT_FALSE(unsupported) << c.name;
+        EXPECT_EQ(p.value, c.value) << c.name;
     }
 }
 
@@ -124,12 +163,17 @@ TEST(XmpScanner, FindQualifiesOnlyWholeNames) {
         bool unsupported;
         const char* value;
     } cases[] = {
-        {"<d xmp:RatingX=\"2\" xmp:Rating:a=\"3\"/>", -1, false, ""},
-        {"<d>x</xmp:Rating>", -1, false, ""},               // closing tag never qualifies
+        {"<d xmp:RatingX=\"2\" xmp:Ratin=\"3\"/>", -1, false, ""},
+        {"<d xmp:Rating:a=\"3\"/>", -1, true, ""},       // no qualified name
+        {"<d>x</d><xmp:Ratings>1</xmp:Ratings>", -1, false, ""},  // closing tag never qualifies
+        {"<d>x</xmp:Rating>", -1, true, ""},                // markup that does not nest
         {"<d xmp:Rating=\"2\"/><xmp:Rating>4</xmp:Rating>", 3, false, "2"},  // first decides
         {"<d\txmp:Rating\t=\t\"&amp;\"/>", 3, false, "&amp;"},  // no entity decoding
-        {"xmp:Rating='1'", 0, false, "1"},                  // position 0 counts as blank before
-        {"<d>the xmp:Rating is 5</d>", -1, true, ""},
+        {"xmp:Rating='1'", -1, false, ""},                  // text, not an attribute
+        {"<d>the xmp:Rating=\"5\"</d>", -1, false, ""},
+        {"<d a=\"b xmp:Rating='5'\"/>", -1, false, ""},     // inside another attribute's value
+        {"<!-- xmp:Rating=\"1\" --><d xmp:Rating=\"4\"/>", 26, false, "4"},
+        {"<?pi xmp:Rating=\"1\"?><![CDATA[<xmp:Rating>2</xmp:Rating>]]><d/>", -1, false, ""},
         {"<xmp:Rating/>", -1, true, ""},
     };
     for (const Case& c : cases) {
@@ -170,12 +214,13 @@ TEST(XmpScanner, TagStructure) {
         const char* text;
         bool topLevel;
     } cases[] = {
-        {"<rdf:RDF><!-- <a> --><?pi <b>?><rdf:Description/>", true},
-        {"<rdf:RDF><a></a><br/><rdf:Description/>", true},
-        {"<rdf:RDF><a><rdf:Description/>", false},
-        {"<rdf:RDF><![CDATA[x]]><rdf:Description/>", false},
+        {"<rdf:RDF><!-- <a> --><?pi <b>?><rdf:Description/></rdf:RDF>", true},
+        {"<rdf:RDF><a></a><br/><rdf:Description/></rdf:RDF>", true},
+        {"<rdf:RDF><a><rdf:Description/></a></rdf:RDF>", false},
+        {"<rdf:RDF><![CDATA[<a>]]><rdf:Description/></rdf:RDF>", true},
+        {"<rdf:RDF><rdf:Description/>", false},  // markup left open
         {"<rdf:RDF/><rdf:Description/>", false},
-        {"<x><rdf:Description/>", false},
+        {"<x><rdf:Description/></x>", false},
     };
     for (const Case& c : cases) {
         const std::string text = c.text;
@@ -183,6 +228,44 @@ TEST(XmpScanner, TagStructure) {
         EXPECT_EQ(IsTopLevelDescription(text, at), c.topLevel) << c.text;
         EXPECT_EQ(FirstTopLevelDescription(text), c.topLevel ? at : -1) << c.text;
     }
-    EXPECT_EQ(PantryLimit("<a><xmpMM:Pantry>"), 3);
+    EXPECT_EQ(PantryLimit("<a><xmpMM:Pantry/></a>"), 3);
+    EXPECT_EQ(PantryLimit("<!-- <xmpMM:Pantry> --><a/>"), 27);
     EXPECT_EQ(PantryLimit("abc"), 3);
+}
+
+// Markup the walk cannot follow is refused whole; markup it can follow is
+// edited correctly however odd its attribute values look.
+TEST(XmpScanner, DeclarationsAreReadOnlyFromStartTags) {
+    const std::string valueHoldsXmlns = X(
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "  <rdf:Description rdf:about=\"a xmlns:b\" xmlns:xmp=\"{ns}\"/>\n"
+        " </rdf:RDF>\n"
+        "</x:xmpmeta>\n");
+    std::string text = valueHoldsXmlns;
+    ASSERT_TRUE(UpdateXmpText(text, "Rating", "3"));
+    EXPECT_EQ(text, X("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                      "  <rdf:Description\n    xmp:Rating=\"3\" rdf:about=\"a xmlns:b\" xmlns:xmp=\"{ns}\"/>\n"
+                      " </rdf:RDF>\n"
+                      "</x:xmpmeta>\n"));
+    EXPECT_EQ(XmpPrefixes(valueHoldsXmlns), (std::vector<std::string>{"xmp"}));
+
+    const char* const unfollowable[] = {
+        "  <rdf:Description xmlns:bad prefix=\"{ns}\"/>\n",
+        "  <rdf:Description xmlns:=\"{ns}\"/>\n",
+        "  <rdf:Description xmlns:a:b=\"{ns}\"/>\n",
+        "  <rdf:Description a=\"1\"xmlns:xmp=\"{ns}\"/>\n",
+        "  <rdf:Description a=\"<\" xmlns:xmp=\"{ns}\"/>\n",
+        "  <rdf:Description xmlns:xmp=\"{ns}\"></rdf:Descriptio>\n",
+        "  <rdf:Description xmlns:xmp=\"{ns}\"/><!-- unterminated\n",
+        "  <!DOCTYPE x [<!ENTITY e \"xmp:Rating='5'\">]><rdf:Description xmlns:xmp=\"{ns}\"/>\n",
+    };
+    for (const char* body : unfollowable) {
+        const std::string original = Wrap(body);
+        std::string edited = original;
+        EXPECT_FALSE(WalkXmpMarkup(original).ok) << body;
+        EXPECT_FALSE(UpdateXmpText(edited, "Rating", "3")) << body;
+        EXPECT_EQ(edited, original) << body;
+    }
 }

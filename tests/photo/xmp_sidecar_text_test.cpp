@@ -65,9 +65,21 @@ TEST(SidecarText, UsableTexts) {
     EXPECT_FALSE(IsUsableSidecarText("\xFE\xFF"));
     EXPECT_FALSE(IsUsableSidecarText(std::string("<rdf:Description\0>", 18)));
     EXPECT_TRUE(IsRewritableSidecarText(kTemplate));
-    EXPECT_TRUE(IsRewritableSidecarText("<rdf:Description"));
+    EXPECT_TRUE(IsRewritableSidecarText("<rdf:Description/>"));
+    EXPECT_FALSE(IsRewritableSidecarText("<rdf:Description rdf:about=\"\""));
     EXPECT_FALSE(IsRewritableSidecarText("<x:xmpmeta></x:xmpmeta>"));
     EXPECT_EQ(SidecarTemplate(), kTemplate);
+}
+
+// A declaration that is no attribute makes the whole text one the rules do not
+// follow: rating and label written together are refused before anything changes.
+TEST(SidecarText, MalformedDeclarationRefusesTheWholeWrite) {
+    std::string text = kTemplate;
+    text.replace(text.find("xmlns:rdf="), 0, "xmlns:bad prefix=\"http://ns.adobe.com/xap/1.0/\" ");
+    EXPECT_FALSE(IsRewritableSidecarText(text));
+    const std::string original = text;
+    EXPECT_EQ(ApplyRatingLabel(text, true, 3, true, L"Red"), SidecarEdit::RatingRefused);
+    EXPECT_EQ(text, original);
 }
 
 TEST(SidecarText, WrittenLabelCannotBreakTheFile) {
