@@ -177,28 +177,25 @@ void LibraryIndex::RemovePaths(const std::vector<std::wstring>& paths) {
     PostToOwner(WM_LIBRARY_CHANGED);
 }
 
-void LibraryIndex::SetLabels(const std::vector<std::wstring>& paths, const std::wstring& label) {
+void LibraryIndex::ChangeRecordsOf(const std::vector<std::wstring>& paths,
+                                   const std::function<void(LibraryRecord&)>& change) {
     std::set<std::wstring> keys;
     for (const std::wstring& path : paths) keys.insert(ToLowerPath(path));
     {
         std::lock_guard lock(mutex_);
         for (LibraryRecord& r : records_)
-            if (keys.count(ToLowerPath(r.path))) r.label = label;
+            if (keys.count(ToLowerPath(r.path))) change(r);
         ++generation_;
     }
     Save();
 }
 
+void LibraryIndex::SetLabels(const std::vector<std::wstring>& paths, const std::wstring& label) {
+    ChangeRecordsOf(paths, [&](LibraryRecord& r) { r.label = label; });
+}
+
 void LibraryIndex::SetRatings(const std::vector<std::wstring>& paths, int32_t rating) {
-    std::set<std::wstring> keys;
-    for (const std::wstring& path : paths) keys.insert(ToLowerPath(path));
-    {
-        std::lock_guard lock(mutex_);
-        for (LibraryRecord& r : records_)
-            if (keys.count(ToLowerPath(r.path))) r.rating = rating;
-        ++generation_;
-    }
-    Save();
+    ChangeRecordsOf(paths, [&](LibraryRecord& r) { r.rating = rating; });
 }
 
 void LibraryIndex::Load() {

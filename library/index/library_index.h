@@ -86,6 +86,8 @@ private:
     static Seams DefaultSeams();
 
     void Publish(const std::vector<LibraryRecord>& results, bool final);
+    // Changes the records whose paths match one of the paths lower-cased; saves.
+    void ChangeRecordsOf(const std::vector<std::wstring>& paths, const std::function<void(LibraryRecord&)>& change);
     void Load();
     void Save();
     void ScanAll(IWICImagingFactory* factory);

@@ -22,14 +22,6 @@ constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kIndexTimeoutMs = 60000;
 constexpr DWORD kExitTimeoutMs = 15000;
 
-// The shared sample photos as a Windows path with a trailing backslash, or empty.
-std::wstring SamplePhotos() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\";
-}
-
 struct Side {
     int width = 0, height = 0;
 };
@@ -72,7 +64,7 @@ std::vector<std::pair<std::wstring, std::wstring>> CacheFiles(const std::wstring
 }  // namespace
 
 TEST(LibraryIndexRun, StartWithoutAPathIndexesTheLibraryAndFillsTheCache) {
-    const std::wstring samples = SamplePhotos();
+    const std::wstring samples = SamplePhotosFolder();
     if (samples.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
     QeSandbox box;
     ASSERT_TRUE(box.ok());
