@@ -22,19 +22,20 @@ source "$repo/tools/bench-photos.sh"
 
 # The benchmark reads every photo of the folder: give it exactly the chosen ones.
 chosen="$work/photos"
-rm -rf "$chosen" "$work/temp"
-mkdir -p "$chosen" "$work/temp"
+rm -rf "$chosen"
+mkdir -p "$chosen"
 for f in "${files[@]}"; do ln -s "$f" "$chosen/$(basename "$f")"; done
 
 export QE_WINE_ROOT="$QE_BUILD_DIR/wine"
 source "$repo/tools/wine-env.sh"
 trap qe_wine_stop EXIT
 winpath() { echo "Z:${1//\//\\}"; }
-# Its report and numbered files go to the temporary folder, here the work folder.
-report="$work/temp/qe-thumbbench.txt"
+# Its report and numbered files go to the prefix's temporary folder (Wine gives
+# programs that folder whatever TMP says on this side).
+temp="$("$repo/tools/wine-run" cmd /c 'echo %TEMP%' </dev/null | tr -d '\r')"
+report="$("$repo/tools/wine-run" winepath -u "$temp" </dev/null)/qe-thumbbench.txt"
 run_bench() {  # threads
-  TMP="$(winpath "$work/temp")" TEMP="$(winpath "$work/temp")" \
-    "$repo/tools/wine-run" "$QE_BUILD_DIR/bin/qe.exe" --thumbbench "$(winpath "$chosen")" "$1" 0
+  "$repo/tools/wine-run" "$QE_BUILD_DIR/bin/qe.exe" --thumbbench "$(winpath "$chosen")" "$1" 0
   tail -n 1 "$report"
 }
 one="$(run_bench 1)"
@@ -55,10 +56,10 @@ vips_one=$(awk -v ns=$((end - start)) -v n="${#files[@]}" 'BEGIN { printf "%.1f"
 
 printf '%-34s %10s %12s\n' "" "ms/photo" "photos/s"
 printf '%-34s %10s %12s\n' "qe.exe --thumbbench, one thread" "$qe_one" \
-  "$(awk -v t="$qe_one" 'BEGIN { printf "%.2f", t > 0 ? 1000 / t : 0 }')"
+  "$(awk -v t="$qe_one" 'BEGIN { printf "%.2f", (t > 0 ? 1000 / t : 0) }')"
 printf '%-34s %10s %12s\n' "qe.exe --thumbbench, $(nproc) threads" "$qe_all_wall" \
-  "$(awk -v t="$qe_all_wall" 'BEGIN { printf "%.2f", t > 0 ? 1000 / t : 0 }')"
+  "$(awk -v t="$qe_all_wall" 'BEGIN { printf "%.2f", (t > 0 ? 1000 / t : 0) }')"
 printf '%-34s %10s %12s\n' "vipsthumbnail --size 320, one core" "$vips_one" \
-  "$(awk -v t="$vips_one" 'BEGIN { printf "%.2f", t > 0 ? 1000 / t : 0 }')"
+  "$(awk -v t="$vips_one" 'BEGIN { printf "%.2f", (t > 0 ? 1000 / t : 0) }')"
 echo "per-core throughput, qe / vips: $(awk -v q="$qe_one" -v v="$vips_one" 'BEGIN { if (q > 0) printf "%.2f", v / q; else printf "-" }') (goal: 1 or more)"
 echo "(vipsthumbnail times include process start; qe's are its own, box 720 or QE_THUMB_BOX)"
