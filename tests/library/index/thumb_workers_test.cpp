@@ -109,6 +109,7 @@ TEST_F(ThumbWorkerRuns, ForegroundThumbnailsAreMadeThenReadFromTheCache) {
     EXPECT_TRUE(again->ok);
     EXPECT_EQ(again->fullWidth, 0u);
     index_.Stop();
+    EXPECT_EQ(loads, 3) << "each foreground item looks at its cache file first";
 }
 
 TEST_F(ThumbWorkerRuns, DuringAScanOnlyForegroundWorkRuns) {
