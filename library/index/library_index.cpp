@@ -94,27 +94,23 @@ void LibraryIndex::PostToOwner(UINT message) {
     if (owner_) PostMessageW(owner_, message, 0, 0);
 }
 
-void LibraryIndex::Rescan(const std::vector<std::wstring>& folders) {
+void LibraryIndex::TakeScanFolders(const std::vector<std::wstring>& folders, bool requestScan) {
     std::set<std::wstring> excluded = TheCatalog().excluded;
-    {
-        std::lock_guard lock(mutex_);
-        folders_ = folders;
-        excluded_ = std::move(excluded);
-        scanRunning_ = true;
-        rescanRequested_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    folders_ = folders;
+    excluded_ = std::move(excluded);
+    scanRunning_ = true;
+    if (requestScan) rescanRequested_ = true;
+}
+
+void LibraryIndex::Rescan(const std::vector<std::wstring>& folders) {
+    TakeScanFolders(folders, true);
     wake_.notify_all();
     PostToOwner(WM_LIBRARY_CHANGED);
 }
 
 void LibraryIndex::ScanNow(const std::vector<std::wstring>& folders) {
-    std::set<std::wstring> excluded = TheCatalog().excluded;
-    {
-        std::lock_guard lock(mutex_);
-        folders_ = folders;
-        excluded_ = std::move(excluded);
-        scanRunning_ = true;
-    }
+    TakeScanFolders(folders, false);
     ScopedComInit com(COINIT_MULTITHREADED);
     Microsoft::WRL::ComPtr<IWICImagingFactory> factory = CreateWorkerImagingFactory();
     ScanAll(factory.Get());

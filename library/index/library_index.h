@@ -85,6 +85,9 @@ private:
     };
     static Seams DefaultSeams();
 
+    // New library folders, the catalog's exclusions again, the scanning flag set;
+    // with requestScan the scanner thread is asked for a scan.
+    void TakeScanFolders(const std::vector<std::wstring>& folders, bool requestScan);
     void Publish(const std::vector<LibraryRecord>& results, bool final);
     // Changes the records whose paths match one of the paths lower-cased; saves.
     void ChangeRecordsOf(const std::vector<std::wstring>& paths, const std::function<void(LibraryRecord&)>& change);
