@@ -1,15 +1,22 @@
 #include "library/window/library_window.h"
 
+#include "library/index/library_index.h"
 #include "viewer/app_state.h"
 
-// Library mode is not built yet: showing it only records that it was asked for,
-// so the window stays on the (empty) viewer.
+// Library mode is not built yet: showing it starts the library index the first
+// time (so the index, its library.txt and the thumbnail cache are kept up) and
+// otherwise leaves the window on the (empty) viewer.
 LibraryView& TheLibraryView() {
     static LibraryView view;
     return view;
 }
 
-void ShowLibrary() {}
+void ShowLibrary() {
+    LibraryView& view = TheLibraryView();
+    if (view.initialized) return;
+    view.initialized = true;
+    TheLibraryIndex().Start(App().hwnd);
+}
 bool IsLibraryShown() { return false; }
 void PaintLibrary(float, float) {}
 bool LibraryHandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }

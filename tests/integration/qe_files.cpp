@@ -132,3 +132,10 @@ std::string Narrow(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
+
+std::wstring SamplePhotosFolder() {
+    wchar_t dir[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return L"";
+    return std::wstring(dir, length) + L"\\";
+}

@@ -63,3 +63,7 @@ std::vector<std::pair<std::string, std::string>> IniSection(const std::string& t
 
 // UTF-8 text for test messages.
 std::string Narrow(const std::wstring& text);
+
+// The shared sample photos (QE_TEST_PHOTOS) with a trailing backslash, or empty
+// when the variable is not set.
+std::wstring SamplePhotosFolder();

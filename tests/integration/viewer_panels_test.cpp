@@ -23,10 +23,8 @@ constexpr DWORD kProbeTimeoutMs = 10000;
 
 // The shared camera samples as Windows paths with a trailing backslash, or empty.
 std::wstring CameraSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\cameras\\";
+    const std::wstring samples = SamplePhotosFolder();
+    return samples.empty() ? samples : samples + L"cameras\\";
 }
 
 bool LogHasStartup(const std::string& log) { return log.find("startup,") != std::string::npos; }
