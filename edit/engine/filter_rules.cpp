@@ -3,6 +3,7 @@
 #include "edit/engine/recipe.h"
 #include "edit/engine/white_space.h"
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 

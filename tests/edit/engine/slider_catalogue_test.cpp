@@ -1,6 +1,7 @@
 #include "edit/engine/slider_catalogue.h"
 
 #include "edit/engine/recipe.h"
+#include "support/scoped_ui_language.h"
 
 #include <gtest/gtest.h>
 
@@ -98,11 +99,27 @@ TEST(SliderCatalogue, OutsideIndicesClampOrGiveNothing) {
 }
 
 TEST(SliderCatalogue, LabelsGoThroughTheTranslation) {
-    // In Simplified Chinese (the default) the labels come back unchanged.
-    EXPECT_NE(SliderLabel(0), nullptr);
-    EXPECT_NE(SectionLabel(-2), nullptr);
-    EXPECT_NE(FilterPresetLabel(0), nullptr);
-    EXPECT_NE(FilterPresetLabel(15), nullptr);
+    {
+        ScopedUiLanguage simplified(kUiSimplified);
+        EXPECT_EQ(std::wstring(SliderLabel(22)), L"色调");
+        EXPECT_EQ(std::wstring(SectionLabel(-2)), L"光效");
+        EXPECT_EQ(std::wstring(FilterPresetLabel(0)), L"原始");
+    }
+    ScopedUiLanguage english(kUiEnglish);
+    // Every label has an English text; the shared Chinese labels part by context.
+    const auto english_text = [](const wchar_t* text) {
+        for (const wchar_t* c = text; *c; ++c) {
+            if (*c >= 0x2E80) return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < kSliderCount; ++i) EXPECT_TRUE(english_text(SliderLabel(i))) << SliderSpecAt(i).key;
+    for (int s = 0; s < kSectionCount; ++s) EXPECT_TRUE(english_text(SectionLabel(s))) << SectionKey(s);
+    for (int p = 0; p < 10; ++p) EXPECT_TRUE(english_text(FilterPresetLabel(p))) << p;
+    EXPECT_EQ(std::wstring(SliderLabel(22)), L"Tint Hue");
+    EXPECT_EQ(std::wstring(SliderLabel(15)), L"Tint");
+    EXPECT_EQ(std::wstring(FilterPresetLabel(9)), L"Noir");
+    EXPECT_NE(std::wstring(SectionLabel(2)), L"Noir");
 }
 
 TEST(SliderCatalogue, SectionHasEditsLooksAtItsOwnValues) {
