@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "app/hud.h"
+#include "app/ui/draw.h"
 #include "app/ui/ui_hooks.h"
+#include "edit/engine/edit_hooks.h"
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
@@ -66,6 +68,12 @@ void InstallLayerHooks() {
     viewer.overlayZoneAt = HitTestOverlay;
 
     ThePhotoHooks().requestRecordScan = RequestRecordScan;
+
+    // The edit store reaches the window through the UI kit, asked at each use.
+    EditHooks& edit = TheEditHooks();
+    edit.mainWindow = [] { return TheUiHooks().host().window; };
+    edit.showToast = [](const std::wstring& text) { TheUiHooks().showToast(text); };
+    edit.repaint = InvalidateMain;
 }
 
 std::wstring MakeAbsolutePath(const std::wstring& path) {

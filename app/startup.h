@@ -16,6 +16,7 @@
 //                           library window); enterEditMode, isEditing (the edit panel);
 //                           overlayZoneAt (the shell's overlay hit test)
 //   photo/photo_hooks.h     PhotoHooks: requestRecordScan (the library index)
+//   edit/engine/edit_hooks.h EditHooks: mainWindow, showToast, repaint (the UI kit's)
 void InstallLayerHooks();
 
 // The absolute form of a path (GetFullPathNameW into 1040 units). When the call

@@ -16,7 +16,7 @@ constexpr uint64_t kMaxStoreBytes = 256ull * 1024 * 1024;
 
 }  // namespace
 
-TextFileLines ReadTextLines(const std::wstring& path) {
+TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits) {
     TextFileLines result;
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -41,7 +41,7 @@ TextFileLines ReadTextLines(const std::wstring& path) {
         done += got;
     }
     bytes.resize(done);
-    std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes);
+    std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, maxLineUnits);
     if (!lines) return result;
     result.status = TextReadStatus::Read;
     result.lines = std::move(*lines);

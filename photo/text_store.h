@@ -22,8 +22,9 @@ struct TextFileLines {
 };
 
 // Reads path as UTF-8 text: a leading byte-order mark is skipped, lines end at LF,
-// trailing CR and LF are stripped from each line.
-TextFileLines ReadTextLines(const std::wstring& path);
+// trailing CR and LF are stripped from each line. A line longer than maxLineUnits
+// makes the store Unreadable.
+TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits = kMaxStoreLineUnits);
 
 // Writes the lines as BOM + UTF-8, each line ending in CR LF, to path + ".tmp" and
 // moves that over path (replace, write-through). On any failure the temporary file

@@ -13,7 +13,7 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes) {
+std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes, size_t maxLineUnits) {
     if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
     std::vector<std::wstring> lines;
     while (!bytes.empty()) {
@@ -29,16 +29,16 @@ std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes) 
         std::wstring line = WideFromUtf8(raw);
         // A longer line would have been taken apart by the fixed-size line reader
         // earlier versions used; keeping such a file untouched is the only safe way.
-        if (line.size() > kMaxStoreLineUnits) return std::nullopt;
+        if (line.size() > maxLineUnits) return std::nullopt;
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines) {
+std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines, size_t maxLineUnits) {
     std::string out(kBom);
     for (const std::wstring& line : lines) {
-        if (line.size() > kMaxStoreLineUnits) return std::nullopt;
+        if (line.size() > maxLineUnits) return std::nullopt;
         if (line.find_first_of(L"\r\n") != std::wstring::npos) return std::nullopt;
         out += Utf8FromWide(line);
         out += "\r\n";

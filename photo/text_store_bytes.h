@@ -10,17 +10,20 @@
 #include <string_view>
 #include <vector>
 
-// The longest line a store holds, in UTF-16 units (line end not counted).
+// The longest line a store holds, in UTF-16 units (line end not counted). A
+// store whose lines may be longer passes its own limit to the functions below.
 inline constexpr size_t kMaxStoreLineUnits = 8191;
 
 // The lines of a store's bytes: a leading byte-order mark is skipped, lines end
 // at LF, trailing CR and LF are stripped from each line. Nothing when the bytes
 // are not a store that can be read back exactly (invalid UTF-8, an over-long line).
 // A line holding a CR elsewhere could never be written again and is dropped.
-std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes);
+std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes,
+                                                        size_t maxLineUnits = kMaxStoreLineUnits);
 // BOM + UTF-8, each line ending in CR LF; nothing when a line would not read back
-// as one line (holding CR or LF, or longer than kMaxStoreLineUnits).
-std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines);
+// as one line (holding CR or LF, or longer than maxLineUnits).
+std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines,
+                                           size_t maxLineUnits = kMaxStoreLineUnits);
 
 // The line cut at every TAB: n TABs give n + 1 fields, empty ones included.
 std::vector<std::wstring> SplitTabs(std::wstring_view line);

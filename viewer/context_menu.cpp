@@ -228,7 +228,7 @@ ContextMenuState TakeMenuState() {
     s.photoCount = static_cast<int>(app.list.photos.size());
     if (s.hasPhoto) {
         const PhotoEntry& entry = app.list.photos[app.list.current];
-        s.photoHasEdits = PhotoHasEdits(app.list.current);
+        s.photoHasEdits = PhotoHasEdits(app.list.photos, app.list.current);
         s.hasCompanions = !entry.companions.empty();
         s.rating = entry.rating;
         s.favorite = TheCatalog().IsFavorite(path);

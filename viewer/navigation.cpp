@@ -259,7 +259,7 @@ void StartCrossfade(ID2D1Bitmap* outgoing) {
     in.reducedMotion = viewer.reducedMotion;
     in.hadBitmap = outgoing != nullptr;
     in.photoDrawnLastFrame = viewer.photoDrawnLastFrame;
-    in.lastPhotoHasEdits = in.hadBitmap && viewer.photoDrawnLastFrame && PhotoHasEdits(viewer.lastPhotoIndex);
+    in.lastPhotoHasEdits = in.hadBitmap && viewer.photoDrawnLastFrame && PhotoHasEdits(App().list.photos, viewer.lastPhotoIndex);
     if (!ShouldCrossfade(in)) return;
     viewer.crossfadeBitmap = outgoing;
     viewer.crossfadeRect = viewer.lastPhotoRect;

@@ -1,21 +1,262 @@
 #include "edit/engine/edit_store.h"
 
-// No background save exists yet, so there is never anything to join.
-void EditStore::FinishPendingSave(bool) {}
-void EditStore::WaitPendingSave() { FinishPendingSave(false); }
+#include <optional>
 
-void CopyEditsOfPhoto(const std::wstring&) {}
-void PasteEdits(const std::vector<std::wstring>&) {}
-bool UndoPasteEdits() { return false; }
-bool HasCopiedEdits() { return false; }
-bool CanUndoPaste() { return false; }
-void ExportEditedCurrent() {}
-// No recipes are stored yet.
-bool PhotoHasEdits(int) { return false; }
+#include "app/i18n/message_format.h"
+#include "app/i18n/translate.h"
+#include "base/messages.h"
+#include "base/path.h"
+#include "base/scoped_win.h"
+#include "edit/engine/edit_hooks.h"
+#include "edit/engine/filter_rules.h"
+#include "photo/data_dirs.h"
+#include "photo/photo_hooks.h"
+#include "photo/text_store.h"
+
+// One background save: the thread reads only this job until it is joined.
+struct EditStore::PasteJob {
+    UniqueHandle thread;
+    bool ok = false;
+    bool isUndo = false;
+    EditMap newMap;
+    PasteSnapshot snapshot;
+    std::wstring path;
+    HWND window = nullptr;  // where the end is posted; null without a main window
+};
+
+namespace {
+
+DWORD WINAPI SaveThread(void* argument) {
+    auto* job = static_cast<EditStore::PasteJob*>(argument);
+    job->ok = WriteEditsFile(job->path, job->newMap);
+    if (job->window) PostMessageW(job->window, WM_PASTE_DONE, 0, 0);
+    return 0;
+}
+
+HANDLE StartThread(LPTHREAD_START_ROUTINE routine, void* argument) {
+    return CreateThread(nullptr, 0, routine, argument, 0, nullptr);
+}
+
+// Toasts belong to the main window; a run without one has nowhere to show them.
+void ToastIfWindow(const std::wstring& text) {
+    if (TheEditHooks().mainWindow()) TheEditHooks().showToast(text);
+}
+
+}  // namespace
+
+EditHooks& TheEditHooks() {
+    static EditHooks hooks;
+    return hooks;
+}
+
+std::wstring EditsFilePath() {
+    const std::wstring dir = RoamingDataDir();
+    return dir.empty() ? std::wstring() : dir + L"\\edits.txt";
+}
+
+bool WriteEditsFile(const std::wstring& path, const EditMap& map) {
+    std::optional<std::string> bytes = EditsFileBytes(map);
+    return bytes && ReplaceFileContents(path, *bytes);
+}
+
+EditStore::ThreadStarter& EditStore::SaveThreadStarter() {
+    static ThreadStarter starter = StartThread;
+    return starter;
+}
+
+EditStore::EditStore() = default;
+
+EditStore::~EditStore() {
+    // The thread reads the job; it must end before the job goes.
+    if (pending_) WaitForSingleObject(pending_->thread.get(), INFINITE);
+}
+
+void EditStore::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    unreadable_ = false;
+    map_.clear();
+    const std::wstring path = EditsFilePath();
+    if (path.empty()) return;
+    // A longer line than the limit was never written by this program: such a
+    // file is kept as it is rather than cut and written back.
+    TextFileLines file = ReadTextLines(path, kMaxEditsLineUnits);
+    unreadable_ = file.status == TextReadStatus::Unreadable;
+    if (file.status == TextReadStatus::Read) map_ = EditsFromLines(file.lines);
+}
+
+const Recipe* EditStore::Find(const std::wstring& path) {
+    Load();
+    if (path.empty() || map_.empty()) return nullptr;
+    auto found = map_.find(ToLowerPath(path));
+    return found == map_.end() ? nullptr : &found->second;
+}
+
+bool EditStore::Save() {
+    FinishPendingSave(false);  // one writer at a time, building on the installed result
+    Load();                    // never replace a file that was not read with an empty map
+    if (unreadable_ || !WriteEditsFile(EditsFilePath(), map_)) return false;
+    ThePhotoHooks().requestRecordScan();
+    return true;
+}
+
+bool EditStore::Set(const std::wstring& path, const Recipe& recipe) {
+    ClearPasteHistory();
+    Load();
+    if (unreadable_) return false;
+    const std::wstring key = ToLowerPath(path);
+    std::optional<Recipe> before;
+    if (auto found = map_.find(key); found != map_.end()) before = found->second;
+    StoreRecipe(map_, path, recipe);
+    if (Save()) return true;
+    if (before) {
+        map_.insert_or_assign(key, std::move(*before));
+    } else {
+        map_.erase(key);
+    }
+    return false;
+}
+
+int EditStore::RenamePaths(const std::vector<std::pair<std::wstring, std::wstring>>& pairs) {
+    FinishPendingSave(false);
+    Load();
+    if (unreadable_) return 0;
+    EditMap kept = map_;
+    const int moved = MoveEntries(map_, pairs);
+    if (moved > 0 && !Save()) {
+        map_ = std::move(kept);
+        return -1;
+    }
+    return moved;
+}
+
+void EditStore::CollectEditedPaths(std::set<std::wstring>& paths) {
+    Load();
+    for (const auto& entry : map_) paths.insert(entry.first);
+}
+
+void EditStore::Reset() {
+    FinishPendingSave(false);
+    map_.clear();
+    loaded_ = false;
+    unreadable_ = false;
+}
+
+void EditStore::SaveAsync(EditMap newMap, PasteSnapshot snapshot, bool isUndo) {
+    FinishPendingSave(false);  // at most one writer at a time
+    auto job = std::make_unique<PasteJob>();
+    job->isUndo = isUndo;
+    job->newMap = std::move(newMap);
+    job->snapshot = std::move(snapshot);
+    job->path = EditsFilePath();
+    job->window = TheEditHooks().mainWindow();
+    HANDLE thread = SaveThreadStarter()(SaveThread, job.get());
+    if (!thread) {
+        // Nothing was written: the same outcome as a write that failed.
+        ToastIfWindow(Tr(L"无法保存编辑"));
+        return;
+    }
+    job->thread.reset(thread);
+    pending_ = std::move(job);
+}
+
+void EditStore::FinishPendingSave(bool showToast) {
+    if (!pending_) return;
+    std::unique_ptr<PasteJob> job = std::move(pending_);
+    WaitForSingleObject(job->thread.get(), INFINITE);
+    if (!job->ok) {
+        // Shown whatever the caller asked: the user believes the paste happened.
+        ToastIfWindow(Tr(L"无法保存编辑"));
+        return;
+    }
+    map_ = std::move(job->newMap);
+    const int64_t pasted = static_cast<int64_t>(job->snapshot.size());
+    if (job->isUndo) {
+        if (!history_.empty()) history_.pop_back();
+    } else {
+        if (history_.size() >= kMaxPasteHistory) history_.pop_front();
+        history_.push_back(std::move(job->snapshot));
+    }
+    ThePhotoHooks().requestRecordScan();
+    if (!TheEditHooks().mainWindow()) return;
+    TheEditHooks().repaint();
+    if (showToast) {
+        TheEditHooks().showToast(job->isUndo ? std::wstring(Tr(L"已撤销粘贴编辑"))
+                                             : TrN(L"已粘贴到 {0} 张照片", pasted));
+    }
+}
+
+void EditStore::CopyEdits(const Recipe& recipe) {
+    copied_ = MakeFilterRecipe(recipe);
+    hasCopied_ = true;
+    ToastIfWindow(Tr(L"已拷贝编辑"));
+}
+
+void EditStore::CopyEditsOfPhoto(const std::wstring& path) {
+    FinishPendingSave(false);
+    if (path.empty()) return;
+    const Recipe* stored = Find(path);
+    CopyEdits(stored ? *stored : Recipe());
+}
+
+void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
+    FinishPendingSave(false);
+    if (!hasCopied_ || paths.empty()) return;
+    Load();
+    if (unreadable_) {
+        ToastIfWindow(Tr(L"无法保存编辑"));
+        return;
+    }
+    PastePlan plan = PlanPaste(map_, paths, copied_);
+    if (!plan.snapshot.empty()) SaveAsync(std::move(plan.newMap), std::move(plan.snapshot), false);
+}
+
+bool EditStore::UndoPasteEdits() {
+    // A paste still being written is completed (silently) and becomes the one
+    // undone; when its write failed, the key press was still meant for it. An
+    // undo still being written is only completed: the next deletion's undo is
+    // not swallowed by it.
+    const bool wasPasting = pending_ && !pending_->isUndo;
+    FinishPendingSave(false);
+    if (history_.empty()) return wasPasting;
+    SaveAsync(PlanUndo(map_, history_.back()), {}, true);
+    return true;
+}
+
+bool EditStore::CanUndoPaste() const {
+    // What UndoPasteEdits would find: an undo being written takes the newest snapshot.
+    if (!pending_) return !history_.empty();
+    return !pending_->isUndo || history_.size() > 1;
+}
+
+void EditStore::ClearPasteHistory() {
+    FinishPendingSave(false);
+    history_.clear();
+}
 
 EditStore& TheEditStore() {
     static EditStore store;
     return store;
 }
 
-void ClearPasteHistory() { TheEditStore().FinishPendingSave(false); }
+void CollectEditedPaths(std::set<std::wstring>& paths) { TheEditStore().CollectEditedPaths(paths); }
+void CopyEdits(const Recipe& recipe) { TheEditStore().CopyEdits(recipe); }
+void CopyEditsOfPhoto(const std::wstring& path) { TheEditStore().CopyEditsOfPhoto(path); }
+void PasteEdits(const std::vector<std::wstring>& paths) { TheEditStore().PasteEdits(paths); }
+bool UndoPasteEdits() { return TheEditStore().UndoPasteEdits(); }
+bool HasCopiedEdits() { return TheEditStore().HasCopiedEdits(); }
+bool CanUndoPaste() { return TheEditStore().CanUndoPaste(); }
+void ClearPasteHistory() { TheEditStore().ClearPasteHistory(); }
+
+bool PhotoHasEdits(const std::vector<PhotoEntry>& photos, int index) {
+    if (index < 0 || index >= static_cast<int>(photos.size())) return false;
+    const Recipe* recipe = TheEditStore().Find(photos[index]);
+    return recipe && !recipe->IsIdentity();
+}
+
+const Recipe* CurrentPhotoRecipe(const std::vector<PhotoEntry>& photos, int shownIndex, bool imageShown) {
+    if (!imageShown || !PhotoHasEdits(photos, shownIndex)) return nullptr;
+    return TheEditStore().Find(photos[shownIndex]);
+}
+
+void ExportEditedCurrent() {}

@@ -1,35 +1,119 @@
-// The store of one edit recipe per photo, backed by edits.txt.
+// The store of one edit recipe per photo, backed by edits.txt in the roaming
+// data folder, with the edits clipboard and the undo history of pastes. Read
+// once per run, rewritten whole after every change; a paste and its undo are
+// written on a background thread that posts WM_PASTE_DONE to the main window.
+// An edits.txt that exists but cannot be read is never written in that run and
+// every change is refused. UI thread only.
 #pragma once
 
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "edit/engine/edit_store_map.h"
+#include "photo/photo_entry.h"
+
+// The path of edits.txt; empty when there is no data folder.
+std::wstring EditsFilePath();
+// Writes the map to path + ".tmp" and moves it over path (replace, write-through);
+// on failure the temporary file is gone and path is untouched.
+bool WriteEditsFile(const std::wstring& path, const EditMap& map);
 
 class EditStore {
 public:
-    // Joins a finished background save of edits.txt and installs its result
-    // (a toast when report is true).
-    void FinishPendingSave(bool report);
+    EditStore();
+    ~EditStore();
+    EditStore(const EditStore&) = delete;
+    EditStore& operator=(const EditStore&) = delete;
+
+    // The stored recipe, or null (also for an empty path). Valid until the store next changes.
+    const Recipe* Find(const std::wstring& path);
+    const Recipe* Find(const PhotoEntry& photo) { return Find(photo.path); }
+    bool Has(const std::wstring& path) { return Find(path) != nullptr; }
+    // Stores the recipe (a recipe that changes nothing erases the entry) and
+    // writes edits.txt; false, with the store unchanged, when that failed. Ends
+    // the possibility to undo a paste.
+    bool Set(const std::wstring& path, const Recipe& recipe);
+    // Writes edits.txt from the map now; false when the store is unreadable or the write failed.
+    bool Save();
+    // Re-keys the entries of moved photos: the number moved, 0 when none moved
+    // or the store is unreadable, -1 when the write failed and nothing moved.
+    int RenamePaths(const std::vector<std::pair<std::wstring, std::wstring>>& pairs);
+    // Adds every stored key (a lower-cased path) to the set.
+    void CollectEditedPaths(std::set<std::wstring>& paths);
+    // Finishes a pending save and forgets the map, so the next access reads edits.txt again.
+    void Reset();
+
+    // Starts writing the map of a paste (or of its undo) on the save thread; the
+    // store shows it once the save is finished. A thread that cannot start
+    // counts as a failed write: toast, store and history unchanged.
+    void SaveAsync(EditMap newMap, PasteSnapshot snapshot, bool isUndo);
+    // Waits for the background save, if any, and installs its result: the new
+    // map, the history step, a repaint and (when showToast) the toast that
+    // tells what happened. A failed write always shows "无法保存编辑".
+    void FinishPendingSave(bool showToast);
     // The same without a toast; the first step of window destruction.
-    void WaitPendingSave();
+    void WaitPendingSave() { FinishPendingSave(false); }
+
+    // The edits clipboard and the pastes.
+    void CopyEdits(const Recipe& recipe);
+    void CopyEditsOfPhoto(const std::wstring& path);
+    bool HasCopiedEdits() const { return hasCopied_; }
+    void PasteEdits(const std::vector<std::wstring>& paths);
+    bool UndoPasteEdits();
+    bool CanUndoPaste() const;
+    void ClearPasteHistory();
+
+    // At most this many pastes can be undone, newest first.
+    static constexpr size_t kMaxPasteHistory = 50;
+    // Test seam: how the save thread is started (CreateThread's answer).
+    using ThreadStarter = HANDLE (*)(LPTHREAD_START_ROUTINE routine, void* argument);
+    static ThreadStarter& SaveThreadStarter();
+
+    struct PasteJob;
+
+private:
+    void Load();
+
+    EditMap map_;
+    bool loaded_ = false;
+    bool unreadable_ = false;
+    Recipe copied_;
+    bool hasCopied_ = false;
+    std::unique_ptr<PasteJob> pending_;
+    std::deque<PasteSnapshot> history_;  // oldest first
 };
 
 EditStore& TheEditStore();
 
-// The edits clipboard: copy one photo's recipe, paste it onto photos, undo a paste.
+void CollectEditedPaths(std::set<std::wstring>& paths);
+
+// The edits clipboard of the one store: copy a recipe or one photo's recipe,
+// paste it onto photos, undo a paste.
+void CopyEdits(const Recipe& recipe);
 void CopyEditsOfPhoto(const std::wstring& path);
 void PasteEdits(const std::vector<std::wstring>& paths);
-// False when there was no paste to undo.
+// False when there was no paste to undo (the caller then undoes a deletion).
 bool UndoPasteEdits();
 // True when an edit recipe was copied and can be pasted.
 bool HasCopiedEdits();
-// True when the last paste of edits can still be undone.
+// True when a paste is being written or the last paste can still be undone.
 bool CanUndoPaste();
-// Exports the current photo with its recipe.
-void ExportEditedCurrent();
-// True when the viewer's photo at the index has a stored recipe that changes
-// something; false for an index outside the list.
-bool PhotoHasEdits(int index);
-
 // Completes a pending save of pasted edits and forgets every paste snapshot, so
 // the next Ctrl+Z undoes a deletion instead of a paste.
 void ClearPasteHistory();
+
+// True when the photo at the index of the list has a stored recipe that changes
+// something; false for an index outside the list.
+bool PhotoHasEdits(const std::vector<PhotoEntry>& photos, int index);
+// The stored recipe of the photo whose image is shown (index into the list),
+// when an image is shown and the recipe changes something; otherwise null.
+const Recipe* CurrentPhotoRecipe(const std::vector<PhotoEntry>& photos, int shownIndex, bool imageShown);
+
+// Exports the current photo with its recipe.
+void ExportEditedCurrent();

@@ -1,0 +1,102 @@
+#include "edit/engine/edit_store_map.h"
+
+#include <algorithm>
+
+#include "base/path.h"
+#include "edit/engine/filter_rules.h"
+#include "edit/engine/recipe_text.h"
+#include "photo/text_store_bytes.h"
+
+namespace {
+
+// No Windows path is empty or holds a control character; a TAB, CR or LF in a
+// key would also not read back as the same line.
+bool IsPathKey(std::wstring_view key) {
+    return !key.empty() && std::none_of(key.begin(), key.end(), [](wchar_t c) { return c < 0x20; });
+}
+
+}  // namespace
+
+EditMap EditsFromLines(const std::vector<std::wstring>& lines) {
+    EditMap map;
+    for (const std::wstring& line : lines) {
+        const size_t tab = line.find(L'\t');
+        if (tab == std::wstring::npos || tab == 0) continue;
+        const std::wstring_view key(line.data(), tab);
+        if (!IsPathKey(key)) continue;
+        Recipe recipe = ParseRecipe(line.substr(tab + 1));
+        if (recipe.IsIdentity()) continue;
+        map.insert_or_assign(ToLowerPath(key), std::move(recipe));
+    }
+    return map;
+}
+
+std::optional<EditMap> EditsFromBytes(std::string_view bytes) {
+    std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, kMaxEditsLineUnits);
+    if (!lines) return std::nullopt;
+    return EditsFromLines(*lines);
+}
+
+std::optional<std::string> EditsFileBytes(const EditMap& map) {
+    std::vector<std::wstring> lines;
+    lines.reserve(map.size());
+    for (const auto& [key, recipe] : map) {
+        if (!IsPathKey(key)) return std::nullopt;
+        lines.push_back(key + L'\t' + RecipeToString(recipe));
+    }
+    return FormatTextBytes(lines, kMaxEditsLineUnits);
+}
+
+void StoreRecipe(EditMap& map, const std::wstring& path, const Recipe& recipe) {
+    std::wstring key = ToLowerPath(path);
+    if (recipe.IsIdentity()) {
+        map.erase(key);
+    } else {
+        map.insert_or_assign(std::move(key), recipe);
+    }
+}
+
+int MoveEntries(EditMap& map, const std::vector<std::pair<std::wstring, std::wstring>>& pairs) {
+    int moved = 0;
+    for (const auto& [oldPath, newPath] : pairs) {
+        const std::wstring oldKey = ToLowerPath(oldPath), newKey = ToLowerPath(newPath);
+        auto old = map.find(oldKey);
+        if (old == map.end() || oldKey == newKey || map.count(newKey)) continue;
+        Recipe recipe = std::move(old->second);
+        map.erase(old);
+        map.emplace(newKey, std::move(recipe));
+        ++moved;
+    }
+    return moved;
+}
+
+PastePlan PlanPaste(const EditMap& map, const std::vector<std::wstring>& paths, const Recipe& copied) {
+    PastePlan plan{map, {}};
+    for (const std::wstring& path : paths) {
+        std::wstring key = ToLowerPath(path);
+        if (key.empty() || plan.snapshot.count(key)) continue;
+        auto old = plan.newMap.find(key);
+        Recipe target;
+        if (old != plan.newMap.end()) target = old->second;
+        plan.snapshot.emplace(key, old != plan.newMap.end() ? std::optional<Recipe>(target) : std::nullopt);
+        ApplyFilterToRecipe(target, copied);
+        if (target.IsIdentity()) {
+            plan.newMap.erase(key);
+        } else {
+            plan.newMap.insert_or_assign(std::move(key), std::move(target));
+        }
+    }
+    return plan;
+}
+
+EditMap PlanUndo(const EditMap& map, const PasteSnapshot& snapshot) {
+    EditMap restored = map;
+    for (const auto& [key, before] : snapshot) {
+        if (before) {
+            restored.insert_or_assign(key, *before);
+        } else {
+            restored.erase(key);
+        }
+    }
+    return restored;
+}

@@ -1,0 +1,320 @@
+#include "edit/engine/edit_store.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ui/ui_hooks.h"
+#include "base/file_exists.h"
+#include "base/messages.h"
+#include "base/scoped_win.h"
+#include "edit/engine/recipe_text.h"
+#include "support/scoped_ui_host.h"
+#include "support/scoped_ui_language.h"
+#include "support/temp_data_dir.h"
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+constexpr DWORD kSaveTimeoutMs = 10000;
+
+// Every toast the UI kit was asked to show while the log lives.
+class ToastLog {
+public:
+    ToastLog() : saved_(TheUiHooks().showToast) {
+        Shown().clear();
+        TheUiHooks().showToast = [](const std::wstring& text) { Shown().push_back(text); };
+    }
+    ~ToastLog() { TheUiHooks().showToast = saved_; }
+    ToastLog(const ToastLog&) = delete;
+    ToastLog& operator=(const ToastLog&) = delete;
+
+    static std::vector<std::wstring>& Shown() {
+        static std::vector<std::wstring> shown;
+        return shown;
+    }
+
+private:
+    void (*saved_)(const std::wstring&);
+};
+
+// A message-only window stands for the main window: the save thread posts its
+// end there, and it needs no display.
+class MessageWindow {
+public:
+    MessageWindow()
+        : hwnd_(CreateWindowExW(0, L"STATIC", L"edits", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+    ~MessageWindow() {
+        if (hwnd_) DestroyWindow(hwnd_);
+    }
+    MessageWindow(const MessageWindow&) = delete;
+    MessageWindow& operator=(const MessageWindow&) = delete;
+    HWND get() const { return hwnd_; }
+
+    // Waits for the save thread's WM_PASTE_DONE; false when none came in time.
+    bool WaitForPasteDone(MSG& msg) const {
+        const ULONGLONG deadline = GetTickCount64() + kSaveTimeoutMs;
+        for (;;) {
+            if (PeekMessageW(&msg, hwnd_, WM_PASTE_DONE, WM_PASTE_DONE, PM_REMOVE)) return true;
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_POSTMESSAGE);
+        }
+    }
+
+private:
+    HWND hwnd_;
+};
+
+// Holds a file open with the given sharing, as another program would.
+UniqueHandle HoldFile(const std::wstring& path, DWORD share) {
+    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+}
+
+std::wstring TextOf(const Recipe* recipe) { return recipe ? RecipeToString(*recipe) : L"(none)"; }
+
+class EditStoreTest : public testing::Test {
+protected:
+    std::wstring EditsFile() const { return dir_.File(L"edits.txt"); }
+
+    TempDataDir dir_;
+    ScopedUiLanguage language_{kUiSimplified};
+    ToastLog toasts_;
+};
+
+TEST_F(EditStoreTest, SetWritesTheStoresOwnLinesAndSurvivesARestart) {
+    EXPECT_EQ(EditsFilePath(), EditsFile());
+    {
+        EditStore store;
+        EXPECT_EQ(store.Find(L"C:\\Photos\\A.jpg"), nullptr);
+        ASSERT_TRUE(store.Set(L"C:\\Photos\\A.jpg", ParseRecipe(L"exp=0.5;sat=0.2")));
+        EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\photos\\a.jpg\texp=0.5;sat=0.2\r\n");
+        ASSERT_TRUE(store.Set(L"C:\\Photos\\B.jpg", ParseRecipe(L"rot=1")));
+        ASSERT_TRUE(store.Set(L"c:\\photos\\a.JPG", Recipe()));
+        EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\photos\\b.jpg\trot=1\r\n");
+        EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
+    }
+    EditStore restarted;
+    EXPECT_EQ(TextOf(restarted.Find(L"C:\\PHOTOS\\B.JPG")), L"rot=1");
+    EXPECT_TRUE(restarted.Has(L"c:\\photos\\b.jpg"));
+    EXPECT_FALSE(restarted.Has(L"c:\\photos\\a.jpg"));
+    EXPECT_FALSE(restarted.Has(L""));
+    std::set<std::wstring> paths{L"x"};
+    restarted.CollectEditedPaths(paths);
+    EXPECT_EQ(paths, (std::set<std::wstring>{L"c:\\photos\\b.jpg", L"x"}));
+}
+
+TEST_F(EditStoreTest, DamagedLinesAreDroppedAndGoneAfterTheNextWrite) {
+    ASSERT_TRUE(WriteFileBytes(EditsFile(), kBom + "C:\\P\\A.jpg\texp=0.5\r\nno tab\r\n\texp=1\r\nc:\\p\\e.jpg\t\r\n"
+                                                   "c:\\p\\a.JPG\texp=-1\r\n"));
+    EditStore store;
+    EXPECT_EQ(TextOf(store.Find(L"c:\\p\\a.jpg")), L"exp=-1");
+    ASSERT_TRUE(store.Set(L"c:\\p\\b.jpg", ParseRecipe(L"sat=0.5")));
+    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\p\\a.jpg\texp=-1\r\nc:\\p\\b.jpg\tsat=0.5\r\n");
+}
+
+// An edits.txt that cannot be read is never written back, and every change is refused.
+TEST_F(EditStoreTest, AnUnreadableFileStaysAsItWasAndChangesAreRefused) {
+    const std::string longLine = "c:\\a.jpg\texp=0.5;" + std::string(kMaxEditsLineUnits, 'x') + "\r\n";
+    const std::string lines = kBom + "c:\\b.jpg\texp=1\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        DWORD heldSharing;  // the test holds the file this way while the store starts
+        bool held;
+    };
+    const Case cases[] = {
+        {"locked by another program", lines, 0, true},
+        {"a line longer than any the program writes", lines + longLine, 0, false},
+    };
+    MessageWindow window;
+    ScopedUiHost host(UiHost{window.get()});
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(EditsFile(), c.bytes)) << c.name;
+        UniqueHandle held;
+        if (c.held) held = HoldFile(EditsFile(), c.heldSharing);
+        ASSERT_TRUE(!c.held || held) << c.name;
+        EditStore store;
+        toasts_.Shown().clear();
+        EXPECT_EQ(store.Find(L"c:\\b.jpg"), nullptr) << c.name;
+        EXPECT_FALSE(store.Set(L"c:\\c.jpg", ParseRecipe(L"exp=0.5"))) << c.name;
+        EXPECT_FALSE(store.Save()) << c.name;
+        EXPECT_EQ(store.RenamePaths({{L"c:\\b.jpg", L"c:\\d.jpg"}}), 0) << c.name;
+        store.CopyEdits(ParseRecipe(L"exp=0.5"));
+        store.PasteEdits({L"c:\\b.jpg"});
+        EXPECT_FALSE(store.CanUndoPaste()) << c.name;
+        EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑"})) << c.name;
+        held.reset();
+        // Still refused after the lock is gone: the run never writes this file.
+        EXPECT_FALSE(store.Set(L"c:\\c.jpg", ParseRecipe(L"exp=0.5"))) << c.name;
+        EXPECT_EQ(ReadFileBytes(EditsFile()), c.bytes) << c.name;
+        EXPECT_FALSE(PathExists(EditsFile() + L".tmp")) << c.name;
+    }
+}
+
+// Holding edits.txt open without delete sharing makes the replacing move fail.
+TEST_F(EditStoreTest, AFailedWriteRollsTheChangeBackAndLeavesNoTemporaryFile) {
+    const std::string before = kBom + "c:\\a.jpg\texp=0.5\r\n";
+    ASSERT_TRUE(WriteFileBytes(EditsFile(), before));
+    EditStore store;
+    ASSERT_NE(store.Find(L"c:\\a.jpg"), nullptr);
+    UniqueHandle held = HoldFile(EditsFile(), FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(store.Set(L"c:\\a.jpg", ParseRecipe(L"exp=1")));
+    EXPECT_FALSE(store.Set(L"c:\\b.jpg", ParseRecipe(L"exp=1")));
+    EXPECT_FALSE(store.Set(L"c:\\a.jpg", Recipe()));
+    EXPECT_EQ(store.RenamePaths({{L"c:\\a.jpg", L"c:\\moved.jpg"}}), -1);
+    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.5");
+    EXPECT_FALSE(store.Has(L"c:\\b.jpg"));
+    EXPECT_FALSE(store.Has(L"c:\\moved.jpg"));
+    EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
+    held.reset();
+    EXPECT_EQ(ReadFileBytes(EditsFile()), before);
+    // Writable again: the same change now goes through.
+    EXPECT_EQ(store.RenamePaths({{L"c:\\a.jpg", L"c:\\moved.jpg"}}), 1);
+    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\moved.jpg\texp=0.5\r\n");
+}
+
+TEST_F(EditStoreTest, APasteIsWrittenInTheBackgroundAndShownWhenItsEndIsHandled) {
+    MessageWindow window;
+    ASSERT_NE(window.get(), nullptr);
+    ScopedUiHost host(UiHost{window.get()});
+    EditStore store;
+    ASSERT_TRUE(store.Set(L"c:\\look.jpg", ParseRecipe(L"exp=0.5;crop=0.1,0.1,0.5,0.5")));
+    const std::string before = ReadFileBytes(EditsFile());
+    EXPECT_FALSE(store.HasCopiedEdits());
+    store.PasteEdits({L"c:\\target.jpg"});
+    EXPECT_FALSE(store.CanUndoPaste()) << "nothing copied: nothing pasted";
+    store.CopyEditsOfPhoto(L"c:\\look.jpg");
+    EXPECT_TRUE(store.HasCopiedEdits());
+    store.PasteEdits({L"C:\\Target.jpg", L"c:\\TARGET.JPG"});
+    EXPECT_TRUE(store.CanUndoPaste());
+    EXPECT_EQ(store.Find(L"c:\\target.jpg"), nullptr) << "the paste shows only once its save is finished";
+
+    MSG msg{};
+    ASSERT_TRUE(window.WaitForPasteDone(msg)) << "the save thread posted no WM_PASTE_DONE";
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_EQ(msg.lParam, 0);
+    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\look.jpg\texp=0.5;crop=0.1,0.1,0.5,0.5\r\n"
+                                                 "c:\\target.jpg\texp=0.5\r\n");
+    store.FinishPendingSave(true);
+    EXPECT_EQ(TextOf(store.Find(L"c:\\target.jpg")), L"exp=0.5");
+    store.FinishPendingSave(true);  // a late second WM_PASTE_DONE finds nothing to do
+
+    ASSERT_TRUE(store.UndoPasteEdits());
+    ASSERT_TRUE(window.WaitForPasteDone(msg));
+    store.FinishPendingSave(true);
+    EXPECT_EQ(ReadFileBytes(EditsFile()), before);
+    EXPECT_FALSE(store.Has(L"c:\\target.jpg"));
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_FALSE(store.UndoPasteEdits());
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"已粘贴到 1 张照片", L"已撤销粘贴编辑"}));
+}
+
+TEST_F(EditStoreTest, ASetDuringAPasteWaitsForItAndEndsItsUndo) {
+    EditStore store;
+    store.CopyEdits(ParseRecipe(L"exp=0.5"));
+    store.PasteEdits({L"c:\\a.jpg"});
+    ASSERT_TRUE(store.Set(L"c:\\b.jpg", ParseRecipe(L"sat=0.5")));
+    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\a.jpg\texp=0.5\r\nc:\\b.jpg\tsat=0.5\r\n");
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_FALSE(store.UndoPasteEdits());
+    EXPECT_TRUE(toasts_.Shown().empty()) << "no main window: nowhere to show a toast";
+}
+
+TEST_F(EditStoreTest, CtrlZDuringAPasteCompletesItSilentlyThenUndoesIt) {
+    MessageWindow window;
+    ScopedUiHost host(UiHost{window.get()});
+    EditStore store;
+    ASSERT_TRUE(store.Set(L"c:\\a.jpg", ParseRecipe(L"exp=0.5;rot=1")));
+    const std::string before = ReadFileBytes(EditsFile());
+    store.CopyEdits(ParseRecipe(L"sat=0.5"));
+    store.PasteEdits({L"c:\\a.jpg", L"c:\\b.jpg"});
+    ASSERT_TRUE(store.UndoPasteEdits());
+    store.WaitPendingSave();
+    store.FinishPendingSave(true);
+    EXPECT_EQ(ReadFileBytes(EditsFile()), before);
+    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.5;rot=1");
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑"}));
+    // The same, finished by the window's message: only the undo's toast.
+    store.PasteEdits({L"c:\\a.jpg"});
+    ASSERT_TRUE(store.UndoPasteEdits());
+    MSG msg{};
+    ASSERT_TRUE(window.WaitForPasteDone(msg));
+    store.FinishPendingSave(true);
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"已撤销粘贴编辑"}));
+    EXPECT_EQ(ReadFileBytes(EditsFile()), before);
+}
+
+TEST_F(EditStoreTest, FiftyPastesCanBeUndoneAndNoMore) {
+    EditStore store;
+    for (int i = 1; i <= 51; ++i) {
+        store.CopyEdits(ParseRecipe(L"exp=" + std::to_wstring(i) + L"e-2"));
+        store.PasteEdits({L"c:\\a.jpg"});
+    }
+    store.WaitPendingSave();
+    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.51");
+    for (int i = 1; i <= 50; ++i) ASSERT_TRUE(store.UndoPasteEdits()) << "undo " << i;
+    EXPECT_FALSE(store.UndoPasteEdits());
+    // The oldest paste was forgotten: its result is what remains.
+    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.01");
+    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\a.jpg\texp=0.01\r\n");
+}
+
+TEST_F(EditStoreTest, AFailedBackgroundWriteAlwaysSaysSoAndChangesNothing) {
+    MessageWindow window;
+    ScopedUiHost host(UiHost{window.get()});
+    const std::string before = kBom + "c:\\a.jpg\texp=0.5\r\n";
+    ASSERT_TRUE(WriteFileBytes(EditsFile(), before));
+    EditStore store;
+    store.CopyEdits(ParseRecipe(L"sat=0.5"));
+    {
+        UniqueHandle held = HoldFile(EditsFile(), FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held);
+        store.PasteEdits({L"c:\\a.jpg"});
+        store.FinishPendingSave(false);
+    }
+    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.5");
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
+    EXPECT_EQ(ReadFileBytes(EditsFile()), before);
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑"}));
+}
+
+TEST_F(EditStoreTest, ASaveThreadThatCannotStartCountsAsAFailedWrite) {
+    MessageWindow window;
+    ScopedUiHost host(UiHost{window.get()});
+    EditStore::ThreadStarter saved = EditStore::SaveThreadStarter();
+    EditStore::SaveThreadStarter() = [](LPTHREAD_START_ROUTINE, void*) { return HANDLE{}; };
+    EditStore store;
+    store.CopyEdits(ParseRecipe(L"sat=0.5"));
+    store.PasteEdits({L"c:\\a.jpg"});
+    EditStore::SaveThreadStarter() = saved;
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_FALSE(store.Has(L"c:\\a.jpg"));
+    EXPECT_FALSE(PathExists(EditsFile()));
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑"}));
+}
+
+TEST_F(EditStoreTest, TheViewerAsksByListIndex) {
+    TheEditStore().Reset();
+    ASSERT_TRUE(TheEditStore().Set(L"c:\\a.jpg", ParseRecipe(L"exp=0.5")));
+    std::vector<PhotoEntry> photos(2);
+    photos[0].path = L"C:\\A.jpg";
+    photos[1].path = L"c:\\b.jpg";
+    EXPECT_TRUE(PhotoHasEdits(photos, 0));
+    EXPECT_FALSE(PhotoHasEdits(photos, 1));
+    EXPECT_FALSE(PhotoHasEdits(photos, -1));
+    EXPECT_FALSE(PhotoHasEdits(photos, 2));
+    EXPECT_EQ(TextOf(CurrentPhotoRecipe(photos, 0, true)), L"exp=0.5");
+    EXPECT_EQ(CurrentPhotoRecipe(photos, 0, false), nullptr);
+    EXPECT_EQ(CurrentPhotoRecipe(photos, 1, true), nullptr);
+    EXPECT_EQ(TextOf(TheEditStore().Find(photos[0])), L"exp=0.5");
+    TheEditStore().Reset();
+}
+
+}  // namespace
