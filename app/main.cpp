@@ -90,6 +90,8 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     app.decodePool.SetThumbSize(static_cast<uint32_t>(std::lround(FilmstripThumbHeight())));
     app.lastActivityMs = NowMs();
     ConnectPhotoListView();
+    // Neighbours and strip thumbnails wait until the photo asked for is on screen.
+    if (!path.empty()) app.decodePool.HoldPrefetch();
     if (!path.empty()) OpenPath(path);
     else ShowLibrary();
     LogEvent("t_listed", NowMs() - app.startMs, false);
@@ -115,6 +117,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     RunMessageLoop(frameTimer.get());
 
     frameTimer.reset();
+    ReleaseWarmUp();  // a window closed before its first photo still ends the thread
     if (warmUp.joinable()) warmUp.join();
     StopFileTracker();
     StopFolderWatch();

@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "base/scoped_win.h"
+#include "photo/image_shrink.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -68,6 +69,7 @@ void DecodePool::Start(HWND window, uint32_t targetWidth, uint32_t targetHeight,
         window_ = window;
         core_.SetTargetSize(targetWidth, targetHeight);
         core_.SetMaxDimension(maxDimension);
+        core_.workers = std::clamp(workerCount, 1, kMaxWorkers);
     }
     const int workers = std::clamp(workerCount, 1, kMaxWorkers);
     threads_.reserve(workers + 1);
@@ -136,6 +138,14 @@ void DecodePool::DropDecoded() {
     Mutate([](DecodePoolCore& core) { core.DropDecoded(); });
 }
 
+void DecodePool::HoldPrefetch() {
+    Mutate([](DecodePoolCore& core) { core.HoldPrefetch(); });
+}
+
+void DecodePool::ReleasePrefetch() {
+    Mutate([](DecodePoolCore& core) { core.ReleasePrefetch(); });
+}
+
 ImagePtr DecodePool::GetPreview(int index) {
     std::lock_guard lock(mutex_);
     return core_.Preview(index);
@@ -159,9 +169,12 @@ ImagePtr DecodePool::GetThumb(int index) {
 void DecodePool::DecodeWorker() {
     ScopedComInit apartment(COINIT_MULTITHREADED);
     ComPtr<IWICImagingFactory> factory = backend_.createFactory();
-    if (!factory) return;  // the other workers carry the load
-
     std::unique_lock lock(mutex_);
+    if (!factory) {
+        --core_.workers;  // the other workers carry the load, now without one kept free
+        wake_.notify_all();
+        return;
+    }
     for (;;) {
         std::optional<DecodeJob> job;
         wake_.wait(lock, [&] { return stop_ || (job = core_.PickJob(backend_.pixelBudget())).has_value(); });
@@ -197,8 +210,10 @@ void DecodePool::ThumbStripWorker() {
 
         const ThumbTicket ticket = core_.BeginThumb(*index);
         lock.unlock();
-        auto image = std::make_shared<Image>(backend_.decode(factory.Get(), ticket.path, 2 * ticket.thumbSize,
-                                                             ticket.thumbSize, false, DecodeMode::Thumbnail));
+        auto image = std::make_shared<Image>(
+            ticket.decoded ? ShrinkImage(*ticket.decoded, 2 * ticket.thumbSize, ticket.thumbSize)
+                           : backend_.decode(factory.Get(), ticket.path, 2 * ticket.thumbSize, ticket.thumbSize,
+                                             false, DecodeMode::Thumbnail));
         lock.lock();
         core_.FinishThumb(ticket, std::move(image));
         lock.unlock();

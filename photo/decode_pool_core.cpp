@@ -171,6 +171,10 @@ void DecodePoolCore::DropDecoded() {
     compareRequested = false;
 }
 
+void DecodePoolCore::HoldPrefetch() { prefetchHeld = true; }
+
+void DecodePoolCore::ReleasePrefetch() { prefetchHeld = false; }
+
 ImagePtr DecodePoolCore::Preview(int index) const {
     auto found = previews.find(index);
     return found == previews.end() ? nullptr : found->second;
@@ -212,6 +216,7 @@ std::optional<DecodeJob> DecodePoolCore::PickJob(uint64_t budget) const {
     }
     if (compareIndex >= 0 && InList(compareIndex) && compareRequested && !compareImage && !compareInProgress)
         return DecodeJob{compareIndex, JobKind::Compare};
+    if (prefetchHeld || (workers > 1 && runningJobs >= workers - 1)) return std::nullopt;
     for (int offset : kNeighbourOffsets)
         if (NeedsPreview(current + offset)) return DecodeJob{current + offset, JobKind::Preview};
     for (int offset : kNeighbourOffsets)
@@ -243,6 +248,7 @@ DecodeTicket DecodePoolCore::BeginJob(const DecodeJob& job) {
     ticket.path = InList(job.index) ? paths[job.index] : std::wstring();
     ticket.generation = generation;
     ticket.maxDimension = maxDimension;
+    ++runningJobs;
     switch (job.kind) {
     case JobKind::Preview:
     case JobKind::Sharp:
@@ -267,6 +273,7 @@ void DecodePoolCore::FinishJob(const DecodeTicket& ticket, ImagePtr result) {
     // A result of an earlier list, box or colour setting is never stored: its
     // index may name another photo now, or its pixels are of the old kind.
     const bool fresh = ticket.generation == generation && result;
+    if (runningJobs > 0) --runningJobs;
     switch (ticket.job.kind) {
     case JobKind::Compare:
         compareInProgress = false;
@@ -306,12 +313,12 @@ void DecodePoolCore::FinishJob(const DecodeTicket& ticket, ImagePtr result) {
 }
 
 bool DecodePoolCore::DecodersIdle(uint64_t budget) const {
-    return previewsInProgress.empty() && sharpsInProgress.empty() && !fullInProgress && !compareInProgress &&
+    return runningJobs == 0 && previewsInProgress.empty() && sharpsInProgress.empty() && !fullInProgress && !compareInProgress &&
            !PickJob(budget).has_value();
 }
 
 std::optional<int> DecodePoolCore::PickThumb(uint64_t budget) const {
-    if (current < 0 || paths.empty() || !DecodersIdle(budget)) return std::nullopt;
+    if (current < 0 || paths.empty() || prefetchHeld || !DecodersIdle(budget)) return std::nullopt;
     auto candidate = [&](int index) {
         return InList(index) && !thumbs.count(index) && !thumbsInProgress.count(index);
     };
@@ -329,6 +336,10 @@ ThumbTicket DecodePoolCore::BeginThumb(int index) {
     ticket.path = InList(index) ? paths[index] : std::wstring();
     ticket.generation = generation;
     ticket.thumbSize = thumbSize;
+    // The screen-size image first: shrinking it is cheaper than a full-resolution one.
+    auto usable = [](const ImagePtr& image) { return image && image->ok && image->width && image->height; };
+    if (ImagePtr preview = Preview(index); usable(preview)) ticket.decoded = preview;
+    else if (ImagePtr full = Full(index); usable(full)) ticket.decoded = full;
     thumbsInProgress.insert(index);
     return ticket;
 }
