@@ -134,6 +134,10 @@ constexpr TimerRoute kTimerRoutes[] = {
 void OnDecoded(int index, DecodedKind kind) {
     AppState& app = App();
     CompareOnImageReady(index, kind);
+    if (kind == DecodedKind::Preview && index != app.list.current) {
+        // The paging benchmark reads how long prefetch decodes take beside everything else.
+        if (ImagePtr prefetched = app.decodePool.GetPreview(index)) LogEvent("prefetch_ms", prefetched->decodeMs, false);
+    }
     if (kind == DecodedKind::Compare || index != app.list.current) return;
     if (!app.firstPhotoShown) {
         LogEvent("t_decoded", NowMs() - app.startMs, false);

@@ -63,7 +63,7 @@ wait_for_line() {  # event file seconds
 }
 
 percentile() {  # q; reads numbers; index floor(q*n) capped at n-1, as tools/bench.sh
-  sort -n | awk -v q="$1" '{t[NR-1]=$1} END { n=NR; if (n==0) {print "-"; exit}
+  { grep . || true; } | sort -n | awk -v q="$1" '{t[NR-1]=$1} END { n=NR; if (n==0) {print "-"; exit}
     i=int(q*n); if (i>n-1) i=n-1; printf "%.0f", t[i] }'
 }
 
@@ -81,28 +81,31 @@ for interval in 1000 500; do
     echo "qe.exe never showed $first" >&2
     exit 1
   fi
-  # Let start-up work finish: the neighbours of the first photo are what paging
-  # starts from, as for anyone who looks at the first photo for a moment.
+  # Paging starts once Direct2D drew the first frame: creating the device holds
+  # the interface thread for seconds under Wine's software rasterizer.
+  wait_for_line t_gpu "$first" 60 || echo "(no switch to Direct2D within 60 s)" >&2
   "$repo/tools/wine-run" "$probe" keys "$interval" "$pages" </dev/null
   wait_for_line nav "$last" 30 || echo "(the last photo was not shown within 30 s)" >&2
   peak="$("$repo/tools/wine-run" "$probe" peak </dev/null | tr -d '\r')"
   "$repo/tools/wine-run" "$probe" close </dev/null || true
   wait "$qe_pid" 2>/dev/null || true
 
+  cp "$log" "$work/paging-$(( 1000 / interval ))-per-s.csv"
   lines="$(sed '1s/^\xEF\xBB\xBF//' "$log")"
   navs="$(grep -c '^nav,' <<<"$lines" || true)"
   hits="$(grep -c '^nav,.*,hit,' <<<"$lines" || true)"
-  p50="$(grep '^nav,.*,hit,' <<<"$lines" | cut -d, -f3 | percentile 0.5)"
-  p95="$(grep '^nav,.*,hit,' <<<"$lines" | cut -d, -f3 | percentile 0.95)"
+  hit_times="$(grep '^nav,.*,hit,' <<<"$lines" | cut -d, -f3 || true)"
+  p50="$(percentile 0.5 <<<"$hit_times")"
+  p95="$(percentile 0.95 <<<"$hit_times")"
   # Frames drawn from the first photo on screen to the last page shown.
-  frames="$(grep '^frames,' <<<"$lines" | cut -d, -f3 | awk 'NR==1 {a=$1} {b=$1} END {printf "%.0f", b-a}')"
-  start="$(grep '^startup,' <<<"$lines" | head -n1 | cut -d, -f3)"
+  frames="$( (grep '^frames,' <<<"$lines" || true) | cut -d, -f3 | awk 'NR==1 {a=$1} {b=$1} END {printf "%.0f", b-a}')"
+  start="$( (grep '^startup,' <<<"$lines" || true) | head -n1 | cut -d, -f3)"
   printf '%-9s %5s %6s %11s %12s %12s %7s %8s %9s\n' "$(( 1000 / interval ))/s" "$pages" \
     "$(awk -v h="$hits" -v p="$pages" 'BEGIN {printf "%d%%", 100*h/p}')" "$(( pages - navs ))" "$p50" "$p95" \
     "$frames" "$peak" "$start"
   split=""
   for event in t_listed t_decoded startup t_gpu; do
-    split+="$event $(grep "^$event," <<<"$lines" | head -n1 | cut -d, -f3) ms  "
+    split+="$event $( (grep "^$event," <<<"$lines" || true) | head -n1 | cut -d, -f3) ms  "
   done
   echo "          start-up: $split"
 done
