@@ -63,15 +63,19 @@ DecodePool::~DecodePool() { Stop(); }
 void DecodePool::Start(HWND window, uint32_t targetWidth, uint32_t targetHeight, uint32_t maxDimension,
                        int workerCount) {
     if (!threads_.empty()) return;
+    // Beside two or more workers for any job, one more that neighbour jobs never
+    // occupy: prefetch keeps its full strength and the current photo, when it was
+    // not prefetched, never waits for a worker (a begun job cannot be stopped).
+    const int general = std::clamp(workerCount, 1, kMaxWorkers);
+    const int workers = general >= 2 ? general + 1 : general;
     {
         std::lock_guard lock(mutex_);
         if (stop_) return;  // a stopped pool stays stopped
         window_ = window;
         core_.SetTargetSize(targetWidth, targetHeight);
         core_.SetMaxDimension(maxDimension);
-        core_.workers = std::clamp(workerCount, 1, kMaxWorkers);
+        core_.workers = workers;
     }
-    const int workers = std::clamp(workerCount, 1, kMaxWorkers);
     threads_.reserve(workers + 1);
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { DecodeWorker(); });
     threads_.emplace_back([this] { ThumbStripWorker(); });

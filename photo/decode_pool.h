@@ -57,7 +57,8 @@ public:
     DecodePool& operator=(const DecodePool&) = delete;
 
     // Once: stores the window and the boxes, starts the decode workers (at least
-    // one) and then the strip-thumbnail thread.
+    // one; with two or more, one more kept for the current photo) and then the
+    // strip-thumbnail thread.
     void Start(HWND window, uint32_t targetWidth, uint32_t targetHeight, uint32_t maxDimension,
                int workerCount);
     // Lets running decodes finish and publish, then joins every thread.

@@ -1,5 +1,6 @@
 #include "photo/decode_pool_core.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -54,6 +55,7 @@ DecodedKind DecodedMessageKind(JobKind kind) {
 
 void DecodePoolCore::Invalidate() {
     ++generation;
+    passedOver.clear();
     previewsInProgress.clear();
     sharpsInProgress.clear();
     thumbsInProgress.clear();
@@ -117,6 +119,15 @@ void DecodePoolCore::UpdateList(const std::vector<std::wstring>& newPaths, int n
 }
 
 void DecodePoolCore::SetCurrent(int index) {
+    if (current >= 0 && index >= 0 && index != current) {
+        const bool forward = index > current;
+        std::erase_if(passedOver, [&](int i) { return forward ? i > index : i < index; });
+        const int from = forward ? current : index + 1;
+        const int to = forward ? index : current + 1;
+        for (int i = std::max(from, index - kPreviewWindowBefore); i < std::min(to, index + kPreviewWindowAfter + 1); ++i)
+            if (!previews.count(i)) passedOver.insert(i);
+    }
+    passedOver.erase(index);
     current = index;
     TrimCaches();
 }
@@ -218,13 +229,16 @@ std::optional<DecodeJob> DecodePoolCore::PickJob(uint64_t budget) const {
         return DecodeJob{compareIndex, JobKind::Compare};
     if (prefetchHeld || (workers > 1 && runningJobs >= workers - 1)) return std::nullopt;
     for (int offset : kNeighbourOffsets)
-        if (NeedsPreview(current + offset)) return DecodeJob{current + offset, JobKind::Preview};
+        if (NeedsPreview(current + offset) && !passedOver.count(current + offset))
+            return DecodeJob{current + offset, JobKind::Preview};
     for (int offset : kNeighbourOffsets)
-        if (SharpFitsBudget(current + offset, budget)) return DecodeJob{current + offset, JobKind::Sharp};
+        if (SharpFitsBudget(current + offset, budget) && !passedOver.count(current + offset))
+            return DecodeJob{current + offset, JobKind::Sharp};
     return std::nullopt;
 }
 
 void DecodePoolCore::TrimCaches() {
+    std::erase_if(passedOver, [&](int index) { return !InPreviewWindow(index); });
     for (auto it = previews.begin(); it != previews.end();) {
         if (InPreviewWindow(it->first)) ++it;
         else it = previews.erase(it);

@@ -91,6 +91,10 @@ struct DecodePoolCore {
     // Until the current photo's first image is on screen, neither neighbours nor
     // strip thumbnails are decoded: they would share the processor with it.
     bool prefetchHeld = false;
+    // Photos the user moved on from (or skipped) before they had an image: not
+    // prefetched as neighbours, for the user went on without waiting for them.
+    // A change of direction makes the photos ahead wanted again.
+    std::set<int> passedOver;
 
     // The public operations of the pool (see decode_pool.h).
     void SetList(const std::vector<std::wstring>& newPaths, int newCurrent);
@@ -116,7 +120,8 @@ struct DecodePoolCore {
     bool SharpFitsBudget(int index, uint64_t budget) const;
     // With more than one worker, neighbour jobs never occupy the last free one:
     // a job is not interrupted once begun, so the current photo, when the user
-    // moves on, starts at once instead of waiting behind prefetch work.
+    // moves on, starts at once instead of waiting behind prefetch work. (The
+    // pool starts that worker beside the ones the machine's size asks for.)
     std::optional<DecodeJob> PickJob(uint64_t budget) const;
     void TrimCaches();
     void ClearCompareSlot();

@@ -1,10 +1,17 @@
-# Sourced by the by-hand benchmarks: makes (once, cached) photo-like 6000x4000
-# JPEGs and lists them in the array "files", in the viewer's own order.
-#   qe_bench_photos FOLDER COUNT
-# Plasma fractals have detail at every scale, so the JPEGs are as heavy to decode
-# as real 24-megapixel photos (about 6-9 MB each at quality 92).
+# Sourced by the by-hand benchmarks after setting "repo": the build folder, the
+# photo and work folders, and qe_bench_photos, which makes (once, cached) the
+# photo-like 6000x4000 JPEGs and lists them in the array "files", in the
+# viewer's own order. Plasma fractals have detail at every scale, so the JPEGs
+# are as heavy to decode as real 24-megapixel photos (about 6-9 MB each at
+# quality 92).
+export QE_BUILD_DIR="${QE_BUILD_DIR:-$repo/build}"
+count="${QE_BENCH_COUNT:-20}"
+photos="$QE_BUILD_DIR/bench-photos"
+work="$QE_BUILD_DIR/bench-work"
+
 qe_bench_photos() {
-  local folder="$1" count="$2"
+  local folder="$photos"
+  mkdir -p "$work"
   export magick=/usr/bin/convert  # ImageMagick itself; another "convert" may come first on PATH
   mkdir -p "$folder"
   make_photo() {

@@ -11,10 +11,7 @@
 #   QE_BENCH_COUNT  number of photos (default 20)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export QE_BUILD_DIR="${QE_BUILD_DIR:-$repo/build}"
-count="${QE_BENCH_COUNT:-20}"
-photos="$QE_BUILD_DIR/bench-photos"
-work="$QE_BUILD_DIR/bench-work"
+source "$repo/tools/bench-photos.sh"
 
 # The two reference decoders, installed here only and only when missing.
 missing=()
@@ -28,9 +25,7 @@ fi
 bash "$repo/tools/deps.sh"
 bash "$repo/tools/build.sh"
 
-source "$repo/tools/bench-photos.sh"
-mkdir -p "$work"
-qe_bench_photos "$photos" "$count"
+qe_bench_photos
 
 # Percentile rule of the benchmark: sorted times, index floor(q*n) capped at n-1.
 stats() {  # reads one time in ms per line; prints "p50 p95 avg"

@@ -13,18 +13,13 @@
 #   QE_BENCH_COUNT   number of photos (default 20)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export QE_BUILD_DIR="${QE_BUILD_DIR:-$repo/build}"
-count="${QE_BENCH_COUNT:-20}"
-photos="$QE_BUILD_DIR/bench-photos"
-work="$QE_BUILD_DIR/bench-work"
+source "$repo/tools/bench-photos.sh"
 busy=0
 [ "${1:-}" = "--busy" ] && busy=1
 
 bash "$repo/tools/deps.sh"
 bash "$repo/tools/build.sh"
-source "$repo/tools/bench-photos.sh"
-mkdir -p "$work"
-qe_bench_photos "$photos" "$count"
+qe_bench_photos
 
 probe="$work/paging_probe.exe"
 if [ ! -x "$probe" ] || [ "$repo/tools/paging_probe.cpp" -nt "$probe" ]; then

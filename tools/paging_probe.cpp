@@ -12,20 +12,15 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "bench_clock.h"
+
 namespace {
 
-double NowMs() {
-    LARGE_INTEGER frequency{}, counter{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
 HWND FindViewer() {
-    const double deadline = NowMs() + 30000;
+    const double deadline = BenchNowMs() + 30000;
     for (;;) {
         if (HWND window = FindWindowW(L"Velisk", nullptr)) return window;
-        if (NowMs() > deadline) return nullptr;
+        if (BenchNowMs() > deadline) return nullptr;
         Sleep(50);
     }
 }
@@ -40,10 +35,10 @@ bool Settled(HWND window) {
 int PostKeys(HWND window, double intervalMs, int count) {
     const LPARAM down = 1 | (LPARAM(MapVirtualKeyW(VK_RIGHT, MAPVK_VK_TO_VSC)) << 16) | (LPARAM(1) << 24);
     const LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
-    const double start = NowMs();
+    const double start = BenchNowMs();
     for (int i = 0; i < count; ++i) {
         const double due = start + i * intervalMs;
-        while (NowMs() < due) Sleep(DWORD(due - NowMs() > 1 ? due - NowMs() - 1 : 0));
+        while (BenchNowMs() < due) Sleep(DWORD(due - BenchNowMs() > 1 ? due - BenchNowMs() - 1 : 0));
         PostMessageW(window, WM_KEYDOWN, VK_RIGHT, down);
         PostMessageW(window, WM_KEYUP, VK_RIGHT, up);
     }

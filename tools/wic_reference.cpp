@@ -14,16 +14,11 @@
 #include <cwchar>
 #include <vector>
 
+#include "bench_clock.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-double NowMs() {
-    LARGE_INTEGER frequency{}, counter{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
 
 // Never enlarges; each side rounded, at least 1.
 void Fit(UINT width, UINT height, UINT boxWidth, UINT boxHeight, UINT& outWidth, UINT& outHeight) {
@@ -34,7 +29,7 @@ void Fit(UINT width, UINT height, UINT boxWidth, UINT boxHeight, UINT& outWidth,
 
 // The time of one decode, or a negative number when a step failed.
 double DecodeOnce(IWICImagingFactory* factory, const wchar_t* path, UINT boxWidth, UINT boxHeight) {
-    const double start = NowMs();
+    const double start = BenchNowMs();
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICFormatConverter> converter;
@@ -54,7 +49,7 @@ double DecodeOnce(IWICImagingFactory* factory, const wchar_t* path, UINT boxWidt
     std::vector<BYTE> pixels(size_t(fitWidth) * fitHeight * 4);
     WICRect whole{0, 0, INT(fitWidth), INT(fitHeight)};
     if (FAILED(scaler->CopyPixels(&whole, fitWidth * 4, UINT(pixels.size()), pixels.data()))) return -1;
-    return NowMs() - start;
+    return BenchNowMs() - start;
 }
 
 }  // namespace

@@ -507,16 +507,24 @@ TEST(DecodePoolCore, CurrentPhotoNeverWaitsBehindNeighbours) {
 
 TEST(DecodePoolCore, PassedOverPhotosAreNotDecoded) {
     // Paging from 5 to 9 before anything finished: the jobs then handed out are
-    // the new photo's and its neighbours', never those of the photos left behind.
+    // the new photo's and those ahead, never those of the photos left behind.
     DecodePoolCore core = ListOf(30, 5);
     const DecodeTicket running = core.BeginJob(*core.PickJob(kNoLimit));
     for (int index = 6; index <= 9; ++index) core.SetCurrent(index);
-    const std::vector<DecodeJob> jobs = Drain(core, kNoLimit, [](const DecodeJob&) { return Img(); });
-    const std::vector<DecodeJob> expected = {{9, JobKind::Preview},  {10, JobKind::Preview}, {8, JobKind::Preview},
-                                             {11, JobKind::Preview}, {12, JobKind::Preview}, {7, JobKind::Preview}};
-    EXPECT_EQ(jobs, expected);
+    auto decode = [](const DecodeJob&) { return Img(); };
+    EXPECT_EQ(Drain(core, kNoLimit, decode), (std::vector<DecodeJob>{{9, JobKind::Preview},
+                                                                      {10, JobKind::Preview},
+                                                                      {11, JobKind::Preview},
+                                                                      {12, JobKind::Preview}}));
     core.FinishJob(running, Img());  // the job begun for photo 5 ends: its image is not kept
     EXPECT_FALSE(core.Preview(5));
+
+    // A photo that was shown is not passed over; turning back makes the skipped ones wanted.
+    core.SetCurrent(10);
+    EXPECT_EQ(Drain(core, kNoLimit, decode), (std::vector<DecodeJob>{{13, JobKind::Preview}}));  // 8 stays skipped
+    core.SetCurrent(8);
+    EXPECT_EQ(Drain(core, kNoLimit, decode),
+              (std::vector<DecodeJob>{{8, JobKind::Preview}, {7, JobKind::Preview}, {6, JobKind::Preview}}));
 }
 
 TEST(DecodePoolCore, HeldPrefetchDecodesOnlyTheCurrentPhoto) {

@@ -63,6 +63,19 @@ struct Recorder {
     }
 };
 
+// Real imaging factories, no memory limit, every post recorded; the test sets the decoder.
+DecodeBackend RecordingBackend(Recorder& recorder) {
+    DecodeBackend backend;
+    backend.createFactory = [] { return CreateWorkerImagingFactory(); };
+    backend.pixelBudget = [] { return std::numeric_limits<uint64_t>::max(); };
+    backend.post = [&recorder](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+        std::lock_guard lock(recorder.mutex);
+        recorder.posts.push_back({msg, wParam, lParam});
+        recorder.changed.notify_all();
+    };
+    return backend;
+}
+
 }  // namespace
 
 TEST(DecodePool, WorkerFactoryFallsBackToTheOriginalImagingFactory) {
@@ -92,14 +105,7 @@ TEST(DecodePool, WorkerFactoryFallsBackToTheOriginalImagingFactory) {
 
 TEST(DecodePool, WorkersDecodeTheListAndPostEveryResult) {
     Recorder recorder;
-    DecodeBackend backend;
-    backend.createFactory = [] { return CreateWorkerImagingFactory(); };
-    backend.pixelBudget = [] { return std::numeric_limits<uint64_t>::max(); };
-    backend.post = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-        std::lock_guard lock(recorder.mutex);
-        recorder.posts.push_back({msg, wParam, lParam});
-        recorder.changed.notify_all();
-    };
+    DecodeBackend backend = RecordingBackend(recorder);
     backend.decode = [&](IWICImagingFactory* factory, const std::wstring& path, uint32_t boxWidth,
                          uint32_t boxHeight, bool fullRequest, DecodeMode mode) {
         {
@@ -169,14 +175,7 @@ TEST(DecodePool, WorkersDecodeTheListAndPostEveryResult) {
 
 TEST(DecodePool, StripThumbnailsOfDecodedPhotosDoNotOpenTheirFiles) {
     Recorder recorder;
-    DecodeBackend backend;
-    backend.createFactory = [] { return CreateWorkerImagingFactory(); };
-    backend.pixelBudget = [] { return std::numeric_limits<uint64_t>::max(); };
-    backend.post = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-        std::lock_guard lock(recorder.mutex);
-        recorder.posts.push_back({msg, wParam, lParam});
-        recorder.changed.notify_all();
-    };
+    DecodeBackend backend = RecordingBackend(recorder);
     // Every decode opens its file; each one is counted by mode.
     backend.decode = [&](IWICImagingFactory*, const std::wstring& path, uint32_t boxWidth, uint32_t boxHeight,
                          bool fullRequest, DecodeMode mode) {
