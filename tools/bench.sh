@@ -11,7 +11,10 @@
 #   QE_BENCH_COUNT  number of photos (default 20)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$repo/tools/bench-photos.sh"
+export QE_BUILD_DIR="${QE_BUILD_DIR:-$repo/build}"
+count="${QE_BENCH_COUNT:-20}"
+photos="$QE_BUILD_DIR/bench-photos"
+work="$QE_BUILD_DIR/bench-work"
 
 # The two reference decoders, installed here only and only when missing.
 missing=()
@@ -25,7 +28,7 @@ fi
 bash "$repo/tools/deps.sh"
 bash "$repo/tools/build.sh"
 
-qe_bench_photos
+source "$repo/tools/bench-photos.sh"
 
 # Percentile rule of the benchmark: sorted times, index floor(q*n) capped at n-1.
 stats() {  # reads one time in ms per line; prints "p50 p95 avg"

@@ -13,13 +13,16 @@
 #   QE_BENCH_COUNT   number of photos (default 20)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$repo/tools/bench-photos.sh"
+export QE_BUILD_DIR="${QE_BUILD_DIR:-$repo/build}"
+count="${QE_BENCH_COUNT:-20}"
+photos="$QE_BUILD_DIR/bench-photos"
+work="$QE_BUILD_DIR/bench-work"
 busy=0
 [ "${1:-}" = "--busy" ] && busy=1
 
 bash "$repo/tools/deps.sh"
 bash "$repo/tools/build.sh"
-qe_bench_photos
+source "$repo/tools/bench-photos.sh"
 
 probe="$work/paging_probe.exe"
 if [ ! -x "$probe" ] || [ "$repo/tools/paging_probe.cpp" -nt "$probe" ]; then
