@@ -235,6 +235,7 @@ void PaintFrameGdiFallback(HDC dc) {
     RECT client{};
     GetClientRect(app.hwnd, &client);
     FillRect(dc, &client, FrameBrush());
+    ++framesDrawn;
     if (IsLibraryShown()) {
         PostMessageW(app.hwnd, WM_START_GPU, 0, 0);  // the library has nothing to show with GDI
         return;
@@ -255,7 +256,6 @@ void PaintFrameGdiFallback(HDC dc) {
     info.bmiHeader.biCompression = BI_RGB;
     StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, static_cast<int>(preview->width),
                   static_cast<int>(preview->height), preview->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    ++framesDrawn;
     if (!app.firstPhotoShown) {
         app.shown.image = app.shown.screenImage = preview;
         MarkFirstPhotoShown();

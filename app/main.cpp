@@ -90,10 +90,13 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     app.decodePool.SetThumbSize(static_cast<uint32_t>(std::lround(FilmstripThumbHeight())));
     app.lastActivityMs = NowMs();
     ConnectPhotoListView();
-    // Neighbours and strip thumbnails wait until the photo asked for is on screen.
-    if (!path.empty()) app.decodePool.HoldPrefetch();
-    if (!path.empty()) OpenPath(path);
-    else ShowLibrary();
+    if (!path.empty()) {
+        // Neighbours and strip thumbnails wait until the photo asked for is on screen.
+        app.decodePool.HoldPrefetch();
+        OpenPath(path);
+    } else {
+        ShowLibrary();
+    }
     LogEvent("t_listed", NowMs() - app.startMs, false);
 
     // The warm-up only loads the driver early; a thread that cannot start changes nothing.
