@@ -11,6 +11,7 @@
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "app/ui/ui_overlay.h"
@@ -45,10 +46,15 @@ bool LogFrameTimes() {
     return on;
 }
 
+// Frames drawn since start, Direct2D and GDI alike; the timing log reports the
+// count so a benchmark can tell frames drawn for nothing.
+uint64_t framesDrawn = 0;
+
 // EndDraw and its device-loss handling, shared by every screen.
 bool FinishDraw() {
     AppState& app = App();
     double t = NowMs();
+    ++framesDrawn;
     HRESULT hr = app.renderTarget->EndDraw();
     if (LogFrameTimes()) LogEvent("frame_enddraw_ms", NowMs() - t, false);
     if (FAILED(hr)) LogEvent("enddraw_fail", static_cast<double>(static_cast<uint32_t>(hr)), false);
@@ -60,23 +66,33 @@ bool FinishDraw() {
     return true;
 }
 
+// The start-up timing, and what waited for the first photo may start now.
+void MarkFirstPhotoShown() {
+    AppState& app = App();
+    app.firstPhotoShown = true;
+    app.startupMs = NowMs() - app.startMs;
+    app.navStartMs = -1;
+    LogEvent("startup", app.startupMs, false);
+    LogEvent("frames", static_cast<double>(framesDrawn), false);
+    ReleaseStartupWork();
+    if (app.diagnostics) InvalidateMain();
+}
+
 // After a frame that showed the current photo: the start-up and navigation timings.
 void LogShownFrame() {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
     if (!viewer.photoDrawnLastFrame || app.list.current != app.shown.shownIndex || viewer.placeholderShown) return;
     if (!app.firstPhotoShown) {
-        app.firstPhotoShown = true;
-        app.startupMs = NowMs() - app.startMs;
-        LogEvent("startup", app.startupMs, false);
-        app.navStartMs = -1;
-        InvalidateMain();
+        MarkFirstPhotoShown();
     } else if (app.navStartMs >= 0) {
         app.lastNavMs = NowMs() - app.navStartMs;
         app.lastNavHit = app.navPreviewReady;
         LogEvent("nav", app.lastNavMs, app.lastNavHit);
+        LogEvent("frames", static_cast<double>(framesDrawn), false);
         app.navStartMs = -1;
-        InvalidateMain();
+        // Only the diagnostics show the time: without them nothing visible changed.
+        if (app.diagnostics) InvalidateMain();
     }
 }
 
@@ -219,6 +235,7 @@ void PaintFrameGdiFallback(HDC dc) {
     RECT client{};
     GetClientRect(app.hwnd, &client);
     FillRect(dc, &client, FrameBrush());
+    ++framesDrawn;
     if (IsLibraryShown()) {
         PostMessageW(app.hwnd, WM_START_GPU, 0, 0);  // the library has nothing to show with GDI
         return;
@@ -240,11 +257,8 @@ void PaintFrameGdiFallback(HDC dc) {
     StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, static_cast<int>(preview->width),
                   static_cast<int>(preview->height), preview->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     if (!app.firstPhotoShown) {
-        app.firstPhotoShown = true;
-        app.startupMs = NowMs() - app.startMs;
-        app.navStartMs = -1;
         app.shown.image = app.shown.screenImage = preview;
-        LogEvent("startup", app.startupMs, false);
+        MarkFirstPhotoShown();
         PostMessageW(app.hwnd, WM_START_GPU, 0, 0);
     }
 }

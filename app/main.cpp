@@ -90,8 +90,13 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     app.decodePool.SetThumbSize(static_cast<uint32_t>(std::lround(FilmstripThumbHeight())));
     app.lastActivityMs = NowMs();
     ConnectPhotoListView();
-    if (!path.empty()) OpenPath(path);
-    else ShowLibrary();
+    if (!path.empty()) {
+        // Neighbours and strip thumbnails wait until the photo asked for is on screen.
+        app.decodePool.HoldPrefetch();
+        OpenPath(path);
+    } else {
+        ShowLibrary();
+    }
     LogEvent("t_listed", NowMs() - app.startMs, false);
 
     // The warm-up only loads the driver early; a thread that cannot start changes nothing.
@@ -115,6 +120,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     RunMessageLoop(frameTimer.get());
 
     frameTimer.reset();
+    ReleaseWarmUp();  // a window closed before its first photo still ends the thread
     if (warmUp.joinable()) warmUp.join();
     StopFileTracker();
     StopFolderWatch();

@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "base/window_class.h"
 #include "app/single_instance.h"
+#include "app/startup.h"
 #include "app/ui/card_dialog.h"
 #include "app/ui/ui_overlay.h"
 #include "app/window_chrome.h"
@@ -65,6 +66,12 @@ void OnDestroy() {
 // ---- the window's timers --------------------------------------------------------
 
 void OnStartGpuTimer(HWND window) {
+    // Creating the device takes the interface thread for seconds under a software
+    // rasterizer: while the first photo is still being decoded the GDI frame will
+    // start Direct2D once it has drawn it, and the timer only looks again.
+    AppState& app = App();
+    const int current = app.list.current;
+    if (!app.firstPhotoShown && current >= 0 && !IsLibraryShown() && !app.decodePool.GetPreview(current)) return;
     KillTimer(window, TIMER_START_GPU);
     PostMessageW(window, WM_START_GPU, 0, 0);
 }
@@ -127,6 +134,10 @@ constexpr TimerRoute kTimerRoutes[] = {
 void OnDecoded(int index, DecodedKind kind) {
     AppState& app = App();
     CompareOnImageReady(index, kind);
+    if (kind == DecodedKind::Preview && index != app.list.current) {
+        // The paging benchmark reads how long prefetch decodes take beside everything else.
+        if (ImagePtr prefetched = app.decodePool.GetPreview(index)) LogEvent("prefetch_ms", prefetched->decodeMs, false);
+    }
     if (kind == DecodedKind::Compare || index != app.list.current) return;
     if (!app.firstPhotoShown) {
         LogEvent("t_decoded", NowMs() - app.startMs, false);
@@ -166,6 +177,7 @@ void OnStartGpu(HWND window) {
     direct2DOn = true;
     app.decodePool.SetMaxDimension(app.maxBitmapSize);
     LogEvent("t_gpu", NowMs() - app.startMs, false);
+    ReleaseStartupWork();
     ShowReadyImage();
     InvalidateMain();
 }

@@ -5,6 +5,8 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/hud.h"
 #include "app/ui/draw.h"
@@ -91,7 +93,32 @@ int DecodeThreadCount(unsigned logicalProcessors, bool seekPenalty) {
     return std::clamp(count, 1, 3);
 }
 
+namespace {
+
+std::mutex warmUpMutex;
+std::condition_variable warmUpWake;
+bool warmUpReleased = false;  // guarded by warmUpMutex
+
+}  // namespace
+
+void ReleaseWarmUp() {
+    {
+        std::lock_guard lock(warmUpMutex);
+        warmUpReleased = true;
+    }
+    warmUpWake.notify_all();
+}
+
+void ReleaseStartupWork() {
+    App().decodePool.ReleasePrefetch();
+    ReleaseWarmUp();
+}
+
 void WarmUpD3D11Thread() {
+    {
+        std::unique_lock lock(warmUpMutex);
+        warmUpWake.wait(lock, [] { return warmUpReleased; });
+    }
     Microsoft::WRL::ComPtr<ID3D11Device> device;
     D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
                       nullptr, 0, D3D11_SDK_VERSION, &device, nullptr, nullptr);

@@ -26,5 +26,12 @@ std::wstring MakeAbsolutePath(const std::wstring& path);
 // Decode workers: processors − 1 within 1..3; one on a drive with a seek penalty.
 int DecodeThreadCount(unsigned logicalProcessors, bool seekPenalty);
 
-// Loads the graphics driver in parallel with start-up: creates and drops a device.
+// Loads the graphics driver in parallel with start-up: creates and drops a
+// device, once ReleaseWarmUp was called (the first photo is on screen by then,
+// or there is none to wait for), so the driver does not compete with its decode.
 void WarmUpD3D11Thread();
+void ReleaseWarmUp();
+
+// The first photo is on screen, or Direct2D took over without one: neighbour
+// prefetch, strip thumbnails and the warm-up may start. Repeated calls do nothing more.
+void ReleaseStartupWork();

@@ -36,14 +36,15 @@ std::wstring ProgramFolder() {
 
 }  // namespace
 
-void BenchTarget(int argc, wchar_t** argv, uint32_t screenWidth, uint32_t screenHeight, uint32_t& width,
+void BenchTarget(int argc, wchar_t** argv, const std::function<BenchScreen()>& screen, uint32_t& width,
                  uint32_t& height) {
     if (argc >= 5 && argv) {
         width = static_cast<uint32_t>(IntegerArg(argv[3] ? argv[3] : L""));
         height = static_cast<uint32_t>(IntegerArg(argv[4] ? argv[4] : L""));
     } else {
-        width = screenWidth;
-        height = screenHeight;
+        const BenchScreen size = screen();
+        width = size.width;
+        height = size.height;
     }
 }
 
@@ -175,8 +176,11 @@ int RunDecodeBench(int argc, wchar_t** argv) {
     AttachConsole(ATTACH_PARENT_PROCESS);
     BenchRequest request;
     request.folder = argc >= 3 && argv && argv[2] ? argv[2] : L"";
-    BenchTarget(argc, argv, static_cast<uint32_t>(GetSystemMetrics(SM_CXSCREEN)),
-                static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN)), request.width, request.height);
+    auto screen = [] {
+        return BenchScreen{static_cast<uint32_t>(GetSystemMetrics(SM_CXSCREEN)),
+                           static_cast<uint32_t>(GetSystemMetrics(SM_CYSCREEN))};
+    };
+    BenchTarget(argc, argv, screen, request.width, request.height);
     std::wstring folder = ProgramFolder();
     request.reportPath = folder.empty() ? std::wstring() : folder + L"\\bench.csv";
     return RunDecodeBenchFor(request);

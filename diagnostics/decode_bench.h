@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,15 @@ struct BenchRequest {
 // Every file is decoded even when the report cannot be written.
 int RunDecodeBenchFor(const BenchRequest& request);
 
+struct BenchScreen {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 // The target box: arguments 3 and 4 as decimal integers when there are five or
-// more arguments, else the screen size given.
-void BenchTarget(int argc, wchar_t** argv, uint32_t screenWidth, uint32_t screenHeight, uint32_t& width,
+// more arguments, else the screen size. The screen is asked only then: on a
+// fresh Wine prefix the first question about the desktop waits seconds for it.
+void BenchTarget(int argc, wchar_t** argv, const std::function<BenchScreen()>& screen, uint32_t& width,
                  uint32_t& height);
 
 struct BenchStats {

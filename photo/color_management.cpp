@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/metadata.h"
+#include "photo/row_copy.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -147,7 +148,7 @@ ComPtr<IWICBitmapSource> MscmsTransform(IWICImagingFactory* factory, IWICBitmapS
     ComPtr<IWICBitmapSource> bgra;
     ComPtr<IWICBitmap> bitmap;
     if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, source, &bgra)) ||
-        FAILED(factory->CreateBitmapFromSource(bgra.Get(), WICBitmapCacheOnLoad, &bitmap)))
+        FAILED(BitmapFromRows(factory, bgra.Get(), &bitmap)))
         return source;
     UINT width = 0, height = 0;
     bitmap->GetSize(&width, &height);

@@ -14,6 +14,7 @@
 #include "photo/display_rotation.h"
 #include "photo/metadata.h"
 #include "photo/orientation.h"
+#include "photo/row_copy.h"
 #include "photo/xmp_sidecar.h"
 
 using Microsoft::WRL::ComPtr;
@@ -370,8 +371,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     }
     image.width = chain.width;
     image.height = chain.height;
-    WICRect whole{0, 0, INT(chain.width), INT(chain.height)};
-    hr = chain.source->CopyPixels(&whole, chain.width * 4, *bytes, image.pixels.data());
+    hr = CopyRows(chain.source.Get(), chain.width, chain.height, chain.width * 4, *bytes, image.pixels.data());
     if (FAILED(hr)) {
         image.pixels.clear();
         return DecodeErrorText(std::move(image), L"解码失败", hr);

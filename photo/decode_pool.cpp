@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "base/scoped_win.h"
+#include "photo/image_shrink.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -62,14 +63,19 @@ DecodePool::~DecodePool() { Stop(); }
 void DecodePool::Start(HWND window, uint32_t targetWidth, uint32_t targetHeight, uint32_t maxDimension,
                        int workerCount) {
     if (!threads_.empty()) return;
+    // Beside two or more workers for any job, one more that neighbour jobs never
+    // occupy: prefetch keeps its full strength and the current photo, when it was
+    // not prefetched, never waits for a worker (a begun job cannot be stopped).
+    const int general = std::clamp(workerCount, 1, kMaxWorkers);
+    const int workers = general >= 2 ? general + 1 : general;
     {
         std::lock_guard lock(mutex_);
         if (stop_) return;  // a stopped pool stays stopped
         window_ = window;
         core_.SetTargetSize(targetWidth, targetHeight);
         core_.SetMaxDimension(maxDimension);
+        core_.workers = workers;
     }
-    const int workers = std::clamp(workerCount, 1, kMaxWorkers);
     threads_.reserve(workers + 1);
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { DecodeWorker(); });
     threads_.emplace_back([this] { ThumbStripWorker(); });
@@ -136,6 +142,14 @@ void DecodePool::DropDecoded() {
     Mutate([](DecodePoolCore& core) { core.DropDecoded(); });
 }
 
+void DecodePool::HoldPrefetch() {
+    Mutate([](DecodePoolCore& core) { core.HoldPrefetch(); });
+}
+
+void DecodePool::ReleasePrefetch() {
+    Mutate([](DecodePoolCore& core) { core.ReleasePrefetch(); });
+}
+
 ImagePtr DecodePool::GetPreview(int index) {
     std::lock_guard lock(mutex_);
     return core_.Preview(index);
@@ -159,9 +173,12 @@ ImagePtr DecodePool::GetThumb(int index) {
 void DecodePool::DecodeWorker() {
     ScopedComInit apartment(COINIT_MULTITHREADED);
     ComPtr<IWICImagingFactory> factory = backend_.createFactory();
-    if (!factory) return;  // the other workers carry the load
-
     std::unique_lock lock(mutex_);
+    if (!factory) {
+        --core_.workers;  // the other workers carry the load, now without one kept free
+        wake_.notify_all();
+        return;
+    }
     for (;;) {
         std::optional<DecodeJob> job;
         wake_.wait(lock, [&] { return stop_ || (job = core_.PickJob(backend_.pixelBudget())).has_value(); });
@@ -197,8 +214,10 @@ void DecodePool::ThumbStripWorker() {
 
         const ThumbTicket ticket = core_.BeginThumb(*index);
         lock.unlock();
-        auto image = std::make_shared<Image>(backend_.decode(factory.Get(), ticket.path, 2 * ticket.thumbSize,
-                                                             ticket.thumbSize, false, DecodeMode::Thumbnail));
+        auto image = std::make_shared<Image>(
+            ticket.decoded ? ShrinkImage(*ticket.decoded, 2 * ticket.thumbSize, ticket.thumbSize)
+                           : backend_.decode(factory.Get(), ticket.path, 2 * ticket.thumbSize, ticket.thumbSize,
+                                             false, DecodeMode::Thumbnail));
         lock.lock();
         core_.FinishThumb(ticket, std::move(image));
         lock.unlock();

@@ -5,6 +5,8 @@
 // urgent job first, and one background-mode thread fills strip thumbnails while
 // they are idle. Each finished job posts WM_DECODED / WM_THUMB_READY to the
 // window, whether its result was kept or not; the window re-reads the pool.
+// A strip thumbnail of a photo whose screen-size image is decoded is shrunk
+// from that image; only the others are decoded from their files.
 #pragma once
 
 #include <windows.h>
@@ -55,7 +57,8 @@ public:
     DecodePool& operator=(const DecodePool&) = delete;
 
     // Once: stores the window and the boxes, starts the decode workers (at least
-    // one) and then the strip-thumbnail thread.
+    // one; with two or more, one more kept for the current photo) and then the
+    // strip-thumbnail thread.
     void Start(HWND window, uint32_t targetWidth, uint32_t targetHeight, uint32_t maxDimension,
                int workerCount);
     // Lets running decodes finish and publish, then joins every thread.
@@ -74,6 +77,11 @@ public:
     // limit); a result decoded for another limit is not kept and is decoded again.
     void SetMaxDimension(uint32_t maxDimension);
     void DropDecoded();
+    // From HoldPrefetch until ReleasePrefetch only the current photo (and a
+    // compared one) is decoded: at start-up its first image comes before
+    // neighbours and strip thumbnails.
+    void HoldPrefetch();
+    void ReleasePrefetch();
     ImagePtr GetPreview(int index);
     ImagePtr GetFull(int index);
     ImagePtr GetCompare();

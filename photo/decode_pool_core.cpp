@@ -1,5 +1,6 @@
 #include "photo/decode_pool_core.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -54,6 +55,7 @@ DecodedKind DecodedMessageKind(JobKind kind) {
 
 void DecodePoolCore::Invalidate() {
     ++generation;
+    passedOver.clear();
     previewsInProgress.clear();
     sharpsInProgress.clear();
     thumbsInProgress.clear();
@@ -117,6 +119,15 @@ void DecodePoolCore::UpdateList(const std::vector<std::wstring>& newPaths, int n
 }
 
 void DecodePoolCore::SetCurrent(int index) {
+    if (current >= 0 && index >= 0 && index != current) {
+        const bool forward = index > current;
+        std::erase_if(passedOver, [&](int i) { return forward ? i > index : i < index; });
+        const int from = forward ? current : index + 1;
+        const int to = forward ? index : current + 1;
+        for (int i = std::max(from, index - kPreviewWindowBefore); i < std::min(to, index + kPreviewWindowAfter + 1); ++i)
+            if (!previews.count(i)) passedOver.insert(i);
+    }
+    passedOver.erase(index);
     current = index;
     TrimCaches();
 }
@@ -171,6 +182,10 @@ void DecodePoolCore::DropDecoded() {
     compareRequested = false;
 }
 
+void DecodePoolCore::HoldPrefetch() { prefetchHeld = true; }
+
+void DecodePoolCore::ReleasePrefetch() { prefetchHeld = false; }
+
 ImagePtr DecodePoolCore::Preview(int index) const {
     auto found = previews.find(index);
     return found == previews.end() ? nullptr : found->second;
@@ -212,14 +227,18 @@ std::optional<DecodeJob> DecodePoolCore::PickJob(uint64_t budget) const {
     }
     if (compareIndex >= 0 && InList(compareIndex) && compareRequested && !compareImage && !compareInProgress)
         return DecodeJob{compareIndex, JobKind::Compare};
+    if (prefetchHeld || (workers > 1 && runningJobs >= workers - 1)) return std::nullopt;
     for (int offset : kNeighbourOffsets)
-        if (NeedsPreview(current + offset)) return DecodeJob{current + offset, JobKind::Preview};
+        if (NeedsPreview(current + offset) && !passedOver.count(current + offset))
+            return DecodeJob{current + offset, JobKind::Preview};
     for (int offset : kNeighbourOffsets)
-        if (SharpFitsBudget(current + offset, budget)) return DecodeJob{current + offset, JobKind::Sharp};
+        if (SharpFitsBudget(current + offset, budget) && !passedOver.count(current + offset))
+            return DecodeJob{current + offset, JobKind::Sharp};
     return std::nullopt;
 }
 
 void DecodePoolCore::TrimCaches() {
+    std::erase_if(passedOver, [&](int index) { return !InPreviewWindow(index); });
     for (auto it = previews.begin(); it != previews.end();) {
         if (InPreviewWindow(it->first)) ++it;
         else it = previews.erase(it);
@@ -243,6 +262,7 @@ DecodeTicket DecodePoolCore::BeginJob(const DecodeJob& job) {
     ticket.path = InList(job.index) ? paths[job.index] : std::wstring();
     ticket.generation = generation;
     ticket.maxDimension = maxDimension;
+    ++runningJobs;
     switch (job.kind) {
     case JobKind::Preview:
     case JobKind::Sharp:
@@ -267,6 +287,7 @@ void DecodePoolCore::FinishJob(const DecodeTicket& ticket, ImagePtr result) {
     // A result of an earlier list, box or colour setting is never stored: its
     // index may name another photo now, or its pixels are of the old kind.
     const bool fresh = ticket.generation == generation && result;
+    if (runningJobs > 0) --runningJobs;
     switch (ticket.job.kind) {
     case JobKind::Compare:
         compareInProgress = false;
@@ -306,12 +327,12 @@ void DecodePoolCore::FinishJob(const DecodeTicket& ticket, ImagePtr result) {
 }
 
 bool DecodePoolCore::DecodersIdle(uint64_t budget) const {
-    return previewsInProgress.empty() && sharpsInProgress.empty() && !fullInProgress && !compareInProgress &&
+    return runningJobs == 0 && previewsInProgress.empty() && sharpsInProgress.empty() && !fullInProgress && !compareInProgress &&
            !PickJob(budget).has_value();
 }
 
 std::optional<int> DecodePoolCore::PickThumb(uint64_t budget) const {
-    if (current < 0 || paths.empty() || !DecodersIdle(budget)) return std::nullopt;
+    if (current < 0 || paths.empty() || prefetchHeld || !DecodersIdle(budget)) return std::nullopt;
     auto candidate = [&](int index) {
         return InList(index) && !thumbs.count(index) && !thumbsInProgress.count(index);
     };
@@ -329,6 +350,10 @@ ThumbTicket DecodePoolCore::BeginThumb(int index) {
     ticket.path = InList(index) ? paths[index] : std::wstring();
     ticket.generation = generation;
     ticket.thumbSize = thumbSize;
+    // The screen-size image first: shrinking it is cheaper than a full-resolution one.
+    auto usable = [](const ImagePtr& image) { return image && image->ok && image->width && image->height; };
+    if (ImagePtr preview = Preview(index); usable(preview)) ticket.decoded = preview;
+    else if (ImagePtr full = Full(index); usable(full)) ticket.decoded = full;
     thumbsInProgress.insert(index);
     return ticket;
 }

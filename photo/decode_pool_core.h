@@ -41,6 +41,9 @@ struct ThumbTicket {
     std::wstring path;
     uint32_t generation = 0;
     uint32_t thumbSize = 0;
+    // The photo's decoded screen-size image when the pool holds one: the strip
+    // thumbnail is shrunk from it instead of opening the file again.
+    ImagePtr decoded;
 };
 
 // Neighbours of the current photo in prefetch order.
@@ -81,6 +84,17 @@ struct DecodePoolCore {
     ImagePtr fullImage;
     int fullIndex = -1;
     bool fullInProgress = false;
+    // Decode workers that took up work, and jobs between BeginJob and FinishJob
+    // (also those a new generation made stale).
+    int workers = 0;
+    int runningJobs = 0;
+    // Until the current photo's first image is on screen, neither neighbours nor
+    // strip thumbnails are decoded: they would share the processor with it.
+    bool prefetchHeld = false;
+    // Photos the user moved on from (or skipped) before they had an image: not
+    // prefetched as neighbours, for the user went on without waiting for them.
+    // A change of direction makes the photos ahead wanted again.
+    std::set<int> passedOver;
 
     // The public operations of the pool (see decode_pool.h).
     void SetList(const std::vector<std::wstring>& newPaths, int newCurrent);
@@ -94,6 +108,8 @@ struct DecodePoolCore {
     void SetThumbSize(uint32_t size);
     void SetMaxDimension(uint32_t size);
     void DropDecoded();
+    void HoldPrefetch();
+    void ReleasePrefetch();
     ImagePtr Preview(int index) const;
     ImagePtr Full(int index) const;
     ImagePtr Thumb(int index) const;
@@ -102,6 +118,10 @@ struct DecodePoolCore {
     bool InPreviewWindow(int index) const;
     bool NeedsPreview(int index) const;
     bool SharpFitsBudget(int index, uint64_t budget) const;
+    // With more than one worker, neighbour jobs never occupy the last free one:
+    // a job is not interrupted once begun, so the current photo, when the user
+    // moves on, starts at once instead of waiting behind prefetch work. (The
+    // pool starts that worker beside the ones the machine's size asks for.)
     std::optional<DecodeJob> PickJob(uint64_t budget) const;
     void TrimCaches();
     void ClearCompareSlot();

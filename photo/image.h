@@ -4,8 +4,34 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// Leaves the elements a resize adds uninitialised: a decode overwrites every byte
+// of its pixel array, and zeroing tens of megabytes first would be paid for nothing.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 struct Image {
     bool ok = false;
@@ -14,7 +40,7 @@ struct Image {
     uint32_t fullHeight = 0;
     uint32_t width = 0;       // of pixels
     uint32_t height = 0;
-    std::vector<uint8_t> pixels;
+    PixelBuffer pixels;
     double decodeMs = 0;
     int32_t scaleDenominator = 1;
     bool fromEmbedded = false;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "photo/decode_steps.h"
+#include "photo/row_copy.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -123,7 +124,7 @@ std::vector<uint8_t> TransformPixels(const std::vector<uint8_t>& pixels, uint32_
 
 HRESULT ApplyOrientation(DecodeChain& chain, WICBitmapTransformOptions options, bool swapsAxes) {
     ComPtr<IWICBitmap> bitmap;
-    HRESULT hr = chain.factory->CreateBitmapFromSource(chain.source.Get(), WICBitmapCacheOnLoad, &bitmap);
+    HRESULT hr = BitmapFromRows(chain.factory, chain.source.Get(), &bitmap);
     if (FAILED(hr)) return hr;
     ComPtr<IWICBitmapFlipRotator> rotator;
     if (SUCCEEDED(chain.factory->CreateBitmapFlipRotator(&rotator)) &&

@@ -4,7 +4,10 @@
 # fractal detail, runs "qe.exe --bench" on them at 1920x1080 under Wine, and puts
 # beside its p50/p95 the times of libjpeg-turbo's "djpeg -scale 1/4" and libvips'
 # "vipsthumbnail --size 1920x1080" on the same files, as ratios (and djpeg at 1/2,
-# the reduction the viewer's decoder picks for that target).
+# the reduction the viewer's decoder picks for that target). It also builds with
+# the project's cross-compiler, and runs under the same Wine, a minimal program
+# of the platform's plain way (tools/wic_reference.cpp: decoder, converter, Fant
+# scaler, one CopyPixels) and prints qe's times as a ratio of its times.
 #   QE_BENCH_COUNT  number of photos (default 20)
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -49,6 +52,14 @@ export QE_WINE_ROOT="$QE_BUILD_DIR/wine"
 source "$repo/tools/wine-env.sh"
 trap qe_wine_stop EXIT
 winpath="Z:${photos//\//\\}"
+# The reference program: rebuilt when its source is newer than the binary.
+reference="$work/wic_reference.exe"
+if [ ! -x "$reference" ] || [ "$repo/tools/wic_reference.cpp" -nt "$reference" ]; then
+  x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -municode -static -o "$reference" \
+    "$repo/tools/wic_reference.cpp" -lole32 -lwindowscodecs
+fi
+winfiles=()
+for f in "${files[@]}"; do winfiles+=("Z:${f//\//\\}"); done
 "$repo/tools/wine-run" "$QE_BUILD_DIR/bin/qe.exe" --bench "$winpath" 1920 1080 || true
 csv="$QE_BUILD_DIR/bin/bench.csv"
 [ -s "$csv" ] || { echo "no bench.csv was written" >&2; exit 1; }
@@ -71,9 +82,15 @@ read -r dh_p50 dh_p95 dh_avg < <(time_each djpeg -scale 1/2 -outfile "$djpeg_out
 vips_one() { vipsthumbnail --size 1920x1080 -o "$work/%s_vips.jpg" "$1"; }
 read -r vi_p50 vi_p95 vi_avg < <(time_each vips_one | stats)
 
+# The reference under Wine, one process for all files like qe.exe --bench; its
+# own times, without process start.
+read -r wr_p50 wr_p95 wr_avg < <("$repo/tools/wine-run" "$reference" 1920 1080 "${winfiles[@]}" | tr -d '\r' | stats)
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else printf "-" }'; }
 printf '%-28s %9s %9s %9s\n' "" "p50 ms" "p95 ms" "avg ms"
 printf '%-28s %9s %9s %9s\n' "qe.exe --bench (Wine)" "$qe_p50" "$qe_p95" "$(sed -n 's/.*avg \([0-9.]*\).*/\1/p' <<<"$summary")"
+printf '%-28s %9s %9s %9s   qe/wic   p50 %s, p95 %s\n' "WIC reference (Wine)" "$wr_p50" "$wr_p95" "$wr_avg" \
+  "$(ratio "$qe_p50" "$wr_p50")" "$(ratio "$qe_p95" "$wr_p95")"
 printf '%-28s %9s %9s %9s   qe/djpeg p50 %s, p95 %s\n' "djpeg -scale 1/4" "$dj_p50" "$dj_p95" "$dj_avg" \
   "$(ratio "$qe_p50" "$dj_p50")" "$(ratio "$qe_p95" "$dj_p95")"
 printf '%-28s %9s %9s %9s   qe/djpeg p50 %s, p95 %s\n' "djpeg -scale 1/2" "$dh_p50" "$dh_p95" "$dh_avg" \

@@ -74,16 +74,25 @@ TEST(DecodeBench, PercentileRule) {
 TEST(DecodeBench, TargetFromArgumentsOrScreen) {
     const wchar_t* five[] = {L"qe.exe", L"--bench", L"C:\\p", L"640", L"480"};
     const wchar_t* four[] = {L"qe.exe", L"--bench", L"C:\\p", L"640"};
+    int screenAsked = 0;
+    auto screen = [&](uint32_t width, uint32_t height) {
+        return [&screenAsked, width, height] {
+            ++screenAsked;
+            return BenchScreen{width, height};
+        };
+    };
     uint32_t w = 0, h = 0;
-    BenchTarget(5, const_cast<wchar_t**>(five), 2560, 1440, w, h);
+    BenchTarget(5, const_cast<wchar_t**>(five), screen(2560, 1440), w, h);
     EXPECT_EQ(w, 640u);
     EXPECT_EQ(h, 480u);
-    BenchTarget(4, const_cast<wchar_t**>(four), 2560, 1440, w, h);  // a lone width is ignored
+    EXPECT_EQ(screenAsked, 0);  // an explicit size never asks the desktop
+    BenchTarget(4, const_cast<wchar_t**>(four), screen(2560, 1440), w, h);  // a lone width is ignored
     EXPECT_EQ(w, 2560u);
     EXPECT_EQ(h, 1440u);
-    BenchTarget(3, const_cast<wchar_t**>(five), 1920, 1080, w, h);
+    BenchTarget(3, const_cast<wchar_t**>(five), screen(1920, 1080), w, h);
     EXPECT_EQ(w, 1920u);
     EXPECT_EQ(h, 1080u);
+    EXPECT_EQ(screenAsked, 2);
 }
 
 TEST(DecodeBench, MethodWords) {

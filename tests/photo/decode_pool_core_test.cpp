@@ -468,3 +468,114 @@ TEST(DecodePoolCore, StripThumbnailsOnlyWhileDecodersIdle) {
     core.FinishThumb(close, Img(0, 0, false, false));
     EXPECT_TRUE(core.Thumb(1));  // failed thumbnails are kept too
 }
+
+TEST(DecodePoolCore, CurrentPhotoNeverWaitsBehindNeighbours) {
+    // Three workers: neighbour jobs take at most two, so the third is free the
+    // moment the user moves to a photo that is not decoded yet.
+    DecodePoolCore core = ListOf(20, 10);
+    core.workers = 3;
+    DecodeTicket current = core.BeginJob(*core.PickJob(kNoLimit));
+    EXPECT_EQ(current.job, (DecodeJob{10, JobKind::Preview}));
+    core.FinishJob(current, Img());
+    const DecodeTicket first = core.BeginJob(*core.PickJob(kNoLimit));
+    const DecodeTicket second = core.BeginJob(*core.PickJob(kNoLimit));
+    EXPECT_EQ(first.job, (DecodeJob{11, JobKind::Preview}));
+    EXPECT_EQ(second.job, (DecodeJob{9, JobKind::Preview}));
+    EXPECT_FALSE(core.PickJob(kNoLimit).has_value());  // the last worker stays free
+
+    core.SetCurrent(14);
+    EXPECT_EQ(core.PickJob(kNoLimit), (DecodeJob{14, JobKind::Preview}));
+    const DecodeTicket moved = core.BeginJob(DecodeJob{14, JobKind::Preview});
+    EXPECT_FALSE(core.PickJob(kNoLimit).has_value());  // all three busy
+    core.FinishJob(first, Img());
+    EXPECT_FALSE(core.PickJob(kNoLimit).has_value());  // 14 and 9 run: still one kept free
+    core.FinishJob(moved, Img());
+    EXPECT_EQ(core.PickJob(kNoLimit), (DecodeJob{15, JobKind::Preview}));
+    core.FinishJob(second, Img());
+
+    // A sharp decode of the current photo is the current photo's too.
+    core.previews[14] = Img(4000, 3000, true);
+    core.BeginJob(DecodeJob{15, JobKind::Preview});
+    core.BeginJob(DecodeJob{13, JobKind::Preview});
+    EXPECT_EQ(core.PickJob(kNoLimit), (DecodeJob{14, JobKind::Sharp}));
+
+    // One worker alone does everything, neighbours included.
+    DecodePoolCore single = ListOf(20, 10);
+    single.workers = 1;
+    EXPECT_EQ(Drain(single, kNoLimit, [](const DecodeJob&) { return Img(); }).size(), 6u);
+}
+
+TEST(DecodePoolCore, PassedOverPhotosAreNotDecoded) {
+    // Paging from 5 to 9 before anything finished: the jobs then handed out are
+    // the new photo's and those ahead, never those of the photos left behind.
+    DecodePoolCore core = ListOf(30, 5);
+    const DecodeTicket running = core.BeginJob(*core.PickJob(kNoLimit));
+    for (int index = 6; index <= 9; ++index) core.SetCurrent(index);
+    auto decode = [](const DecodeJob&) { return Img(); };
+    EXPECT_EQ(Drain(core, kNoLimit, decode), (std::vector<DecodeJob>{{9, JobKind::Preview},
+                                                                      {10, JobKind::Preview},
+                                                                      {11, JobKind::Preview},
+                                                                      {12, JobKind::Preview}}));
+    core.FinishJob(running, Img());  // the job begun for photo 5 ends: its image is not kept
+    EXPECT_FALSE(core.Preview(5));
+
+    // A photo that was shown is not passed over; turning back makes the skipped ones wanted.
+    core.SetCurrent(10);
+    EXPECT_EQ(Drain(core, kNoLimit, decode), (std::vector<DecodeJob>{{13, JobKind::Preview}}));  // 8 stays skipped
+    core.SetCurrent(8);
+    EXPECT_EQ(Drain(core, kNoLimit, decode),
+              (std::vector<DecodeJob>{{8, JobKind::Preview}, {7, JobKind::Preview}, {6, JobKind::Preview}}));
+}
+
+TEST(DecodePoolCore, HeldPrefetchDecodesOnlyTheCurrentPhoto) {
+    DecodePoolCore core = ListOf(20, 10);
+    core.HoldPrefetch();
+    core.previews[11] = Img();  // a neighbour already there changes nothing
+    EXPECT_EQ(Drain(core, kNoLimit, [](const DecodeJob&) { return Img(4000, 3000, true); }),
+              (std::vector<DecodeJob>{{10, JobKind::Preview}, {10, JobKind::Sharp}}));
+    EXPECT_FALSE(core.PickThumb(kNoLimit).has_value());
+    core.SetCompare(3);  // a photo on screen beside it is not prefetch
+    EXPECT_EQ(core.PickJob(kNoLimit), (DecodeJob{3, JobKind::Preview}));
+    core.SetCompare(-1);
+
+    core.ReleasePrefetch();
+    EXPECT_EQ(core.PickJob(kNoLimit), (DecodeJob{9, JobKind::Preview}));
+    Drain(core, kNoLimit, [](const DecodeJob&) { return Img(); });
+    EXPECT_EQ(core.PickThumb(kNoLimit), 10);
+}
+
+TEST(DecodePoolCore, StripThumbnailWorkWaitsForEveryDecodeJob) {
+    DecodePoolCore core = ListOf(20, 10);
+    core.workers = 2;
+    Drain(core, kNoLimit, [](const DecodeJob&) { return Img(); });
+    ASSERT_TRUE(core.PickThumb(kNoLimit).has_value());
+    core.SetCurrent(16);  // new work appears
+    EXPECT_FALSE(core.PickThumb(kNoLimit).has_value());
+    const DecodeTicket neighbour = core.BeginJob(DecodeJob{17, JobKind::Preview});
+    const DecodeTicket own = core.BeginJob(*core.PickJob(kNoLimit));
+    // Nothing more may be handed out to decoders, yet work waits: still no thumbnail.
+    EXPECT_FALSE(core.PickJob(kNoLimit).has_value());
+    EXPECT_FALSE(core.PickThumb(kNoLimit).has_value());
+    core.DropDecoded();  // the running jobs turn stale but still run
+    EXPECT_FALSE(core.PickThumb(kNoLimit).has_value());
+    core.FinishJob(neighbour, Img());
+    core.FinishJob(own, Img());
+    Drain(core, kNoLimit, [](const DecodeJob&) { return Img(); });
+    EXPECT_EQ(core.PickThumb(kNoLimit), 16);
+}
+
+TEST(DecodePoolCore, StripThumbnailTicketCarriesTheDecodedImage) {
+    DecodePoolCore core = ListOf(20, 10);
+    core.previews[10] = Img();
+    core.previews[11] = Img(4000, 3000, false, false);  // a failed decode is no source
+    auto withPixels = std::make_shared<Image>(*Img());
+    withPixels->width = 8;
+    withPixels->height = 6;
+    core.previews[9] = withPixels;
+    core.fullImage = withPixels;
+    core.fullIndex = 10;
+    EXPECT_EQ(core.BeginThumb(9).decoded, withPixels);
+    EXPECT_EQ(core.BeginThumb(10).decoded, withPixels);  // a preview without pixels: the full image
+    EXPECT_FALSE(core.BeginThumb(11).decoded);
+    EXPECT_FALSE(core.BeginThumb(12).decoded);
+}

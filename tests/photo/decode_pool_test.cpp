@@ -63,6 +63,19 @@ struct Recorder {
     }
 };
 
+// Real imaging factories, no memory limit, every post recorded; the test sets the decoder.
+DecodeBackend RecordingBackend(Recorder& recorder) {
+    DecodeBackend backend;
+    backend.createFactory = [] { return CreateWorkerImagingFactory(); };
+    backend.pixelBudget = [] { return std::numeric_limits<uint64_t>::max(); };
+    backend.post = [&recorder](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+        std::lock_guard lock(recorder.mutex);
+        recorder.posts.push_back({msg, wParam, lParam});
+        recorder.changed.notify_all();
+    };
+    return backend;
+}
+
 }  // namespace
 
 TEST(DecodePool, WorkerFactoryFallsBackToTheOriginalImagingFactory) {
@@ -92,14 +105,7 @@ TEST(DecodePool, WorkerFactoryFallsBackToTheOriginalImagingFactory) {
 
 TEST(DecodePool, WorkersDecodeTheListAndPostEveryResult) {
     Recorder recorder;
-    DecodeBackend backend;
-    backend.createFactory = [] { return CreateWorkerImagingFactory(); };
-    backend.pixelBudget = [] { return std::numeric_limits<uint64_t>::max(); };
-    backend.post = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-        std::lock_guard lock(recorder.mutex);
-        recorder.posts.push_back({msg, wParam, lParam});
-        recorder.changed.notify_all();
-    };
+    DecodeBackend backend = RecordingBackend(recorder);
     backend.decode = [&](IWICImagingFactory* factory, const std::wstring& path, uint32_t boxWidth,
                          uint32_t boxHeight, bool fullRequest, DecodeMode mode) {
         {
@@ -164,5 +170,49 @@ TEST(DecodePool, WorkersDecodeTheListAndPostEveryResult) {
         default:
             ADD_FAILURE() << "unexpected mode " << int(decode.mode);
         }
+    }
+}
+
+TEST(DecodePool, StripThumbnailsOfDecodedPhotosDoNotOpenTheirFiles) {
+    Recorder recorder;
+    DecodeBackend backend = RecordingBackend(recorder);
+    // Every decode opens its file; each one is counted by mode.
+    backend.decode = [&](IWICImagingFactory*, const std::wstring& path, uint32_t boxWidth, uint32_t boxHeight,
+                         bool fullRequest, DecodeMode mode) {
+        {
+            std::lock_guard lock(recorder.mutex);
+            recorder.decodes.push_back({path, boxWidth, boxHeight, fullRequest, mode});
+        }
+        Image image;
+        image.ok = true;
+        image.fullWidth = 4000;
+        image.fullHeight = 3000;
+        image.width = mode == DecodeMode::Thumbnail ? 40 : 400;
+        image.height = mode == DecodeMode::Thumbnail ? 30 : 300;
+        image.pixels.assign(size_t(image.width) * image.height * 4, 200);
+        return image;
+    };
+
+    DecodePool pool(backend);
+    pool.Start(nullptr, 1600, 900, 8000, 3);
+    pool.SetThumbSize(60);
+    pool.SetList({L"0.jpg", L"1.jpg", L"2.jpg", L"3.jpg", L"4.jpg", L"5.jpg"}, 0);
+    ASSERT_TRUE(recorder.WaitFor([&] {
+        for (int i = 0; i < 6; ++i)
+            if (!pool.GetThumb(i)) return false;
+        return true;
+    }));
+    pool.Stop();
+
+    std::vector<std::wstring> openedForThumbnail;
+    for (const Decode& decode : recorder.decodes)
+        if (decode.mode == DecodeMode::Thumbnail) openedForThumbnail.push_back(decode.path);
+    // Photos 0 to 3 have screen-size previews (the current one and its neighbours).
+    EXPECT_EQ(openedForThumbnail, (std::vector<std::wstring>{L"4.jpg", L"5.jpg"}));
+    for (int i = 0; i < 4; ++i) {
+        ImagePtr thumb = pool.GetThumb(i);
+        EXPECT_EQ(thumb->width, 80u) << i;  // 400 x 300 fitted into 120 x 60
+        EXPECT_EQ(thumb->height, 60u) << i;
+        EXPECT_EQ(thumb->pixels[0], 200) << i;
     }
 }
