@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "base/scoped_win.h"
+#include "base/worker_threads.h"
 #include "photo/image_shrink.h"
 
 using Microsoft::WRL::ComPtr;
@@ -81,16 +82,7 @@ void DecodePool::Start(HWND window, uint32_t targetWidth, uint32_t targetHeight,
     threads_.emplace_back([this] { ThumbStripWorker(); });
 }
 
-void DecodePool::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_)
-        if (thread.joinable()) thread.join();
-    threads_.clear();
-}
+void DecodePool::Stop() { StopAndJoinWorkers(mutex_, stop_, wake_, threads_); }
 
 template <class Change>
 void DecodePool::Mutate(Change change) {

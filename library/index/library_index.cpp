@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
+#include "base/worker_threads.h"
 #include "library/index/date_taken.h"
 #include "library/index/library_file.h"
 #include "library/index/thumb_cache.h"
@@ -79,16 +80,7 @@ bool LibraryIndex::StartThread(void (LibraryIndex::*body)()) {
     }
 }
 
-void LibraryIndex::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_)
-        if (thread.joinable()) thread.join();
-    threads_.clear();
-}
+void LibraryIndex::Stop() { StopAndJoinWorkers(mutex_, stop_, wake_, threads_); }
 
 void LibraryIndex::PostToOwner(UINT message) {
     if (owner_) PostMessageW(owner_, message, 0, 0);
