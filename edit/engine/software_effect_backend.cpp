@@ -135,33 +135,75 @@ class Graph {
       if (n.leaf || n.demand.Empty()) continue;
       bool direct = n.effect->spec->op == SoftOp::kBorder && n.inputs[0] >= 0 &&
                     (nodes_[n.inputs[0]].leaf || nodes_[n.inputs[0]].materialize);
-      n.materialize = (n.sampled && !direct) || n.consumers > 1 || n.kernel->Whole();
+      // Nodes read by several point consumers are not stored whole: each band keeps them once.
+      n.materialize = (n.sampled && !direct) || n.kernel->Whole();
     }
     return S_OK;
   }
 
-  // Computes every node that is read whole, in chain order.
+  // Computes every node that is read whole, in chain order, and drops each stored
+  // node as soon as every node reading it is stored too.
   void Materialize() {
     for (size_t k = 0; k < nodes_.size(); ++k) {
       Node& n = nodes_[k];
       if (!n.materialize) continue;
-      n.plane.Reset(n.demand);
       if (n.kernel->Whole()) {
-        std::vector<SoftKernelInput> in = Inputs(n, n.demand, nullptr);
+        n.kernel->evaluateInput = [this, &n](size_t i, const SoftRect& rect, SoftBand& band) {
+          Memo memo;
+          if (n.inputs[i] >= 0) Eval(n.inputs[i], rect, band, memo);
+          else band.Reset(rect);
+        };
+        std::vector<SoftKernelInput> in = InputsForWhole(n);
+        n.plane.rect = n.demand;
         n.kernel->Run(in, n.plane);
       } else {
+        n.plane.Reset(n.demand);
         ForBands(n.demand, [&](const SoftRect& band) {
           SoftBand b;
-          Eval(static_cast<int>(k), band, b);
-          for (int y = band.t; y < band.b; ++y) std::copy(b.Row(y), b.Row(y) + band.Width(), n.plane.Row(y) + (band.l - n.demand.l));
+          Memo memo;
+          Eval(static_cast<int>(k), band, b, memo);
+          for (int y = band.t; y < band.b; ++y)
+            std::copy(b.Row(y), b.Row(y) + band.Width(), n.plane.Row(y) + (band.l - n.demand.l));
         });
       }
       n.ready = true;
+      for (size_t j = 0; j < nodes_.size(); ++j) {
+        Node& m = nodes_[j];
+        if (!m.ready || m.plane.px.empty()) continue;
+        bool allStored = true;
+        for (const Node& reader : nodes_)
+          if (!reader.leaf && std::find(reader.inputs.begin(), reader.inputs.end(), static_cast<int>(j)) != reader.inputs.end() &&
+              !reader.ready)
+            allStored = false;
+        if (allStored && static_cast<int>(j) != outputNode_) std::vector<SoftPixel>().swap(m.plane.px);
+      }
     }
   }
 
+  // Band results of nodes with several readers, kept for the band being computed.
+  struct MemoEntry {
+    int node;
+    SoftRect rect;
+    SoftBand band;
+  };
+  using Memo = std::vector<MemoEntry>;
+
   // Fills out with node k over rect (transparent outside the node's bounds).
-  void Eval(int k, const SoftRect& rect, SoftBand& out) {
+  void Eval(int k, const SoftRect& rect, SoftBand& out, Memo& memo) {
+    Node& n = nodes_[k];
+    bool shared = n.consumers > 1 && !n.leaf && !n.ready;
+    if (shared) {
+      for (const MemoEntry& e : memo)
+        if (e.node == k && e.rect.l == rect.l && e.rect.t == rect.t && e.rect.r == rect.r && e.rect.b == rect.b) {
+          out = e.band;
+          return;
+        }
+    }
+    EvalOnce(k, rect, out, memo);
+    if (shared) memo.push_back({k, rect, out});
+  }
+
+  void EvalOnce(int k, const SoftRect& rect, SoftBand& out, Memo& memo) {
     Node& n = nodes_[k];
     SoftRect clip = Intersect(rect, n.bounds);
     if (clip.Empty()) {
@@ -176,8 +218,11 @@ class Graph {
       if (n.leaf) sourcePixels_ += static_cast<uint64_t>(clip.Width() * clip.Height());
     } else {
       std::vector<SoftBand> bands(n.inputs.size());
-      std::vector<SoftKernelInput> in = Inputs(n, clip, &bands);
-      computed.Reset(clip);
+      std::vector<SoftKernelInput> in = Inputs(n, clip, &bands, memo);
+      if (n.kernel->FillsOutput())
+        computed.Resize(clip);
+      else
+        computed.Reset(clip);
       n.kernel->Run(in, computed);
     }
     if (clip.l == rect.l && clip.t == rect.t && clip.r == rect.r && clip.b == rect.b) {
@@ -254,7 +299,14 @@ class Graph {
     return s;
   }
 
-  std::vector<SoftKernelInput> Inputs(Node& n, const SoftRect& clip, std::vector<SoftBand>* bands) {
+  std::vector<SoftKernelInput> InputsForWhole(Node& n) {
+    std::vector<SoftKernelInput> in(n.inputs.size());
+    for (size_t i = 0; i < n.inputs.size(); ++i)
+      if (n.kernel->Samples(i) && n.inputs[i] >= 0) in[i].sampler = SamplerOf(n.inputs[i]);
+    return in;
+  }
+
+  std::vector<SoftKernelInput> Inputs(Node& n, const SoftRect& clip, std::vector<SoftBand>* bands, Memo& memo) {
     std::vector<SoftKernelInput> in(n.inputs.size());
     for (size_t i = 0; i < n.inputs.size(); ++i) {
       int k = n.inputs[i];
@@ -264,7 +316,7 @@ class Graph {
       }
       SoftRect r = n.kernel->InputRect(i, clip);
       if (k >= 0)
-        Eval(k, r, (*bands)[i]);
+        Eval(k, r, (*bands)[i], memo);
       else
         (*bands)[i].Reset(r);
       in[i].band = &(*bands)[i];
@@ -493,7 +545,8 @@ HRESULT SoftwareEffectBackend::Realize(const EffectImageRef& output, std::shared
   if (!out.demand.Empty()) {
     Graph::ForBands(out.demand, [&](const SoftRect& band) {
       SoftBand b;
-      graph.Eval(graph.OutputNode(), band, b);
+      Graph::Memo memo;
+      graph.Eval(graph.OutputNode(), band, b, memo);
       for (int y = band.t; y < band.b; ++y)
         StoreBgraRow(b.Row(y), static_cast<int>(band.Width()), &pixels->bgra[(static_cast<size_t>(y) * pixels->width + band.l) * 4]);
     });

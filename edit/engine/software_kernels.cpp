@@ -83,9 +83,37 @@ SoftRect Inflate(const SoftRect& a, int dx, int dy) {
           Saturate(int64_t{a.b} + dy)};
 }
 
+namespace {
+constexpr size_t kRecycledMax = size_t{1} << 20;  // pixels; planes are not kept
+thread_local std::vector<std::vector<SoftPixel>> t_recycled;
+
+void TakeRecycled(std::vector<SoftPixel>& px, size_t n) {
+  if (px.capacity() >= n || n > kRecycledMax) return;
+  for (size_t i = t_recycled.size(); i-- > 0;)
+    if (t_recycled[i].capacity() >= n) {
+      px.swap(t_recycled[i]);
+      t_recycled.erase(t_recycled.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+}  // namespace
+
+SoftBand::~SoftBand() {
+  if (px.capacity() > 0 && px.capacity() <= kRecycledMax && t_recycled.size() < 24) t_recycled.push_back(std::move(px));
+}
+
 void SoftBand::Reset(const SoftRect& r) {
   rect = r;
-  px.assign(static_cast<size_t>(std::max<int64_t>(0, r.Width() * r.Height())), SoftPixel{});
+  size_t n = static_cast<size_t>(std::max<int64_t>(0, r.Width() * r.Height()));
+  TakeRecycled(px, n);
+  px.assign(n, SoftPixel{});
+}
+
+void SoftBand::Resize(const SoftRect& r) {
+  rect = r;
+  size_t n = static_cast<size_t>(std::max<int64_t>(0, r.Width() * r.Height()));
+  TakeRecycled(px, n);
+  px.resize(n);
 }
 
 void ConvertBgraRow(const uint8_t* bgra, int count, SoftPixel* out) {
@@ -138,6 +166,15 @@ void SoftSampler::Row(int y, int x0, int x1, SoftPixel* out) const {
     if (a < b) ConvertBgraRow(&cpu->bgra[(static_cast<size_t>(y) * cpu->width + a) * 4], b - a, out + (a - x0));
     for (int x = std::max(b, x0); x < x1; ++x) out[x - x0] = {};
     return;
+  }
+  if (direct && plane && y >= plane->rect.t && y < plane->rect.b) {
+    int a = std::max({x0, bounds.l, plane->rect.l}), b = std::min({x1, bounds.r, plane->rect.r});
+    if (a < b) {
+      for (int x = x0; x < a; ++x) out[x - x0] = {};
+      std::copy(plane->Row(y) + (a - plane->rect.l), plane->Row(y) + (b - plane->rect.l), out + (a - x0));
+      for (int x = b; x < x1; ++x) out[x - x0] = {};
+      return;
+    }
   }
   for (int x = x0; x < x1; ++x) out[x - x0] = At(x, y);
 }
@@ -231,6 +268,7 @@ class PointKernel : public SoftKernel {
   }
   SoftRect InputRect(size_t, const SoftRect& out) const override { return out; }
   bool Point() const override { return true; }
+  bool FillsOutput() const override { return true; }
   void Run(std::vector<SoftKernelInput>& in, SoftBand& out) const override {
     out.px.swap(in[0].band->px);
     for (int y = out.rect.t; y < out.rect.b; ++y) Apply(out.Row(y), static_cast<int>(out.rect.Width()), out.rect.l, y);
@@ -625,6 +663,7 @@ class CombineKernel : public SoftKernel {
   }
   SoftRect InputRect(size_t, const SoftRect& out) const override { return out; }
   bool Point() const override { return true; }
+  bool FillsOutput() const override { return true; }
   void Run(std::vector<SoftKernelInput>& in, SoftBand& out) const override {
     size_t n = out.px.size();
     const SoftPixel* a = in[0].band->px.data();
@@ -1099,32 +1138,43 @@ class GaussianBlurKernel : public SoftKernel {
   SoftRect InputRect(size_t, const SoftRect& out) const override {
     return Intersect(Inflate(out, margin_, margin_), in_);
   }
-  bool Samples(size_t) const override { return true; }
   bool Whole() const override { return true; }
-  void Run(std::vector<SoftKernelInput>& in, SoftBand& out) const override {
-    SoftSampler s = in[0].sampler;
-    if (hard_) s.edgeX = s.edgeY = 0;
-    const SoftRect& o = out.rect;
-    int w = static_cast<int>(o.Width());
-    SoftBand mid;
-    mid.Reset({o.l, o.t - margin_, o.r, o.b + margin_});
-    int rows = static_cast<int>(mid.rect.Height());
-    constexpr int kChunk = 16;
+  // Rows are blurred across in chunks read from the input as bands; the columns are then
+  // blurred in place, so the output keeps margin_ extra rows above and below.
+  void Run(std::vector<SoftKernelInput>&, SoftBand& out) const override {
+    const SoftRect o = out.rect;
+    const int w = static_cast<int>(o.Width());
+    out.Resize({o.l, o.t - margin_, o.r, o.b + margin_});
+    const int rows = static_cast<int>(out.rect.Height());
+    constexpr int kChunk = 32;
     ParallelFor((rows + kChunk - 1) / kChunk, [&](int c) {
+      int y0 = out.rect.t + c * kChunk, y1 = std::min(out.rect.b, y0 + kChunk);
+      SoftRect want{o.l - margin_, y0, o.r + margin_, y1};
+      if (hard_) {
+        if (in_.Empty()) return;
+        want = {std::max(want.l, in_.l), std::clamp(y0, in_.t, in_.b - 1), std::min(want.r, in_.r),
+                std::clamp(y1 - 1, in_.t, in_.b - 1) + 1};
+      }
+      SoftBand in;
+      if (!want.Empty()) evaluateInput(0, want, in);
       std::vector<SoftPixel> line(w + 2 * margin_), tmp(line.size());
-      for (int r = c * kChunk; r < std::min(rows, (c + 1) * kChunk); ++r) {
-        int y = mid.rect.t + r;
-        s.Row(y, o.l - margin_, o.r + margin_, line.data());
+      for (int y = y0; y < y1; ++y) {
+        int sy = hard_ ? std::clamp(y, in.rect.t, in.rect.b - 1) : y;
+        for (int x = o.l - margin_; x < o.r + margin_; ++x) {
+          int sx = hard_ ? std::clamp(x, in.rect.l, in.rect.r - 1) : x;
+          bool inside = !in.rect.Empty() && sx >= in.rect.l && sx < in.rect.r && sy >= in.rect.t && sy < in.rect.b;
+          line[x - (o.l - margin_)] = inside ? in.Row(sy)[sx - in.rect.l] : SoftPixel{};
+        }
         Blur1D(line, tmp);
-        std::copy(line.begin() + margin_, line.begin() + margin_ + w, mid.Row(y));
+        std::copy(line.begin() + margin_, line.begin() + margin_ + w, out.Row(y));
       }
     });
     ParallelFor((w + kChunk - 1) / kChunk, [&](int c) {
-      std::vector<SoftPixel> line(o.Height() + 2 * margin_), tmp(line.size());
+      std::vector<SoftPixel> line(rows), tmp(rows);
       for (int col = c * kChunk; col < std::min(w, (c + 1) * kChunk); ++col) {
-        for (size_t i = 0; i < line.size(); ++i) line[i] = mid.px[i * w + col];
+        for (int r = 0; r < rows; ++r) line[r] = out.px[static_cast<size_t>(r) * w + col];
         Blur1D(line, tmp);
-        for (int y = o.t; y < o.b; ++y) out.Row(y)[col] = line[y - o.t + margin_];
+        for (int r = margin_; r < rows - margin_; ++r) out.px[static_cast<size_t>(r) * w + col] = line[r];
       }
     });
   }

@@ -4,6 +4,7 @@
 // imitated effect's documentation says. Exact kernels follow the documented
 // formula; approximations carry their own formula beside the code.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,19 @@ SoftRect Union(const SoftRect& a, const SoftRect& b);
 SoftRect Inflate(const SoftRect& a, int dx, int dy);
 
 // Pixels over a rectangle, row by row.
+// Band-sized buffers are recycled per thread: allocating them afresh for every
+// node and band costs more than the pixel work.
 struct SoftBand {
+  SoftBand() = default;
+  SoftBand(const SoftBand&) = default;
+  SoftBand(SoftBand&&) = default;
+  SoftBand& operator=(const SoftBand&) = default;
+  SoftBand& operator=(SoftBand&&) = default;
+  ~SoftBand();
   SoftRect rect;
   std::vector<SoftPixel> px;
-  void Reset(const SoftRect& r);  // zeroed
+  void Reset(const SoftRect& r);    // zeroed
+  void Resize(const SoftRect& r);   // contents undefined, for a kernel that writes every pixel
   SoftPixel* Row(int y) { return px.data() + static_cast<size_t>(y - rect.t) * rect.Width(); }
   const SoftPixel* Row(int y) const { return px.data() + static_cast<size_t>(y - rect.t) * rect.Width(); }
 };
@@ -93,6 +103,10 @@ class SoftKernel {
   virtual void Run(std::vector<SoftKernelInput>& inputs, SoftBand& out) const = 0;
   // Point kernels touch only the pixel they write; a chain of them is fused.
   virtual bool Point() const { return false; }
+  // Whether Run writes every pixel of out (so out need not be cleared first).
+  virtual bool FillsOutput() const { return false; }
+  // For whole kernels whose inputs are not sampled: how they obtain an input's pixels.
+  std::function<void(size_t input, const SoftRect& rect, SoftBand& out)> evaluateInput;
 };
 
 std::unique_ptr<SoftKernel> MakeSoftKernel(SoftOp op, const SoftProperties& props, const SoftLut* lut);
