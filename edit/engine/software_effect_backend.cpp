@@ -213,7 +213,7 @@ class Graph {
     SoftBand computed;
     if (n.leaf || n.ready) {
       SoftSampler s = SamplerOf(k);
-      computed.Reset(clip);
+      computed.Resize(clip);  // every pixel is read
       for (int y = clip.t; y < clip.b; ++y) s.Row(y, clip.l, clip.r, computed.Row(y));
       if (n.leaf) sourcePixels_ += static_cast<uint64_t>(clip.Width() * clip.Height());
     } else {

@@ -627,6 +627,10 @@ class BorderKernel : public SoftKernel {
   void Run(std::vector<SoftKernelInput>& in, SoftBand& out) const override {
     const SoftBand& src = *in[0].band;
     if (src.rect.Empty()) return;
+    if (src.rect.l == out.rect.l && src.rect.r == out.rect.r && src.rect.t == out.rect.t && src.rect.b == out.rect.b) {
+      out.px.swap(in[0].band->px);  // wholly inside the input: nothing to extend
+      return;
+    }
     for (int y = out.rect.t; y < out.rect.b; ++y) {
       const SoftPixel* row = src.Row(std::clamp(EdgeIndex(y, in_.t, in_.b, modeY_), src.rect.t, src.rect.b - 1));
       SoftPixel* o = out.Row(y);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "edit/engine/d2d_declarations.h"
@@ -177,6 +178,21 @@ TEST(SoftwareKernels, ApproximationsAreNeutralAtZeroAndTonesStayMonotone) {
   EXPECT_NEAR(RunPixel(CLSID_D2D1Exposure, {{0, {1}}}, {{0.2f, 0.3f, 0.1f, 1}}).g, 0.6f, 1e-6);  // × 2^EV
   EXPECT_NEAR(RunPixel(CLSID_D2D1Contrast, {{0, {0.5f}}}, {{0.7f, 0.7f, 0.7f, 1}}).r, 0.8f, 1e-6);
   EXPECT_NEAR(RunPixel(CLSID_D2D1Posterize, {{0, {9}}}, {{0.3f, 0, 0, 1}}).r, std::round(0.3f * 8) / 8, 1e-6);
+}
+
+TEST(SoftwareKernels, ApproximationsFollowTheirWrittenFormulas) {
+  const SoftPixel c{0.2f, 0.5f, 0.6f, 1};
+  float l = 0.2126f * 0.2f + 0.7152f * 0.5f + 0.0722f * 0.6f;
+  float l2 = l + 0.4f * l * (1 - l) * (1 - l) - 0.3f * l * l * (1 - l);
+  ExpectPixel(RunPixel(CLSID_D2D1HighlightsShadows, {{0, {-0.3f}}, {1, {0.4f}}}, {c}),
+              {0.2f * l2 / l, 0.5f * l2 / l, 0.6f * l2 / l, 1}, 1e-5f);
+  ExpectPixel(RunPixel(CLSID_D2D1TemperatureTint, {{0, {0.5f}}, {1, {-0.5f}}}, {c}),
+              {0.2f * 1.1f, 0.5f * 0.9f, 0.6f * 0.9f, 1}, 1e-6f);
+  ExpectPixel(RunPixel(CLSID_D2D1Sepia, {{0, {1}}}, {c}),
+              {0.393f * 0.2f + 0.769f * 0.5f + 0.189f * 0.6f, 0.349f * 0.2f + 0.686f * 0.5f + 0.168f * 0.6f,
+               0.272f * 0.2f + 0.534f * 0.5f + 0.131f * 0.6f, 1},
+              1e-6f);
+  EXPECT_NEAR(RunPixel(CLSID_D2D1Exposure, {{0, {-1}}}, {c}).b, 0.3f, 1e-6);
 }
 
 // ---- Chains realized to bytes.
@@ -365,6 +381,56 @@ TEST(SoftwareChain, BlurKeepsFlatAreasAndSpreadsAnEdge) {
     EXPECT_GT(at(30, 3), 128);
     EXPECT_LT(at(30, 3), 250);
   }
+}
+
+// Neighbourhood approximations on a flat grey image: sharpening, emboss and edge
+// detection have nothing to find, vignette darkens only towards the corners, and
+// posterize with two levels leaves only 0 and 255.
+TEST(SoftwareChain, NeighbourhoodApproximationsOnFlatAndRampImages) {
+  auto flat = std::make_shared<CpuImage>();
+  flat->width = 32;
+  flat->height = 20;
+  flat->bgra.assign(32 * 20 * 4, 100);
+  for (size_t i = 3; i < flat->bgra.size(); i += 4) flat->bgra[i] = 255;
+  struct Case {
+    const char* name;
+    GUID clsid;
+    std::function<void(Chain&, const EffectRef&)> set;
+    int centre, corner;  // expected blue byte
+  };
+  const std::vector<Case> cases = {
+      {"sharpen", CLSID_D2D1Sharpen,
+       [](Chain& c, const EffectRef& e) { c.Set(e, kSharpenSharpness, D2D1_PROPERTY_TYPE_FLOAT, 6.f); }, 100, 100},
+      {"emboss gives mid grey", CLSID_D2D1Emboss,
+       [](Chain& c, const EffectRef& e) { c.Set(e, kEmbossHeight, D2D1_PROPERTY_TYPE_FLOAT, 2.f); }, 128, 128},
+      {"edge detection finds no edge", CLSID_D2D1EdgeDetection,
+       [](Chain& c, const EffectRef& e) { c.Set(e, kEdgeDetectionStrength, D2D1_PROPERTY_TYPE_FLOAT, 1.f); }, 0, 0},
+      {"vignette", CLSID_D2D1Vignette,
+       [](Chain& c, const EffectRef& e) {
+         c.Set(e, kVignetteStrength, D2D1_PROPERTY_TYPE_FLOAT, 1.f);
+         c.Set(e, kVignetteTransitionSize, D2D1_PROPERTY_TYPE_FLOAT, 0.5f);
+       },
+       100, 3},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    EffectRef crop0 = c.Add(CLSID_D2D1Crop, {c.Source(flat)});
+    c.Crop(crop0, 0, 0, 32, 20);
+    EffectRef e = c.Add(k.clsid, {c.Out(crop0)});
+    k.set(c, e);
+    EffectRef crop = c.Add(CLSID_D2D1Crop, {c.Out(e)});
+    c.Crop(crop, 0, 0, 32, 20);
+    CpuImage out = c.Realize(crop);
+    EXPECT_NEAR(out.bgra[(10 * 32 + 16) * 4], k.centre, 1);
+    EXPECT_NEAR(out.bgra[0], k.corner, 3);
+  }
+  Chain c;
+  EffectRef poster = c.Add(CLSID_D2D1Posterize, {c.Source(Photo(64, 32))});
+  for (uint32_t i = 0; i < 3; ++i) c.Set(poster, i, D2D1_PROPERTY_TYPE_UINT32, uint32_t(2));
+  EffectRef crop = c.Add(CLSID_D2D1Crop, {c.Out(poster)});
+  c.Crop(crop, 0, 0, 64, 32);
+  for (uint8_t v : c.Realize(crop).bgra) ASSERT_TRUE(v == 0 || v == 255) << int(v);
 }
 
 // ---- The seam.
