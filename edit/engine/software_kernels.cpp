@@ -747,6 +747,34 @@ SoftRect BoxOf(const double xs[4], const double ys[4]) {
   return {fl(l), fl(t), ce(r), ce(b)};
 }
 
+// The bounding box of a rectangle's corners under map; false when a corner has no image.
+template <typename F>
+bool MappedBox(const SoftRect& r, F map, SoftRect* box) {
+  const double cx[4] = {double(r.l), double(r.r), double(r.l), double(r.r)};
+  const double cy[4] = {double(r.t), double(r.t), double(r.b), double(r.b)};
+  double xs[4], ys[4];
+  for (int i = 0; i < 4; ++i)
+    if (!map(cx[i], cy[i], &xs[i], &ys[i])) return false;
+  *box = BoxOf(xs, ys);
+  return true;
+}
+
+// Fills out by mapping each pixel centre back into the input with back (false: no
+// source point) and sampling there; under the hard border mode pixels whose centre
+// maps outside the input stay transparent.
+template <typename Back, typename Sample>
+void ResampleBand(SoftBand& out, const SoftRect& in, bool hard, Back back, Sample sample) {
+  for (int y = out.rect.t; y < out.rect.b; ++y) {
+    SoftPixel* o = out.Row(y);
+    for (int x = out.rect.l; x < out.rect.r; ++x) {
+      double qx, qy;
+      if (!back(x + 0.5, y + 0.5, &qx, &qy)) continue;
+      if (hard && (qx < in.l || qx >= in.r || qy < in.t || qy >= in.b)) continue;
+      o[x - out.rect.l] = sample(qx, qy);
+    }
+  }
+}
+
 // 2DAffineTransform and Scale: each output pixel centre mapped back through the inverse
 // matrix and sampled there. Hard border mode samples clamped to the input's edge and
 // keeps only pixels whose centre maps inside the input; soft reads transparent outside.
@@ -764,34 +792,23 @@ class AffineKernel : public SoftKernel {
     in_ = in[0];
     if (!valid_ || in_.Empty()) return {};
     if (!in_.Finite()) return SoftRect::Infinite();
-    double xs[4], ys[4];
-    const double cx[4] = {double(in_.l), double(in_.r), double(in_.l), double(in_.r)};
-    const double cy[4] = {double(in_.t), double(in_.t), double(in_.b), double(in_.b)};
-    for (int i = 0; i < 4; ++i) m_.Apply(cx[i], cy[i], &xs[i], &ys[i]);
-    SoftRect r = BoxOf(xs, ys);
+    SoftRect r;
+    MappedBox(in_, [this](double x, double y, double* ox, double* oy) { m_.Apply(x, y, ox, oy); return true; }, &r);
     return hard_ ? r : Inflate(r, 1, 1);
   }
   SoftRect InputRect(size_t, const SoftRect& out) const override {
     if (!valid_ || out.Empty()) return {};
-    double xs[4], ys[4];
-    const double cx[4] = {double(out.l), double(out.r), double(out.l), double(out.r)};
-    const double cy[4] = {double(out.t), double(out.t), double(out.b), double(out.b)};
-    for (int i = 0; i < 4; ++i) inv_.Apply(cx[i], cy[i], &xs[i], &ys[i]);
+    SoftRect box;
+    MappedBox(out, [this](double x, double y, double* ox, double* oy) { inv_.Apply(x, y, ox, oy); return true; }, &box);
     int mx = static_cast<int>(std::ceil(2 / sx_)) + 1, my = static_cast<int>(std::ceil(2 / sy_)) + 1;
-    return Intersect(Inflate(BoxOf(xs, ys), mx, my), in_);
+    return Intersect(Inflate(box, mx, my), in_);
   }
   bool Samples(size_t) const override { return true; }
   void Run(std::vector<SoftKernelInput>& in, SoftBand& out) const override {
     const SoftSampler& s = in[0].sampler;
-    for (int y = out.rect.t; y < out.rect.b; ++y) {
-      SoftPixel* o = out.Row(y);
-      for (int x = out.rect.l; x < out.rect.r; ++x) {
-        double qx, qy;
-        inv_.Apply(x + 0.5, y + 0.5, &qx, &qy);
-        if (hard_ && (qx < in_.l || qx >= in_.r || qy < in_.t || qy >= in_.b)) continue;
-        o[x - out.rect.l] = Sample(s, qx - 0.5, qy - 0.5);
-      }
-    }
+    ResampleBand(
+        out, in_, hard_, [this](double x, double y, double* qx, double* qy) { inv_.Apply(x, y, qx, qy); return true; },
+        [&](double qx, double qy) { return Sample(s, qx - 0.5, qy - 0.5); });
   }
 
  private:
@@ -864,42 +881,31 @@ class PerspectiveKernel : public SoftKernel {
     in_ = in[0];
     if (!valid_ || in_.Empty()) return {};
     if (!in_.Finite()) return SoftRect::Infinite();
-    double xs[4], ys[4];
-    const double cx[4] = {double(in_.l), double(in_.r), double(in_.l), double(in_.r)};
-    const double cy[4] = {double(in_.t), double(in_.t), double(in_.b), double(in_.b)};
-    for (int i = 0; i < 4; ++i)
-      if (!Map(h_, cx[i], cy[i], &xs[i], &ys[i])) return SoftRect::Infinite();
-    return hard_ ? BoxOf(xs, ys) : Inflate(BoxOf(xs, ys), 1, 1);
+    SoftRect box;
+    auto forward = [this](double x, double y, double* ox, double* oy) { return Map(h_, x, y, ox, oy); };
+    if (!MappedBox(in_, forward, &box)) return SoftRect::Infinite();
+    return hard_ ? box : Inflate(box, 1, 1);
   }
   SoftRect InputRect(size_t, const SoftRect& out) const override {
     if (!valid_ || out.Empty()) return {};
-    double xs[4], ys[4];
-    const double cx[4] = {double(out.l), double(out.r), double(out.l), double(out.r)};
-    const double cy[4] = {double(out.t), double(out.t), double(out.b), double(out.b)};
-    for (int i = 0; i < 4; ++i)
-      if (!Map(inv_, cx[i], cy[i], &xs[i], &ys[i])) return in_;
-    return Intersect(Inflate(BoxOf(xs, ys), 3, 3), in_);
+    SoftRect box;
+    auto backward = [this](double x, double y, double* ox, double* oy) { return Map(inv_, x, y, ox, oy); };
+    if (!MappedBox(out, backward, &box)) return in_;
+    return Intersect(Inflate(box, 3, 3), in_);
   }
   bool Samples(size_t) const override { return true; }
   void Run(std::vector<SoftKernelInput>& in, SoftBand& out) const override {
     const SoftSampler& s = in[0].sampler;
-    for (int y = out.rect.t; y < out.rect.b; ++y) {
-      SoftPixel* o = out.Row(y);
-      for (int x = out.rect.l; x < out.rect.r; ++x) {
-        double qx, qy;
-        if (!Map(inv_, x + 0.5, y + 0.5, &qx, &qy)) continue;
-        if (hard_ && (qx < in_.l || qx >= in_.r || qy < in_.t || qy >= in_.b)) continue;
-        if (hard_) {
-          qx = std::clamp(qx, in_.l + 0.5, in_.r - 0.5);
-          qy = std::clamp(qy, in_.t + 0.5, in_.b - 0.5);
-        }
-        bool linear = interpolation_ != 2 && interpolation_ != 0;
-        if (interpolation_ == 0)
-          o[x - out.rect.l] = s.At(static_cast<int>(std::floor(qx)), static_cast<int>(std::floor(qy)));
-        else
-          o[x - out.rect.l] = linear ? s.Linear(qx - 0.5, qy - 0.5) : s.Cubic(qx - 0.5, qy - 0.5);
+    auto back = [this](double x, double y, double* qx, double* qy) { return Map(inv_, x, y, qx, qy); };
+    ResampleBand(out, in_, hard_, back, [&](double qx, double qy) {
+      if (hard_) {
+        qx = std::clamp(qx, in_.l + 0.5, in_.r - 0.5);
+        qy = std::clamp(qy, in_.t + 0.5, in_.b - 0.5);
       }
-    }
+      if (interpolation_ == 0) return s.At(static_cast<int>(std::floor(qx)), static_cast<int>(std::floor(qy)));
+      bool linear = interpolation_ != 2;
+      return linear ? s.Linear(qx - 0.5, qy - 0.5) : s.Cubic(qx - 0.5, qy - 0.5);
+    });
   }
 
  private:
