@@ -18,6 +18,7 @@ std::atomic<uint64_t> g_serial{1};
 uint64_t NextSerial() { return g_serial++; }
 
 std::mutex g_faultMutex;
+std::weak_ptr<EffectImageObject> g_lastOutput;  // guarded by g_faultMutex
 std::vector<GUID> g_failingClasses;
 bool g_noLookupTables = false;
 
@@ -524,6 +525,10 @@ HRESULT SoftwareEffectBackend::CreateLookupTable3D(D2D1_BUFFER_PRECISION precisi
 HRESULT SoftwareEffectBackend::Realize(const EffectImageRef& output, std::shared_ptr<const CpuImage>* result) {
   const SoftImage* image = AsImage(output);
   if (!image) return E_INVALIDARG;
+  {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_lastOutput = output;
+  }
   Graph graph;
   HRESULT hr = graph.Build(image);
   if (FAILED(hr)) return hr;
@@ -628,6 +633,15 @@ std::vector<RecordedEffect> DescribeSoftwareChain(const EffectImageRef& output) 
     out.push_back(std::move(r));
   }
   return out;
+}
+
+std::vector<RecordedEffect> LastSoftwareChainForTesting() {
+  EffectImageRef output;
+  {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    output = g_lastOutput.lock();
+  }
+  return DescribeSoftwareChain(output);
 }
 
 void SetSoftwareEffectFaultsForTesting(std::vector<GUID> failingClasses, bool noLookupTables) {

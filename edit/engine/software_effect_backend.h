@@ -70,6 +70,10 @@ class SoftwareEffectBackend : public EffectBackend {
 // The chain that ends in output, inputs before the effects that read them.
 std::vector<RecordedEffect> DescribeSoftwareChain(const EffectImageRef& output);
 
+// The chain of the last realize in this process (any backend, any thread), for tests
+// that can reach only what a build drew.
+std::vector<RecordedEffect> LastSoftwareChainForTesting();
+
 // Makes CreateEffect fail with D2DERR_EFFECT_IS_NOT_REGISTERED for these classes and
 // HasLookupTables answer false, in every software backend of the process; an empty
 // list and false restore the normal behaviour.

@@ -1,5 +1,5 @@
 // qe_effects_bench: speed of the software effect renderer, run by hand.
-//   qe_effects_bench.exe [iterations]
+//   qe_effects_bench.exe [iterations] [quick]   (quick: only the 1920 x 1080 medians)
 // Builds two edit chains by hand on a generated photo and realizes them with a
 // parameter that changes every iteration, so the unchanged-chain shortcut never
 // answers: recipe A (exposure, highlights and shadows, contrast, saturation,
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
                   Percentile(ms, 0.95));
     }
   }
+  if (argc > 2 && std::strcmp(argv[2], "quick") == 0) return 0;
   SetEffectThreadLimit(4);
   for (auto [name, recipe] : {std::pair{"A", a}, std::pair{"B", b}}) {
     SoftwareEffectBackend probe(nullptr);

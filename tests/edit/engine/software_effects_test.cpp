@@ -455,6 +455,8 @@ TEST(SoftwareSeam, ChainReadsBackInOrderWithItsValues) {
   EXPECT_EQ(chain[1].properties, std::vector<std::string>{"ClampOutput=true"});
   EXPECT_EQ(chain[2].name, "Crop");
   EXPECT_EQ(chain[2].properties, (std::vector<std::string>{"Rect=0,0,8,4", "BorderMode=1"}));
+  c.Realize(crop);
+  EXPECT_EQ(LastSoftwareChainForTesting().size(), 3u);
 }
 
 TEST(SoftwareSeam, RefusesWhatDirect2DRefuses) {
