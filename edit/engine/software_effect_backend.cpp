@@ -543,10 +543,8 @@ HRESULT SoftwareEffectBackend::Realize(const EffectImageRef& output, std::shared
   if (FAILED(hr)) return hr;
   graph.Materialize();
   Node& out = graph.Nodes()[graph.OutputNode()];
-  auto pixels = std::make_shared<CpuImage>();
-  pixels->width = std::max(0, out.demand.r);
-  pixels->height = std::max(0, out.demand.b);
-  pixels->bgra.assign(static_cast<size_t>(pixels->width) * pixels->height * 4, 0);
+  std::shared_ptr<CpuImage> pixels = ResultBuffer(std::max(0, out.demand.r), std::max(0, out.demand.b));
+  if (out.demand.Empty() || out.demand.l > 0 || out.demand.t > 0) std::fill(pixels->bgra.begin(), pixels->bgra.end(), 0);
   if (!out.demand.Empty()) {
     Graph::ForBands(out.demand, [&](const SoftRect& band) {
       SoftBand b;
@@ -568,12 +566,29 @@ HRESULT SoftwareEffectBackend::Realize(const EffectImageRef& output, std::shared
   return S_OK;
 }
 
-HRESULT SoftwareEffectBackend::RealizePixels(const EffectImageRef& output, CpuImage* result) {
+std::shared_ptr<CpuImage> SoftwareEffectBackend::ResultBuffer(int width, int height) {
+  for (auto& b : buffers_) {
+    if (!b || b.use_count() != 1) continue;  // handed out, or the last result
+    b->width = width;
+    b->height = height;
+    b->bgra.resize(static_cast<size_t>(width) * height * 4);
+    return b;
+  }
+  auto fresh = std::make_shared<CpuImage>();
+  fresh->width = width;
+  fresh->height = height;
+  fresh->bgra.resize(static_cast<size_t>(width) * height * 4);
+  for (auto& b : buffers_)
+    if (!b || !last_ || b != last_->pixels) {
+      b = fresh;
+      break;
+    }
+  return fresh;
+}
+
+HRESULT SoftwareEffectBackend::RealizePixels(const EffectImageRef& output, std::shared_ptr<const CpuImage>* result) {
   if (!result) return E_POINTER;
-  std::shared_ptr<const CpuImage> pixels;
-  HRESULT hr = Realize(output, &pixels);
-  if (SUCCEEDED(hr)) *result = *pixels;
-  return hr;
+  return Realize(output, result);
 }
 
 HRESULT SoftwareEffectBackend::ChainOutput(const EffectImageRef& output, ID2D1Image** image) {

@@ -52,18 +52,23 @@ class SoftwareEffectBackend : public EffectBackend {
   HRESULT ChainOutput(const EffectImageRef& output, ID2D1Image** image) override;
 
   // Realizes the chain to CPU pixels: (0, 0) to the right and bottom of the output's bounds.
-  HRESULT RealizePixels(const EffectImageRef& output, CpuImage* result);
+  // The pixels stay valid while the caller holds them; the backend does not write them again.
+  HRESULT RealizePixels(const EffectImageRef& output, std::shared_ptr<const CpuImage>* result);
   const SoftwareRealizeStats& Stats() const { return stats_; }
 
  private:
   struct Last;
   HRESULT Realize(const EffectImageRef& output, std::shared_ptr<const CpuImage>* result);
+  std::shared_ptr<CpuImage> ResultBuffer(int width, int height);
 
   Microsoft::WRL::ComPtr<ID2D1DeviceContext> context_;
   Microsoft::WRL::ComPtr<ID2D1Bitmap1> target_;  // the realized result on the context, reused
   std::shared_ptr<const CpuImage> targetPixels_;  // what target_ holds
   std::unique_ptr<Last> last_;
-  std::vector<EffectImageRef> sourceCache_;  // the last source read back or handed over
+  std::vector<EffectImageRef> sourceCache_;
+  // Results are written into one of two buffers that nobody else holds: a fresh
+  // allocation of a whole photo costs more than the effects under Wine.
+  std::shared_ptr<CpuImage> buffers_[2];  // the last source read back or handed over
   SoftwareRealizeStats stats_;
 };
 

@@ -146,7 +146,7 @@ TEST(SoftwareBackendOnDirect2D, RealizedChainDrawnOnATargetReadsBackAsTheCpuResu
   EffectImageRef source, cpuSource;
   ASSERT_EQ(onContext.SourceBitmap(sourceBitmap.Get(), &source), S_OK);
   ASSERT_EQ(headless.SourcePixels(photo, &cpuSource), S_OK);
-  CpuImage expected;
+  std::shared_ptr<const CpuImage> expected;
   ASSERT_EQ(headless.RealizePixels(build(headless, cpuSource), &expected), S_OK);
 
   ComPtr<ID2D1Image> image;
@@ -167,7 +167,7 @@ TEST(SoftwareBackendOnDirect2D, RealizedChainDrawnOnATargetReadsBackAsTheCpuResu
   std::vector<uint8_t> drawn(w * h * 4);
   for (int y = 0; y < h; ++y) std::memcpy(&drawn[y * w * 4], mapped.bits + y * mapped.pitch, w * 4);
   readable->Unmap();
-  EXPECT_EQ(drawn, expected.bgra);
+  EXPECT_EQ(drawn, expected->bgra);
   EXPECT_NE(drawn, photo->bgra);  // the exposure did something
 }
 

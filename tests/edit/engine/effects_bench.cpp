@@ -175,7 +175,7 @@ std::vector<double> Time(const Recipe& recipe, std::shared_ptr<CpuImage> photo, 
   for (int i = 0; i < iterations; ++i) {
     Stages s = recipe(c, source, photo->width, photo->height, 0.001f * (i % 50));
     EffectImageRef out = stage < s.size() ? CropTo(c, s[stage].second, photo->width, photo->height) : nullptr;
-    CpuImage pixels;
+    std::shared_ptr<const CpuImage> pixels;
     auto t0 = std::chrono::steady_clock::now();
     backend.RealizePixels(out, &pixels);
     ms.push_back(Ms(std::chrono::steady_clock::now() - t0));

@@ -234,9 +234,9 @@ class Chain {
   }
   EffectImageRef Out(const EffectRef& e) { return backend_.Output(e); }
   CpuImage Realize(const EffectRef& e) {
-    CpuImage out;
+    std::shared_ptr<const CpuImage> out;
     EXPECT_EQ(backend_.RealizePixels(Out(e), &out), S_OK);
-    return out;
+    return out ? *out : CpuImage{};
   }
   SoftwareEffectBackend& Backend() { return backend_; }
 
