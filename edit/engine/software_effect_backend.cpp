@@ -196,12 +196,21 @@ class Graph {
     if (shared) {
       for (const MemoEntry& e : memo)
         if (e.node == k && e.rect.l == rect.l && e.rect.t == rect.t && e.rect.r == rect.r && e.rect.b == rect.b) {
-          out = e.band;
+          CopyBand(e.band, out);
           return;
         }
     }
     EvalOnce(k, rect, out, memo);
-    if (shared) memo.push_back({k, rect, out});
+    if (shared) {
+      memo.push_back({k, rect, {}});
+      CopyBand(out, memo.back().band);
+    }
+  }
+
+  // A copy into a recycled buffer (a fresh one of a band's size is slow to fault in).
+  static void CopyBand(const SoftBand& from, SoftBand& to) {
+    to.Resize(from.rect);
+    std::copy(from.px.begin(), from.px.end(), to.px.begin());
   }
 
   void EvalOnce(int k, const SoftRect& rect, SoftBand& out, Memo& memo) {
