@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include <cstring>
+#include <thread>
 
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/effect_backend.h"
@@ -103,7 +104,14 @@ TEST(EffectBackendChoice, UnderWineTheProbePicksSoftwareAndForcedDirect2DLacksTh
   EffectBackendChoice choice = DecideEffectBackend(nullptr, *probe);
   EXPECT_EQ(choice.kind, EffectBackendKind::kSoftware);
   EXPECT_FALSE(choice.reason.empty());
-  EXPECT_EQ(ChosenEffectBackend().kind, EffectBackendKind::kSoftware);
+  // The UI, histogram and export threads may ask first at the same time: one decision.
+  const EffectBackendChoice* seen[3] = {};
+  std::thread askers[3];
+  for (int i = 0; i < 3; ++i) askers[i] = std::thread([&seen, i] { seen[i] = &ChosenEffectBackend(); });
+  for (auto& t : askers) t.join();
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[1], seen[2]);
+  EXPECT_EQ(seen[0]->kind, EffectBackendKind::kSoftware);
 
   auto d2d = CreateDirect2DEffectBackend(SharedContext());
   EffectRef effect;
