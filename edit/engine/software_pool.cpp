@@ -86,9 +86,10 @@ class Pool {
   std::vector<std::thread> threads_;
 };
 
+// Never destroyed: its detached threads wait on its condition variable until the process ends.
 Pool& ThePool() {
-  static Pool pool;
-  return pool;
+  static Pool* pool = new Pool;
+  return *pool;
 }
 
 }  // namespace
