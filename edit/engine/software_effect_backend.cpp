@@ -170,13 +170,16 @@ class Graph {
       n.ready = true;
       for (size_t j = 0; j < nodes_.size(); ++j) {
         Node& m = nodes_[j];
-        if (!m.ready || m.plane.px.empty()) continue;
+        if (!m.ready || (m.plane.px.empty() && m.plane.half.empty())) continue;
         bool allStored = true;
         for (const Node& reader : nodes_)
           if (!reader.leaf && std::find(reader.inputs.begin(), reader.inputs.end(), static_cast<int>(j)) != reader.inputs.end() &&
               !reader.ready)
             allStored = false;
-        if (allStored && static_cast<int>(j) != outputNode_) std::vector<SoftPixel>().swap(m.plane.px);
+        if (allStored && static_cast<int>(j) != outputNode_) {
+          std::vector<SoftPixel>().swap(m.plane.px);
+          std::vector<uint16_t>().swap(m.plane.half);
+        }
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/effect_backend.h"
@@ -63,7 +64,50 @@ void Add(SoftPixel& acc, const SoftPixel& p, float k) {
   acc.a += p.a * k;
 }
 
+uint16_t ToHalf(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, 4);
+  uint32_t sign = (b >> 16) & 0x8000u;
+  int32_t exponent = static_cast<int32_t>((b >> 23) & 0xff) - 127 + 15;
+  uint32_t mantissa = b & 0x7fffffu;
+  if (exponent <= 0) return static_cast<uint16_t>(sign);             // tiny: zero
+  if (exponent >= 31) return static_cast<uint16_t>(sign | 0x7bffu);  // huge: the largest half
+  uint32_t h = sign | (static_cast<uint32_t>(exponent) << 10) | (mantissa >> 13);
+  if ((mantissa & 0x1fffu) > 0x1000u || ((mantissa & 0x1fffu) == 0x1000u && (h & 1))) ++h;  // to nearest even
+  return static_cast<uint16_t>(h);
+}
+
+const float* HalfTable() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(65536);
+    for (uint32_t h = 0; h < 65536; ++h) {
+      uint32_t sign = (h & 0x8000u) << 16, exponent = (h >> 10) & 0x1f, mantissa = h & 0x3ff, b;
+      if (exponent == 0) {
+        float v = std::ldexp(static_cast<float>(mantissa), -24);
+        std::memcpy(&b, &v, 4);
+        b |= sign;
+      } else {
+        b = sign | ((exponent - 15 + 127) << 23) | (mantissa << 13);
+      }
+      std::memcpy(&t[h], &b, 4);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 }  // namespace
+
+SoftPixel SoftBand::HalfAt(int x, int y) const {
+  const float* t = HalfTable();
+  const uint16_t* h = &half[(static_cast<size_t>(y - rect.t) * rect.Width() + (x - rect.l)) * 4];
+  return {t[h[0]], t[h[1]], t[h[2]], t[h[3]]};
+}
+
+void SoftBand::SetHalf(int x, int y, const SoftPixel& p) {
+  uint16_t* h = &half[(static_cast<size_t>(y - rect.t) * rect.Width() + (x - rect.l)) * 4];
+  h[0] = ToHalf(p.r), h[1] = ToHalf(p.g), h[2] = ToHalf(p.b), h[3] = ToHalf(p.a);
+}
 
 SoftRect Intersect(const SoftRect& a, const SoftRect& b) {
   SoftRect r{std::max(a.l, b.l), std::max(a.t, b.t), std::min(a.r, b.r), std::min(a.b, b.b)};
@@ -85,21 +129,33 @@ SoftRect Inflate(const SoftRect& a, int dx, int dy) {
 
 namespace {
 constexpr size_t kRecycledMax = size_t{1} << 20;  // pixels; planes are not kept
-thread_local std::vector<std::vector<SoftPixel>> t_recycled;
+constexpr size_t kRecycledCount = 64;
+
+// One list for the process, under a mutex: a thread_local list with a destructor is
+// not safe at thread exit with this toolchain's emulated thread-local storage.
+std::mutex g_recycledMutex;
+std::vector<std::vector<SoftPixel>>& Recycled() {
+  static auto* list = new std::vector<std::vector<SoftPixel>>;
+  return *list;
+}
 
 void TakeRecycled(std::vector<SoftPixel>& px, size_t n) {
   if (px.capacity() >= n || n > kRecycledMax) return;
-  for (size_t i = t_recycled.size(); i-- > 0;)
-    if (t_recycled[i].capacity() >= n) {
-      px.swap(t_recycled[i]);
-      t_recycled.erase(t_recycled.begin() + static_cast<std::ptrdiff_t>(i));
+  std::lock_guard<std::mutex> lock(g_recycledMutex);
+  auto& list = Recycled();
+  for (size_t i = list.size(); i-- > 0;)
+    if (list[i].capacity() >= n) {
+      px.swap(list[i]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
 }
 }  // namespace
 
 SoftBand::~SoftBand() {
-  if (px.capacity() > 0 && px.capacity() <= kRecycledMax && t_recycled.size() < 24) t_recycled.push_back(std::move(px));
+  if (px.capacity() == 0 || px.capacity() > kRecycledMax) return;
+  std::lock_guard<std::mutex> lock(g_recycledMutex);
+  if (Recycled().size() < kRecycledCount) Recycled().push_back(std::move(px));
 }
 
 void SoftBand::Reset(const SoftRect& r) {
@@ -143,6 +199,7 @@ SoftPixel SoftSampler::At(int x, int y) const {
   if (plane) {
     const SoftRect& pr = plane->rect;
     if (x < pr.l || x >= pr.r || y < pr.t || y >= pr.b) return {};
+    if (!plane->half.empty()) return plane->HalfAt(x, y);
     return plane->Row(y)[x - pr.l];
   }
   if (cpu) {
@@ -167,7 +224,7 @@ void SoftSampler::Row(int y, int x0, int x1, SoftPixel* out) const {
     for (int x = std::max(b, x0); x < x1; ++x) out[x - x0] = {};
     return;
   }
-  if (direct && plane && y >= plane->rect.t && y < plane->rect.b) {
+  if (direct && plane && plane->half.empty() && y >= plane->rect.t && y < plane->rect.b) {
     int a = std::max({x0, bounds.l, plane->rect.l}), b = std::min({x1, bounds.r, plane->rect.r});
     if (a < b) {
       for (int x = x0; x < a; ++x) out[x - x0] = {};
@@ -1150,11 +1207,14 @@ class GaussianBlurKernel : public SoftKernel {
   }
   bool Whole() const override { return true; }
   // Rows are blurred across in chunks read from the input as bands; the columns are then
-  // blurred in place, so the output keeps margin_ extra rows above and below.
+  // blurred in place, so the output keeps margin_ extra rows above and below. The output
+  // is stored in half floats.
   void Run(std::vector<SoftKernelInput>&, SoftBand& out) const override {
     const SoftRect o = out.rect;
     const int w = static_cast<int>(o.Width());
-    out.Resize({o.l, o.t - margin_, o.r, o.b + margin_});
+    out.rect = {o.l, o.t - margin_, o.r, o.b + margin_};
+    out.px.clear();
+    out.half.assign(static_cast<size_t>(out.rect.Width() * out.rect.Height()) * 4, 0);
     const int rows = static_cast<int>(out.rect.Height());
     constexpr int kChunk = 32;
     ParallelFor((rows + kChunk - 1) / kChunk, [&](int c) {
@@ -1176,15 +1236,15 @@ class GaussianBlurKernel : public SoftKernel {
           line[x - (o.l - margin_)] = inside ? in.Row(sy)[sx - in.rect.l] : SoftPixel{};
         }
         Blur1D(line, tmp);
-        std::copy(line.begin() + margin_, line.begin() + margin_ + w, out.Row(y));
+        for (int x = 0; x < w; ++x) out.SetHalf(o.l + x, y, line[margin_ + x]);
       }
     });
     ParallelFor((w + kChunk - 1) / kChunk, [&](int c) {
       std::vector<SoftPixel> line(rows), tmp(rows);
       for (int col = c * kChunk; col < std::min(w, (c + 1) * kChunk); ++col) {
-        for (int r = 0; r < rows; ++r) line[r] = out.px[static_cast<size_t>(r) * w + col];
+        for (int r = 0; r < rows; ++r) line[r] = out.HalfAt(o.l + col, out.rect.t + r);
         Blur1D(line, tmp);
-        for (int r = margin_; r < rows - margin_; ++r) out.px[static_cast<size_t>(r) * w + col] = line[r];
+        for (int r = margin_; r < rows - margin_; ++r) out.SetHalf(o.l + col, out.rect.t + r, line[r]);
       }
     });
   }

@@ -42,6 +42,11 @@ struct SoftBand {
   ~SoftBand();
   SoftRect rect;
   std::vector<SoftPixel> px;
+  // A stored blur keeps its pixels as half floats instead (px then empty): half the
+  // memory of a whole photo, and finer than the 8-bit result.
+  std::vector<uint16_t> half;
+  SoftPixel HalfAt(int x, int y) const;
+  void SetHalf(int x, int y, const SoftPixel& p);
   void Reset(const SoftRect& r);    // zeroed
   void Resize(const SoftRect& r);   // contents undefined, for a kernel that writes every pixel
   SoftPixel* Row(int y) { return px.data() + static_cast<size_t>(y - rect.t) * rect.Width(); }
