@@ -9,13 +9,10 @@
 #include "base/scoped_win.h"
 #include "base/sha256.h"
 #include "photo/data_dirs.h"
+#include "library/index/scan_rules.h"
 #include "photo/text_store.h"
 
 namespace {
-
-// Recall on data access, recall on open, offline: reading such a file would
-// make the cloud provider download it.
-constexpr DWORD kPlaceholderAttributes = 0x00400000 | 0x00040000 | 0x00001000;
 
 std::optional<uint64_t> FileLastWrite(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -47,7 +44,7 @@ bool ComputeFingerprint(const std::wstring& path, uint64_t& size, std::string& f
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & kPlaceholderAttributes)) return false;
+    if (!GetFileInformationByHandle(file.get(), &info) || IsCloudPlaceholder(info.dwFileAttributes)) return false;
     LARGE_INTEGER length{};
     if (!GetFileSizeEx(file.get(), &length) || length.QuadPart < 0) return false;
     size = static_cast<uint64_t>(length.QuadPart);
