@@ -75,3 +75,20 @@ void DecideMoves(const std::vector<std::wstring>& lost, const std::vector<std::w
         }
     }
 }
+
+MovePairs PlanRecordMoves(const MovePairs& pairs, const std::set<std::wstring>& deletedPaths,
+                          const RecordQueries& queries, std::vector<std::wstring>& log) {
+    MovePairs applied;
+    std::set<std::wstring> takenNewPaths;
+    for (const auto& [oldPath, newPath] : pairs) {
+        if (deletedPaths.contains(ToLowerPath(oldPath)) || !queries.hasRecords(oldPath)) continue;
+        if (queries.hasRecords(newPath)) {
+            log.push_back(FollowNewPathTakenText(oldPath, newPath));
+            continue;
+        }
+        if (queries.exists(oldPath) || !queries.exists(newPath)) continue;
+        if (!takenNewPaths.insert(ToLowerPath(newPath)).second) continue;
+        applied.emplace_back(oldPath, newPath);
+    }
+    return applied;
+}

@@ -4,6 +4,8 @@
 // path only when the match is unique.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,3 +31,17 @@ std::wstring FileNameOfPath(std::wstring_view path);
 // its follow-log event text to `log`.
 void DecideMoves(const std::vector<std::wstring>& lost, const std::vector<std::wstring>& candidates, MovePairs& moves,
                  std::vector<std::wstring>& log);
+
+// What the UI thread knows when it applies the tracker's moves.
+struct RecordQueries {
+    std::function<bool(const std::wstring& path)> hasRecords;  // marks, albums or a recipe
+    std::function<bool(const std::wstring& path)> exists;      // its attributes can be read
+};
+// The moves that may be applied, in order. Records are never merged or
+// overwritten and never given away from a photo deleted in the program: a pair
+// is skipped when its old path was deleted here (deletedPaths, lower-cased) or
+// carries no records, refused with a log line when its new path carries records,
+// and applied only when the old file is gone, the new one is there, and no
+// earlier pair went to the same new path in any case.
+MovePairs PlanRecordMoves(const MovePairs& pairs, const std::set<std::wstring>& deletedPaths,
+                          const RecordQueries& queries, std::vector<std::wstring>& log);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path.h"
+
 #include "library/index/follow_log_text.h"
 
 TEST(FollowDecisions, LibraryRootIsTheLongestFolderElseTheDriveOrShare) {
@@ -94,6 +96,34 @@ TEST(FollowDecisions, OnlyAUniqueMatchMoves) {
         EXPECT_EQ(moves, expected) << c.name;
         EXPECT_EQ(log, c.log) << c.name;
     }
+}
+
+TEST(FollowDecisions, RecordsMoveOnlyFromAGoneOldPathOntoAFreeNewOne) {
+    const std::set<std::wstring> records{L"c:\\p\\a.jpg", L"c:\\p\\b.jpg", L"c:\\p\\c.jpg",
+                                         L"c:\\p\\d.jpg", L"c:\\p\\e.jpg", L"c:\\p\\deleted.jpg",
+                                         L"c:\\p\\here.jpg", L"c:\\p\\recipe.jpg"};
+    const std::set<std::wstring> onDisk{L"c:\\q\\a.jpg", L"c:\\q\\b.jpg", L"c:\\q\\x.jpg",
+                                        L"c:\\p\\here.jpg", L"c:\\q\\here.jpg", L"c:\\q\\d.jpg",
+                                        L"c:\\p\\recipe.jpg", L"c:\\q\\deleted.jpg"};
+    auto in = [](const std::set<std::wstring>& set) {
+        return [&set](const std::wstring& path) { return set.contains(ToLowerPath(path)); };
+    };
+    const RecordQueries queries{in(records), in(onDisk)};
+    std::vector<std::wstring> log;
+    const MovePairs applied = PlanRecordMoves(
+        {
+            {L"c:\\p\\deleted.jpg", L"c:\\q\\deleted.jpg"},  // deleted in the program
+            {L"c:\\p\\none.jpg", L"c:\\q\\x.jpg"},           // no records: silently skipped
+            {L"c:\\p\\a.jpg", L"c:\\q\\a.jpg"},
+            {L"c:\\p\\b.jpg", L"C:\\Q\\A.JPG"},              // same new path in another case
+            {L"c:\\p\\c.jpg", L"c:\\p\\recipe.jpg"},         // onto records: refused and logged
+            {L"c:\\p\\here.jpg", L"c:\\q\\here.jpg"},        // moved back meanwhile
+            {L"c:\\p\\d.jpg", L"c:\\q\\gone.jpg"},           // new file gone again
+            {L"c:\\p\\e.jpg", L"c:\\q\\d.jpg"},
+        },
+        {L"c:\\p\\deleted.jpg"}, queries, log);
+    EXPECT_EQ(applied, (MovePairs{{L"c:\\p\\a.jpg", L"c:\\q\\a.jpg"}, {L"c:\\p\\e.jpg", L"c:\\q\\d.jpg"}}));
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"新路径已有记录，没搬\tc:\\p\\c.jpg\t\u2192\tc:\\p\\recipe.jpg"}));
 }
 
 TEST(FollowLog, DatedLinesAndRotationAfterHalfAMebibyte) {
