@@ -92,3 +92,13 @@ MovePairs PlanRecordMoves(const MovePairs& pairs, const std::set<std::wstring>& 
     }
     return applied;
 }
+
+MovePairs RememberDeletedPaths(const std::vector<std::wstring>& paths, std::set<std::wstring>& deletedPaths) {
+    MovePairs batch;
+    for (const std::wstring& path : paths) {
+        std::wstring key = ToLowerPath(path);
+        deletedPaths.insert(key);
+        batch.emplace_back(std::move(key), std::wstring());
+    }
+    return batch;
+}

@@ -45,3 +45,8 @@ struct RecordQueries {
 // earlier pair went to the same new path in any case.
 MovePairs PlanRecordMoves(const MovePairs& pairs, const std::set<std::wstring>& deletedPaths,
                           const RecordQueries& queries, std::vector<std::wstring>& log);
+
+// Photos deleted in the program: each path joins `deletedPaths` lower-cased, and
+// the result holds (lower-cased path, empty) for each, the batch that drops
+// their fingerprint rows so they are neither lost nor given to a copy.
+MovePairs RememberDeletedPaths(const std::vector<std::wstring>& paths, std::set<std::wstring>& deletedPaths);

@@ -1,5 +1,6 @@
 #include "library/index/tracker_pass.h"
 
+#include <iterator>
 #include <map>
 
 #include "base/path.h"
@@ -151,4 +152,11 @@ void RunTrackerPass(FingerprintTable& table, const ScanRequest& request, uint64_
     }
     CheckPresence(table, request, now, files, stop, log);
     if (!Stopped(stop)) MatchLost(table, request, files, stop, moves, log);
+}
+
+void MergeScanRequest(ScanRequest& pending, ScanRequest incoming) {
+    pending.recordedPaths = std::move(incoming.recordedPaths);
+    pending.folders = std::move(incoming.folders);
+    pending.files.insert(pending.files.end(), std::make_move_iterator(incoming.files.begin()),
+                         std::make_move_iterator(incoming.files.end()));
 }

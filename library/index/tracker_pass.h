@@ -47,6 +47,10 @@ struct ScanRequest {
     std::vector<std::wstring> folders;                         // library folders, then the watched one
 };
 
+// A request that arrives while another waits joins it: the newest view of the
+// records and folders wins, the candidate files add up.
+void MergeScanRequest(ScanRequest& pending, ScanRequest incoming);
+
 // A missing photo is given up after this long with its root present (100 ns units).
 inline constexpr uint64_t kGiveUpLostAfter = 90ull * 24 * 60 * 60 * 10000000;
 

@@ -126,6 +126,13 @@ TEST(FollowDecisions, RecordsMoveOnlyFromAGoneOldPathOntoAFreeNewOne) {
     EXPECT_EQ(log, (std::vector<std::wstring>{L"新路径已有记录，没搬\tc:\\p\\c.jpg\t\u2192\tc:\\p\\recipe.jpg"}));
 }
 
+TEST(FollowDecisions, DeletedPathsAreRememberedAndDropTheirRows) {
+    std::set<std::wstring> deleted{L"c:\\p\\old.jpg"};
+    EXPECT_EQ(RememberDeletedPaths({L"C:\\P\\A.jpg", L"c:\\p\\old.jpg"}, deleted),
+              (MovePairs{{L"c:\\p\\a.jpg", L""}, {L"c:\\p\\old.jpg", L""}}));
+    EXPECT_EQ(deleted, (std::set<std::wstring>{L"c:\\p\\a.jpg", L"c:\\p\\old.jpg"}));
+}
+
 TEST(FollowLog, DatedLinesAndRotationAfterHalfAMebibyte) {
     EXPECT_EQ(FollowLogLine({2026, 3, 7, 9, 5, 0}, FollowLostText(L"c:\\p\\a.jpg")),
               "2026-03-07 09:05:00\t\xE8\xB5\xB0\xE5\xA4\xB1\tc:\\p\\a.jpg\r\n");

@@ -243,3 +243,11 @@ TEST(TrackerPass, ReturnsPlaceholdersErrorsAndRecordsThatWereDropped) {
     RunPass(table, disk, request);
     EXPECT_TRUE(disk.fingerprinted.empty());
 }
+
+TEST(TrackerPass, AWaitingRequestTakesTheNewestRecordsAndAddsTheFiles) {
+    ScanRequest pending{{L"a"}, {{L"c:\\1.jpg", 1}}, {L"c:\\lib"}};
+    MergeScanRequest(pending, {{L"b"}, {{L"c:\\2.jpg", 0}}, {L"d:\\lib", L"c:\\open"}});
+    EXPECT_EQ(pending.recordedPaths, (std::set<std::wstring>{L"b"}));
+    EXPECT_EQ(pending.files, (std::vector<std::pair<std::wstring, uint64_t>>{{L"c:\\1.jpg", 1}, {L"c:\\2.jpg", 0}}));
+    EXPECT_EQ(pending.folders, (std::vector<std::wstring>{L"d:\\lib", L"c:\\open"}));
+}
