@@ -8,17 +8,17 @@
 
 #include "base/scoped_win.h"
 #include "base/sha256.h"
-#include "photo/data_dirs.h"
 #include "library/index/scan_rules.h"
+#include "library/index/tracker_files.h"
+#include "photo/data_dirs.h"
 #include "photo/text_store.h"
 
 namespace {
 
 std::optional<uint64_t> FileLastWrite(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
-    return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    const FileAnswer answer = ReadFileAnswer(path);
+    if (answer.kind != FileAnswer::Kind::File) return std::nullopt;
+    return answer.lastWrite;
 }
 
 bool HashBlock(HANDLE file, const FingerprintBlock& block, std::vector<unsigned char>& buffer, Sha256Hasher& hasher) {

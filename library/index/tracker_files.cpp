@@ -11,7 +11,9 @@ uint64_t FileTimeValue(const FILETIME& time) {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-FileAnswer SystemAttributes(const std::wstring& path) {
+}  // namespace
+
+FileAnswer ReadFileAnswer(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
         return FileAnswerOf(false, 0, 0, 0, GetLastError());
@@ -19,9 +21,7 @@ FileAnswer SystemAttributes(const std::wstring& path) {
     return FileAnswerOf(true, data.dwFileAttributes, size, FileTimeValue(data.ftLastWriteTime), 0);
 }
 
-}  // namespace
-
-TrackerFiles SystemTrackerFiles() { return {SystemAttributes, ComputeFingerprint}; }
+TrackerFiles SystemTrackerFiles() { return {ReadFileAnswer, ComputeFingerprint}; }
 
 void ScanTrackedFiles(FingerprintTable& table, MovePairs& moves, const ScanRequest& request,
                       const std::atomic<bool>* stop) {

@@ -8,6 +8,8 @@
 
 #include "library/index/tracker_pass.h"
 
+// GetFileAttributesExW's answer for the path.
+FileAnswer ReadFileAnswer(const std::wstring& path);
 TrackerFiles SystemTrackerFiles();
 // One pass: moves decided are appended to `moves`; a set stop flag ends it early.
 void ScanTrackedFiles(FingerprintTable& table, MovePairs& moves, const ScanRequest& request,
