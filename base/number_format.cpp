@@ -1,6 +1,17 @@
 #include "base/number_format.h"
 
 #include <algorithm>
+#include <limits>
+
+uint64_t LeadingUnsignedDecimal(std::wstring_view text) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        const uint64_t digit = static_cast<uint64_t>(text[i] - L'0');
+        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::numeric_limits<uint64_t>::max();
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 std::wstring ZeroPaddedDecimal(uint64_t value, size_t width) {
     std::wstring digits = WideDecimalText(value);

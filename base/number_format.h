@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 template <class T>
 concept DecimalInteger = std::integral<T> && !std::same_as<T, bool>;
@@ -26,6 +27,10 @@ std::wstring WideDecimalText(T value) {
     const std::string digits = DecimalText(value);
     return std::wstring(digits.begin(), digits.end());
 }
+
+// The decimal digits at the start of a field of a store's line: 0 without any,
+// 2^64 - 1 when they overflow (a damaged number never wraps to a small one).
+uint64_t LeadingUnsignedDecimal(std::wstring_view text);
 
 // At least width digits, zeros in front: ZeroPaddedDecimal(7, 2) == L"07".
 std::wstring ZeroPaddedDecimal(uint64_t value, size_t width);

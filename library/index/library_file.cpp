@@ -4,28 +4,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/number_format.h"
 #include "base/utf8.h"
 #include "photo/xmp_sidecar_text.h"
 
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// Leading decimal digits of a field; saturates instead of wrapping.
-uint64_t LeadingUnsigned(std::wstring_view field, bool* any = nullptr) {
-    uint64_t value = 0;
-    size_t i = 0;
-    for (; i < field.size() && field[i] >= L'0' && field[i] <= L'9'; ++i) {
-        uint64_t digit = static_cast<uint64_t>(field[i] - L'0');
-        if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
-            value = std::numeric_limits<uint64_t>::max();
-        } else {
-            value = value * 10 + digit;
-        }
-    }
-    if (any) *any = i > 0;
-    return value;
-}
 
 // An optional sign, then leading digits; limited to the int64 range.
 int64_t LeadingSigned(std::wstring_view field) {
@@ -34,7 +19,7 @@ int64_t LeadingSigned(std::wstring_view field) {
         negative = field[0] == L'-';
         field.remove_prefix(1);
     }
-    uint64_t magnitude = LeadingUnsigned(field);
+    uint64_t magnitude = LeadingUnsignedDecimal(field);
     constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     if (negative) return magnitude > kMax ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
     return magnitude > kMax ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
@@ -57,8 +42,8 @@ std::optional<LibraryRecord> ParseLibraryLine(std::wstring_view line) {
     };
     LibraryRecord record;
     record.path.assign(line.substr(0, tabs[0]));
-    record.size = LeadingUnsigned(field(0));
-    record.lastWrite = LeadingUnsigned(field(1));
+    record.size = LeadingUnsignedDecimal(field(0));
+    record.lastWrite = LeadingUnsignedDecimal(field(1));
     record.captureTime = LeadingSigned(field(2));
     if (found >= 4) record.rating = static_cast<int32_t>(std::clamp<int64_t>(LeadingSigned(field(3)), -1, 5));
     if (found >= 5) record.label.assign(line.substr(tabs[4] + 1));
