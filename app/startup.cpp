@@ -17,6 +17,7 @@
 #include "library/window/library_window.h"
 #include "photo/photo_hooks.h"
 #include "viewer/app_state.h"
+#include "viewer/folder_watch.h"
 #include "viewer/hud_services.h"
 #include "viewer/viewer_hooks.h"
 
@@ -70,6 +71,12 @@ void InstallLayerHooks() {
     viewer.overlayZoneAt = HitTestOverlay;
 
     ThePhotoHooks().requestRecordScan = RequestRecordScan;
+
+    // The tracker sits below the viewer and the library window.
+    TrackerHooks& tracker = TheTrackerHooks();
+    tracker.watchedFolder = WatchedFolderPath;
+    // The library view has no model of its own to rebuild yet: a repaint shows the moved marks.
+    tracker.refreshLibraryIfOpen = InvalidateMain;
 
     // The edit store reaches the window through the UI kit, asked at each use.
     EditHooks& edit = TheEditHooks();

@@ -1,12 +1,248 @@
 #include "library/index/file_tracker.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
-// The tracker thread is not built yet: requests are dropped, moves are freed.
-void StartFileTracker(HWND) {}
-void StopFileTracker() {}
-void OnTrackerMoves(MovedFiles* moves) { std::unique_ptr<MovedFiles> owned(moves); }
-void RequestLibraryScan() {}
-void RequestRecordScan() {}
-void RequestFolderScan(const std::vector<std::wstring>&) {}
-void NotifyPathsDeleted(const std::vector<std::wstring>&) {}
+#include "base/messages.h"
+#include "edit/engine/edit_store.h"
+#include "library/index/fingerprints.h"
+#include "library/index/follow_decisions.h"
+#include "library/index/follow_log.h"
+#include "library/index/follow_log_text.h"
+#include "library/index/library_index.h"
+#include "library/index/tracker_files.h"
+#include "photo/catalog.h"
+#include "photo/extensions.h"
+
+namespace {
+
+struct FileTracker {
+    std::mutex mutex;
+    std::condition_variable wake;  // the thread's work, and the end of a cycle for idle waiters
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    bool started = false;  // UI thread only
+    HWND owner = nullptr;  // set before the thread starts
+
+    // Guarded by mutex.
+    std::optional<ScanRequest> pending;
+    std::vector<MovePairs> appliedBatches;
+    bool busy = false;  // a cycle runs
+
+    // UI thread only.
+    int32_t lastLibraryGeneration = 0;
+    bool libraryGenerationSeen = false;
+    std::set<std::wstring> deletedPaths;
+
+    // Tracker thread only (while it runs).
+    FingerprintTable table;
+
+    // A process that ends without StopFileTracker must not abort on a joinable thread.
+    ~FileTracker() {
+        if (thread.joinable()) thread.detach();
+    }
+};
+
+FileTracker& Tracker() {
+    static FileTracker tracker;
+    return tracker;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// One cycle's work outside the lock. Anything thrown (memory running out) ends
+// the cycle; what it took is freed on the way out.
+void RunCycle(FileTracker& tracker, std::vector<MovePairs>& batches, std::optional<ScanRequest>& request) {
+    try {
+        for (const MovePairs& batch : batches) ApplyMovesToFingerprints(tracker.table, batch);
+        if (!request) return;
+        auto moves = std::make_unique<MovedFiles>();
+        ScanTrackedFiles(tracker.table, *moves, *request, &tracker.stop);
+        if (moves->empty() || tracker.stop) return;
+        if (PostMessageW(tracker.owner, WM_FILES_MOVED, 0, reinterpret_cast<LPARAM>(moves.get()))) moves.release();
+    } catch (const std::exception&) {
+    }
+}
+
+void FileTrackerThread(FileTracker* tracker) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    for (;;) {
+        std::vector<MovePairs> batches;
+        std::optional<ScanRequest> request;
+        {
+            std::unique_lock lock(tracker->mutex);
+            tracker->wake.wait(lock, [tracker] {
+                return tracker->stop || tracker->pending || !tracker->appliedBatches.empty();
+            });
+            if (tracker->stop) return;
+            batches.swap(tracker->appliedBatches);
+            request.swap(tracker->pending);
+            tracker->busy = true;
+        }
+        RunCycle(*tracker, batches, request);
+        {
+            std::lock_guard lock(tracker->mutex);
+            tracker->busy = false;
+        }
+        tracker->wake.notify_all();
+    }
+}
+
+void AddAppliedBatch(FileTracker& tracker, MovePairs batch) {
+    {
+        std::lock_guard lock(tracker.mutex);
+        tracker.appliedBatches.push_back(std::move(batch));
+    }
+    tracker.wake.notify_all();
+}
+
+}  // namespace
+
+TrackerHooks& TheTrackerHooks() {
+    static TrackerHooks hooks;
+    return hooks;
+}
+
+void StartFileTracker(HWND window) {
+    FileTracker& tracker = Tracker();
+    if (tracker.started) return;
+    tracker.owner = window;
+    tracker.stop = false;
+    tracker.pending.reset();
+    tracker.appliedBatches.clear();
+    tracker.busy = false;
+    tracker.libraryGenerationSeen = false;
+    tracker.deletedPaths.clear();
+    tracker.table = FingerprintTable{};
+    tracker.thread = std::thread(FileTrackerThread, &tracker);
+    tracker.started = true;
+}
+
+void StopFileTracker() {
+    FileTracker& tracker = Tracker();
+    if (!tracker.started) return;
+    {
+        std::lock_guard lock(tracker.mutex);
+        tracker.stop = true;
+    }
+    tracker.wake.notify_all();
+    tracker.thread.join();
+    tracker.started = false;
+    tracker.pending.reset();
+    tracker.appliedBatches.clear();
+    tracker.busy = false;
+}
+
+bool WaitUntilFileTrackerIdle(DWORD timeoutMs) {
+    FileTracker& tracker = Tracker();
+    std::unique_lock lock(tracker.mutex);
+    return tracker.wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&tracker] {
+        return !tracker.busy && !tracker.pending && tracker.appliedBatches.empty();
+    });
+}
+
+ScanRequest BuildScanRequest(std::vector<std::pair<std::wstring, uint64_t>> files) {
+    FileTracker& tracker = Tracker();
+    ScanRequest request;
+    const Catalog& catalog = TheCatalog();
+    catalog.CollectMarkedPaths(request.recordedPaths);
+    CollectEditedPaths(request.recordedPaths);
+    request.folders = catalog.folders;
+    std::wstring watched = TheTrackerHooks().watchedFolder();
+    if (!watched.empty()) request.folders.push_back(std::move(watched));
+    request.files = std::move(files);
+    // A deletion undone: the photo is tracked again.
+    std::erase_if(tracker.deletedPaths, [](const std::wstring& path) { return FileExists(path); });
+    return request;
+}
+
+void SubmitScanRequest(ScanRequest request) {
+    FileTracker& tracker = Tracker();
+    if (!tracker.started) return;
+    {
+        std::lock_guard lock(tracker.mutex);
+        if (tracker.pending)
+            MergeScanRequest(*tracker.pending, std::move(request));
+        else
+            tracker.pending = std::move(request);
+    }
+    tracker.wake.notify_all();
+}
+
+void RequestLibraryScan() {
+    FileTracker& tracker = Tracker();
+    if (!tracker.started) return;
+    LibraryIndex& index = TheLibraryIndex();
+    if (index.IsScanning()) return;
+    int32_t generation = 0;
+    const std::vector<LibraryRecord> records = index.Snapshot(&generation);
+    if (records.empty()) return;
+    if (tracker.libraryGenerationSeen && generation == tracker.lastLibraryGeneration) return;
+    tracker.libraryGenerationSeen = true;
+    tracker.lastLibraryGeneration = generation;
+    std::vector<std::pair<std::wstring, uint64_t>> files;
+    files.reserve(records.size());
+    for (const LibraryRecord& record : records) files.emplace_back(record.path, record.size);
+    SubmitScanRequest(BuildScanRequest(std::move(files)));
+}
+
+void RequestRecordScan() {
+    if (!Tracker().started) return;
+    SubmitScanRequest(BuildScanRequest({}));
+}
+
+void RequestFolderScan(const std::vector<std::wstring>& paths) {
+    if (!Tracker().started) return;
+    std::vector<std::pair<std::wstring, uint64_t>> files;
+    for (const std::wstring& path : paths) {
+        if (IsSupportedImage(path)) files.emplace_back(path, 0);
+    }
+    SubmitScanRequest(BuildScanRequest(std::move(files)));
+}
+
+MovePairs MoveRecordsToNewPaths(const MovePairs& pairs) {
+    RecordQueries queries;
+    queries.hasRecords = [](const std::wstring& path) {
+        return TheCatalog().IsMarked(path) || TheEditStore().Has(path);
+    };
+    queries.exists = FileExists;
+    std::vector<std::wstring> log;
+    MovePairs applied = PlanRecordMoves(pairs, Tracker().deletedPaths, queries, log);
+    for (const std::wstring& line : log) AppendFollowLog(line);
+    if (applied.empty()) return applied;
+    // The recipes first: when edits.txt cannot be written nothing moves, so the
+    // photos stay lost and a later pass tries again.
+    if (TheEditStore().RenamePaths(applied) < 0) {
+        AppendFollowLog(FollowEditsNotWrittenText());
+        return {};
+    }
+    Catalog& catalog = TheCatalog();
+    bool changed = false;
+    for (const auto& [oldPath, newPath] : applied) changed = catalog.RenamePath(oldPath, newPath) || changed;
+    if (changed) catalog.Save();
+    return applied;
+}
+
+void OnTrackerMoves(MovedFiles* moves) {
+    std::unique_ptr<MovedFiles> owned(moves);
+    if (!owned) return;
+    MovePairs applied = MoveRecordsToNewPaths(*owned);
+    if (applied.empty()) return;
+    FileTracker& tracker = Tracker();
+    if (tracker.started) AddAppliedBatch(tracker, std::move(applied));
+    TheTrackerHooks().refreshLibraryIfOpen();
+    if (tracker.owner) InvalidateRect(tracker.owner, nullptr, FALSE);
+}
+
+void NotifyPathsDeleted(const std::vector<std::wstring>& paths) {
+    FileTracker& tracker = Tracker();
+    if (!tracker.started || paths.empty()) return;
+    AddAppliedBatch(tracker, RememberDeletedPaths(paths, tracker.deletedPaths));
+}

@@ -1,0 +1,167 @@
+#include "library/index/file_tracker.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/messages.h"
+#include "base/path.h"
+#include "base/scoped_win.h"
+#include "edit/engine/edit_store.h"
+#include "edit/engine/recipe_text.h"
+#include "library/index/fingerprints.h"
+#include "library/index/follow_log.h"
+#include "photo/catalog.h"
+#include "support/temp_data_dir.h"
+
+namespace {
+
+constexpr DWORD kTrackerTimeoutMs = 20000;
+
+std::optional<FingerprintRows> SavedRows() { return FingerprintRowsFromBytes(ReadFileBytes(FingerprintsPath())); }
+
+bool HasSavedRow(const std::wstring& path) {
+    const std::optional<FingerprintRows> rows = SavedRows();
+    return rows && rows->count(ToLowerPath(path)) == 1;
+}
+
+// The tracker's owner window, with the catalog and the edit store of a scratch
+// data folder; the tracker is stopped and both stores are forgotten afterwards.
+class FileTrackerTest : public testing::Test {
+protected:
+    FileTrackerTest()
+        : window_(CreateWindowExW(0, L"STATIC", L"tracker", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)),
+          library_(dir_.File(L"Library")) {
+        TheCatalog() = Catalog{};
+        TheEditStore().Reset();
+        CreateDirectoryW(library_.c_str(), nullptr);
+        TheCatalog().folders = {library_};
+    }
+    ~FileTrackerTest() override {
+        StopFileTracker();
+        TheCatalog() = Catalog{};
+        TheEditStore().Reset();
+        if (window_) DestroyWindow(window_);
+    }
+
+    // A photo larger than one fingerprint block, with its favourite and recipe.
+    std::wstring AddMarkedPhoto(const std::wstring& name, char fill) {
+        const std::wstring path = library_ + L"\\" + name;
+        EXPECT_TRUE(WriteFileBytes(path, "photo " + std::string(300000, fill)));
+        TheCatalog().SetFavorite(path, true, false);
+        EXPECT_TRUE(TheEditStore().Set(path, ParseRecipe(L"exp=0.5")));
+        return path;
+    }
+
+    // Starts the tracker on a marked photo: its first pass fingerprints it.
+    std::wstring StartTrackingPhoto() {
+        const std::wstring photo = AddMarkedPhoto(L"a.jpg", 'a');
+        StartFileTracker(window_);
+        RequestRecordScan();
+        EXPECT_EQ(TakeMoves(), nullptr);
+        EXPECT_TRUE(HasSavedRow(photo));
+        return photo;
+    }
+
+    // Waits until the tracker finished its work, then takes its WM_FILES_MOVED, if any.
+    std::unique_ptr<MovedFiles> TakeMoves() {
+        EXPECT_TRUE(WaitUntilFileTrackerIdle(kTrackerTimeoutMs));
+        MSG msg{};
+        if (!PeekMessageW(&msg, window_, WM_FILES_MOVED, WM_FILES_MOVED, PM_REMOVE)) return nullptr;
+        return std::unique_ptr<MovedFiles>(reinterpret_cast<MovedFiles*>(msg.lParam));
+    }
+
+    TempDataDir dir_;
+    HWND window_;
+    std::wstring library_;
+};
+
+TEST_F(FileTrackerTest, APhotoRenamedOnDiskTakesItsRecordsAndRowAlong) {
+    const std::wstring before = StartTrackingPhoto();
+    const std::wstring after = library_ + L"\\b.jpg";
+
+    ASSERT_TRUE(MoveFileW(before.c_str(), after.c_str()));
+    RequestFolderScan({after, library_ + L"\\notes.txt"});
+    std::unique_ptr<MovedFiles> moves = TakeMoves();
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(*moves, (MovedFiles{{ToLowerPath(before), after}}));
+
+    OnTrackerMoves(moves.release());
+    EXPECT_TRUE(TheCatalog().IsFavorite(after));
+    EXPECT_FALSE(TheCatalog().IsFavorite(before));
+    EXPECT_TRUE(TheEditStore().Has(after));
+    EXPECT_FALSE(TheEditStore().Has(before));
+    EXPECT_NE(ReadFileBytes(CatalogPath()).find("b.jpg"), std::string::npos) << "the catalog was saved";
+    // The applied moves came back to the tracker; the catalog's save asked for
+    // one more pass, which finds nothing to move.
+    EXPECT_EQ(TakeMoves(), nullptr);
+    EXPECT_FALSE(HasSavedRow(before));
+    EXPECT_TRUE(HasSavedRow(after));
+}
+
+TEST_F(FileTrackerTest, NothingIsDoneWhileTheTrackerIsStopped) {
+    const std::wstring photo = AddMarkedPhoto(L"a.jpg", 'a');
+    RequestRecordScan();
+    RequestFolderScan({photo});
+    NotifyPathsDeleted({photo});
+    EXPECT_TRUE(WaitUntilFileTrackerIdle(0));
+    EXPECT_EQ(GetFileAttributesW(FingerprintsPath().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    StartFileTracker(window_);
+    StartFileTracker(window_);  // a second start changes nothing
+    StopFileTracker();
+    RequestRecordScan();
+    EXPECT_TRUE(WaitUntilFileTrackerIdle(0));
+    EXPECT_EQ(GetFileAttributesW(FingerprintsPath().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FileTrackerTest, APhotoDeletedHereIsNeitherLostNorGivenToItsCopy) {
+    const std::wstring photo = StartTrackingPhoto();
+    const std::wstring copy = library_ + L"\\copy.jpg";
+
+    ASSERT_TRUE(CopyFileW(photo.c_str(), copy.c_str(), TRUE));
+    ASSERT_TRUE(DeleteFileW(photo.c_str()));
+    NotifyPathsDeleted({photo});
+    RequestFolderScan({copy});
+    EXPECT_EQ(TakeMoves(), nullptr);
+    EXPECT_FALSE(HasSavedRow(photo));
+    // Even a move decided before the deletion was known is refused.
+    OnTrackerMoves(new MovedFiles{{ToLowerPath(photo), copy}});
+    EXPECT_TRUE(TheCatalog().IsFavorite(photo));
+    EXPECT_FALSE(TheCatalog().IsFavorite(copy));
+
+    // Undone: the photo is tracked again.
+    ASSERT_TRUE(MoveFileW(copy.c_str(), photo.c_str()));
+    RequestRecordScan();
+    EXPECT_EQ(TakeMoves(), nullptr);
+    EXPECT_TRUE(HasSavedRow(photo));
+}
+
+TEST_F(FileTrackerTest, MovesAreAppliedOnlyWhenEditsTxtCanBeWritten) {
+    const std::wstring before = AddMarkedPhoto(L"a.jpg", 'a');
+    const std::wstring after = library_ + L"\\b.jpg";
+    ASSERT_TRUE(MoveFileW(before.c_str(), after.c_str()));
+    OnTrackerMoves(nullptr);
+    OnTrackerMoves(new MovedFiles{});
+
+    {
+        // Held without delete sharing, edits.txt cannot be replaced.
+        UniqueHandle held(CreateFileW(EditsFilePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        OnTrackerMoves(new MovedFiles{{ToLowerPath(before), after}});
+    }
+    EXPECT_TRUE(TheCatalog().IsFavorite(before));
+    EXPECT_TRUE(TheEditStore().Has(before));
+    EXPECT_NE(ReadFileBytes(FollowLogPath()).find("edits.txt \xE5\x86\x99\xE4\xB8\x8D\xE8\xBF\x9B\xE5\x8E\xBB"),
+              std::string::npos);
+
+    OnTrackerMoves(new MovedFiles{{ToLowerPath(before), after}});
+    EXPECT_TRUE(TheCatalog().IsFavorite(after));
+    EXPECT_TRUE(TheEditStore().Has(after));
+}
+
+}  // namespace
