@@ -14,6 +14,7 @@
 #include "edit/engine/recipe_text.h"
 #include "library/index/fingerprints.h"
 #include "library/index/follow_log.h"
+#include "library/index/library_index.h"
 #include "photo/catalog.h"
 #include "support/temp_data_dir.h"
 
@@ -100,6 +101,21 @@ TEST_F(FileTrackerTest, APhotoRenamedOnDiskTakesItsRecordsAndRowAlong) {
     EXPECT_EQ(TakeMoves(), nullptr);
     EXPECT_FALSE(HasSavedRow(before));
     EXPECT_TRUE(HasSavedRow(after));
+}
+
+// The library's records are candidates with their sizes, once per generation.
+TEST_F(FileTrackerTest, ALibraryScanFindsTheRenamedPhoto) {
+    const std::wstring before = StartTrackingPhoto();
+    const std::wstring after = library_ + L"\\b.jpg";
+    ASSERT_TRUE(MoveFileW(before.c_str(), after.c_str()));
+    TheLibraryIndex().ScanNow({library_});
+    RequestLibraryScan();
+    std::unique_ptr<MovedFiles> moves = TakeMoves();
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(*moves, (MovedFiles{{ToLowerPath(before), after}}));
+    RequestLibraryScan();  // the same generation again: no second request
+    EXPECT_EQ(TakeMoves(), nullptr);
+    TheLibraryIndex().ScanNow({});
 }
 
 TEST_F(FileTrackerTest, NothingIsDoneWhileTheTrackerIsStopped) {
