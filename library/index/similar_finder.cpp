@@ -7,7 +7,6 @@
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
-#include "base/stand_in.h"
 #include "library/index/date_taken.h"
 #include "photo/data_dirs.h"
 #include "photo/decode_pool.h"
@@ -256,6 +255,3 @@ std::vector<SimInput> BuildSimInputsForFolder(const std::wstring& folder) {
                      [](const SimInput& a, const SimInput& b) { return a.capture < b.capture; });
     return inputs;
 }
-
-int RunSimilarSelfTest(const std::wstring&) { return kStandInExitCode; }
-int DumpSimilarGroups(const std::wstring&, const std::wstring&) { return kStandInExitCode; }

@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "base/path.h"
 #include "support/temp_data_dir.h"
+#include "tests/library/index/library_index_probe.h"
 
 struct SimilarFinderProbe {
     SimilarFinder& finder;
@@ -19,37 +20,6 @@ struct SimilarFinderProbe {
 };
 
 namespace {
-
-// Counts WM_SIMILAR_PROGRESS on a message-only window.
-class ProgressCounter {
-public:
-    ProgressCounter() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"QeSimilarFinderTestCounter";
-        RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~ProgressCounter() { DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    // Handles what is queued and gives the count so far.
-    int Drain() {
-        MSG msg;
-        while (PeekMessageW(&msg, hwnd_, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        return count_;
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<ProgressCounter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && msg == WM_SIMILAR_PROGRESS) ++self->count_;
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    HWND hwnd_ = nullptr;
-    int count_ = 0;
-};
 
 // Waits for cond with a deadline; the verdict is the last answer.
 template <class Cond>
@@ -214,7 +184,7 @@ TEST_F(SimilarFinderTest, ThreadsThatCannotStartLeaveTheWorkToTheCaller) {
     EXPECT_TRUE(ReadFileBytes(SimilarCachePath()).empty()) << "no cache path, no file";
 
     // A worker that cannot start: not finished, and the same list is tried again later.
-    ProgressCounter counter;
+    MessageCounter counter;
     SimilarFinder finder;
     finder.Start(counter.hwnd(), inputs);
     EXPECT_FALSE(finder.IsDone());
@@ -227,7 +197,7 @@ TEST_F(SimilarFinderTest, ThreadsThatCannotStartLeaveTheWorkToTheCaller) {
 }
 
 TEST_F(SimilarFinderTest, AnUnchangedListStartsNoRunAndAChangedOneDoes) {
-    ProgressCounter counter;
+    MessageCounter counter;
     SimilarFinder finder;
     SimilarFinderProbe probe{finder};
     std::vector<SimInput> inputs = MakeInputs(L"u", 4);
@@ -259,13 +229,14 @@ TEST_F(SimilarFinderTest, AnUnchangedListStartsNoRunAndAChangedOneDoes) {
 }
 
 TEST_F(SimilarFinderTest, ProgressComesEverySixteenFingerprintsAndAtTheEnd) {
-    ProgressCounter counter;
+    MessageCounter counter;
     {
         SimilarFinder finder;
         finder.Start(counter.hwnd(), MakeInputs(L"p", 37));
         SimilarFinderProbe{finder}.JoinWorker();
         EXPECT_EQ(finder.Progress(), std::make_pair(37, 37));
-        EXPECT_EQ(counter.Drain(), 3) << "at 16, 32 and the end";
+        counter.Drain();
+        EXPECT_EQ(counter.similarProgress(), 3) << "at 16, 32 and the end";
     }
 
     // 20 cached and 12 to compute: done starts at 20, so 32 is reached.
@@ -280,12 +251,13 @@ TEST_F(SimilarFinderTest, ProgressComesEverySixteenFingerprintsAndAtTheEnd) {
     EXPECT_EQ(finder.Progress(), std::make_pair(20, 32));
     fake_.Open();
     SimilarFinderProbe{finder}.JoinWorker();
-    EXPECT_EQ(counter.Drain(), 3 + 2);
+    counter.Drain();
+    EXPECT_EQ(counter.similarProgress(), 3 + 2);
     EXPECT_EQ(ParseSimilarCacheText(ReadFileBytes(SimilarCachePath())).size(), 32u);
 }
 
 TEST_F(SimilarFinderTest, ASupersededRunStoresNothingAndWritesNoCache) {
-    ProgressCounter counter;
+    MessageCounter counter;
     SimilarFinder finder;
     SimilarFinderProbe probe{finder};
     fake_.held = L"\\old";
