@@ -15,6 +15,8 @@ trap qe_wine_stop EXIT
 if [ -d "$repo/../shared/photos" ]; then
   photos="$(cd "$repo/../shared/photos" && pwd)"
   export QE_TEST_PHOTOS="Z:${photos//\//\\}"
+  # The folder of JPEGs the self-tests' real-photo checks use.
+  export QE_SAMPLE_PHOTOS="Z:${photos//\//\\}\\large"
 fi
 # The source tree as Wine sees it, for tests that read the sources.
 export QE_SOURCE_DIR="Z:${repo//\//\\}"

@@ -51,6 +51,7 @@ public:
     HWND hwnd() const { return hwnd_; }
     int changed() const { return changed_; }
     int thumbsReady() const { return thumbsReady_; }
+    int similarProgress() const { return similarProgress_; }
     // Pumps messages until done() holds or the deadline passes; the last done().
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);
     // Handles what is already queued.
@@ -61,6 +62,7 @@ private:
     HWND hwnd_ = nullptr;
     int changed_ = 0;
     int thumbsReady_ = 0;
+    int similarProgress_ = 0;
 };
 
 inline MessageCounter::MessageCounter() {
@@ -81,6 +83,7 @@ inline LRESULT CALLBACK MessageCounter::Proc(HWND hwnd, UINT msg, WPARAM wParam,
     auto* self = reinterpret_cast<MessageCounter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self && msg == WM_LIBRARY_CHANGED) ++self->changed_;
     if (self && msg == WM_LIBRARY_THUMB_READY) ++self->thumbsReady_;
+    if (self && msg == WM_SIMILAR_PROGRESS) ++self->similarProgress_;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
