@@ -18,26 +18,20 @@
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/software_effect_backend.h"
 #include "edit/engine/software_pool.h"
+#include "tests/edit/engine/cpu_image_fixture.h"
 
 namespace {
 
 using namespace d2dx;
 
 std::shared_ptr<CpuImage> Photo(int w, int h) {
-  auto p = std::make_shared<CpuImage>();
-  p->width = w;
-  p->height = h;
-  p->bgra.resize(size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* px = &p->bgra[(size_t(y) * w + x) * 4];
-      double u = double(x) / w, v = double(y) / h;
-      px[0] = uint8_t(255 * (0.5 + 0.5 * std::sin(9 * u + 3 * v)));
-      px[1] = uint8_t(255 * v);
-      px[2] = uint8_t(255 * u * (1 - v) + 20 * ((x / 7 + y / 5) % 2));
-      px[3] = 255;
-    }
-  return p;
+  return MakeCpuImage(w, h, [w, h](int x, int y, uint8_t* px) {
+    double u = double(x) / w, v = double(y) / h;
+    px[0] = uint8_t(255 * (0.5 + 0.5 * std::sin(9 * u + 3 * v)));
+    px[1] = uint8_t(255 * v);
+    px[2] = uint8_t(255 * u * (1 - v) + 20 * ((x / 7 + y / 5) % 2));
+    px[3] = 255;
+  });
 }
 
 struct Builder {

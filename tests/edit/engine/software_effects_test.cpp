@@ -10,6 +10,7 @@
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/software_effect_backend.h"
 #include "edit/engine/software_kernels.h"
+#include "tests/edit/engine/cpu_image_fixture.h"
 
 namespace {
 
@@ -198,17 +199,10 @@ TEST(SoftwareKernels, ApproximationsFollowTheirWrittenFormulas) {
 // ---- Chains realized to bytes.
 
 std::shared_ptr<CpuImage> Photo(int w, int h, uint8_t alpha = 255) {
-  auto p = std::make_shared<CpuImage>();
-  p->width = w;
-  p->height = h;
-  p->bgra.resize(size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* px = &p->bgra[(size_t(y) * w + x) * 4];
-      auto pm = [alpha](int v) { return uint8_t((v & 255) * alpha / 255); };
-      px[0] = pm(x * 7 + y * 3), px[1] = pm(x * 13 + 40), px[2] = pm(y * 11 + x), px[3] = alpha;
-    }
-  return p;
+  return MakeCpuImage(w, h, [alpha](int x, int y, uint8_t* px) {
+    auto pm = [alpha](int v) { return uint8_t((v & 255) * alpha / 255); };
+    px[0] = pm(x * 7 + y * 3), px[1] = pm(x * 13 + 40), px[2] = pm(y * 11 + x), px[3] = alpha;
+  });
 }
 
 class Chain {
