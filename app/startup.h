@@ -17,6 +17,8 @@
 //                           overlayZoneAt (the shell's overlay hit test)
 //   photo/photo_hooks.h     PhotoHooks: requestRecordScan (the library index)
 //   edit/engine/edit_hooks.h EditHooks: mainWindow, showToast, repaint (the UI kit's)
+//   library/index/file_tracker.h TrackerHooks: watchedFolder (the viewer's),
+//                           refreshLibraryIfOpen (the library window; a repaint until it exists)
 void InstallLayerHooks();
 
 // The absolute form of a path (GetFullPathNameW into 1040 units). When the call
