@@ -24,7 +24,7 @@ bool g_noLookupTables = false;
 
 struct SoftEffect : EffectObject {
   EffectBackendKind Kind() const override { return EffectBackendKind::kSoftware; }
-  const SoftEffectSpec* spec = nullptr;
+  const SoftEffectInfo* info = nullptr;
   std::vector<std::vector<uint8_t>> values;
   std::vector<bool> written;
   std::vector<EffectImageRef> inputs;
@@ -91,7 +91,7 @@ class Graph {
         put(&n.leaf->serial, sizeof n.leaf->serial);
         continue;
       }
-      put(&n.effect->spec->clsid, sizeof(GUID));
+      put(&n.effect->info->clsid, sizeof(GUID));
       for (const auto& v : n.effect->values) {
         uint32_t size = static_cast<uint32_t>(v.size());
         put(&size, 4);
@@ -112,7 +112,7 @@ class Graph {
       }
       const SoftTable* table = static_cast<const SoftTable*>(n.effect->table.get());
       SoftProperties props(&n.effect->values);
-      n.kernel = MakeSoftKernel(n.effect->spec->op, props, table ? &table->lut : nullptr);
+      n.kernel = MakeSoftKernel(n.effect->info->op, props, table ? &table->lut : nullptr);
       if (!n.kernel) return E_NOTIMPL;
       std::vector<SoftRect> in;
       for (int i : n.inputs) in.push_back(i >= 0 ? nodes_[i].bounds : SoftRect{});
@@ -134,7 +134,7 @@ class Graph {
     }
     for (Node& n : nodes_) {
       if (n.leaf || n.demand.Empty()) continue;
-      bool direct = n.effect->spec->op == SoftOp::kBorder && n.inputs[0] >= 0 &&
+      bool direct = n.effect->info->op == SoftOp::kBorder && n.inputs[0] >= 0 &&
                     (nodes_[n.inputs[0]].leaf || nodes_[n.inputs[0]].materialize);
       // Nodes read by several point consumers are not stored whole: each band keeps them once.
       n.materialize = (n.sampled && !direct) || n.kernel->Whole();
@@ -364,13 +364,13 @@ SoftwareEffectBackend::~SoftwareEffectBackend() = default;
 HRESULT SoftwareEffectBackend::CreateEffect(REFCLSID clsid, EffectRef* effect) {
   if (!effect) return E_POINTER;
   effect->reset();
-  const SoftEffectSpec* spec = FindSoftEffectSpec(clsid);
-  if (!spec || ClassFails(clsid)) return d2dx::kEffectNotRegistered;
+  const SoftEffectInfo* info = FindSoftEffectInfo(clsid);
+  if (!info || ClassFails(clsid)) return d2dx::kEffectNotRegistered;
   auto e = std::make_shared<SoftEffect>();
-  e->spec = spec;
-  for (const auto& p : spec->properties) e->values.push_back(InitialPropertyBytes(p));
-  e->written.assign(spec->properties.size(), false);
-  e->inputs.resize(spec->inputs);
+  e->info = info;
+  for (const auto& p : info->properties) e->values.push_back(InitialPropertyBytes(p));
+  e->written.assign(info->properties.size(), false);
+  e->inputs.resize(info->inputs);
   *effect = std::move(e);
   return S_OK;
 }
@@ -387,15 +387,15 @@ HRESULT SoftwareEffectBackend::SetProperty(const EffectRef& effect, uint32_t ind
   SoftEffect* e = AsEffect(effect);
   if (!e) return E_INVALIDARG;
   if (index == kPrecisionPropertyIndex) {
-    static const SoftPropertySpec precision{"Precision", D2D1_PROPERTY_TYPE_ENUM, 4, {0}, 0, 5};
+    static const SoftPropertyInfo precision{"Precision", D2D1_PROPERTY_TYPE_ENUM, 4, {0}, 0, 5};
     HRESULT hr = CheckPropertyWrite(precision, type, data, size);
     if (SUCCEEDED(hr)) std::memcpy(&e->precision, data, 4);  // everything is computed in float here
     return hr;
   }
-  if (index >= e->spec->properties.size()) return E_INVALIDARG;
-  const SoftPropertySpec& spec = e->spec->properties[index];
-  if (spec.type == D2D1_PROPERTY_TYPE_IUNKNOWN) return E_INVALIDARG;  // tables go through SetLookupTable
-  HRESULT hr = CheckPropertyWrite(spec, type, data, size);
+  if (index >= e->info->properties.size()) return E_INVALIDARG;
+  const SoftPropertyInfo& info = e->info->properties[index];
+  if (info.type == D2D1_PROPERTY_TYPE_IUNKNOWN) return E_INVALIDARG;  // tables go through SetLookupTable
+  HRESULT hr = CheckPropertyWrite(info, type, data, size);
   if (FAILED(hr)) return hr;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   e->values[index].assign(bytes, bytes + size);
@@ -405,7 +405,7 @@ HRESULT SoftwareEffectBackend::SetProperty(const EffectRef& effect, uint32_t ind
 
 HRESULT SoftwareEffectBackend::SetLookupTable(const EffectRef& effect, uint32_t index, const EffectTableRef& table) {
   SoftEffect* e = AsEffect(effect);
-  if (!e || e->spec->op != SoftOp::kLookupTable3D || index != d2dx::kLookupTable3DLut) return E_INVALIDARG;
+  if (!e || e->info->op != SoftOp::kLookupTable3D || index != d2dx::kLookupTable3DLut) return E_INVALIDARG;
   if (table && table->Kind() != EffectBackendKind::kSoftware) return E_INVALIDARG;
   e->table = table;
   e->written[index] = true;
@@ -647,7 +647,7 @@ std::vector<RecordedEffect> DescribeSoftwareChain(const EffectImageRef& output) 
     const Node& n = graph.Nodes()[k];
     if (!n.effect) continue;
     RecordedEffect r;
-    r.name = n.effect->spec->name;
+    r.name = n.effect->info->name;
     for (int i : n.inputs) {
       if (i < 0) r.inputs.push_back("none");
       else if (graph.Nodes()[i].effect) r.inputs.push_back(std::string(1, '#').append(std::to_string(effectNumber[i])));
@@ -655,8 +655,8 @@ std::vector<RecordedEffect> DescribeSoftwareChain(const EffectImageRef& output) 
     }
     for (size_t p = 0; p < n.effect->values.size(); ++p)
       if (n.effect->written[p])
-        r.properties.push_back(std::string(n.effect->spec->properties[p].name) + "=" +
-                               DecodePropertyValue(n.effect->spec->properties[p], n.effect->values[p]));
+        r.properties.push_back(std::string(n.effect->info->properties[p].name) + "=" +
+                               DecodePropertyValue(n.effect->info->properties[p], n.effect->values[p]));
     out.push_back(std::move(r));
   }
   return out;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "edit/engine/software_effect_specs.h"
+#include "edit/engine/software_effect_catalog.h"
 
 struct CpuImage;
 

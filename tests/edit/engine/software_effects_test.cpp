@@ -18,11 +18,11 @@ using namespace d2dx;
 
 // Property values of an effect: its defaults with some replaced, each given as floats.
 std::vector<std::vector<uint8_t>> Values(const GUID& clsid, const std::vector<std::pair<uint32_t, std::vector<float>>>& set) {
-  const SoftEffectSpec* spec = FindSoftEffectSpec(clsid);
+  const SoftEffectInfo* info = FindSoftEffectInfo(clsid);
   std::vector<std::vector<uint8_t>> values;
-  for (const auto& p : spec->properties) values.push_back(InitialPropertyBytes(p));
+  for (const auto& p : info->properties) values.push_back(InitialPropertyBytes(p));
   for (const auto& [index, floats] : set) {
-    const auto& p = spec->properties[index];
+    const auto& p = info->properties[index];
     values[index].assign(floats.size() * 4, 0);
     for (size_t i = 0; i < floats.size(); ++i) {
       bool integral = p.type == D2D1_PROPERTY_TYPE_ENUM || p.type == D2D1_PROPERTY_TYPE_UINT32 ||
@@ -39,7 +39,7 @@ SoftPixel RunPixel(const GUID& clsid, const std::vector<std::pair<uint32_t, std:
                    std::vector<SoftPixel> inputs, const SoftLut* lut = nullptr) {
   auto values = Values(clsid, set);
   SoftProperties props(&values);
-  auto kernel = MakeSoftKernel(FindSoftEffectSpec(clsid)->op, props, lut);
+  auto kernel = MakeSoftKernel(FindSoftEffectInfo(clsid)->op, props, lut);
   SoftRect one{0, 0, 1, 1};
   std::vector<SoftRect> bounds(inputs.size(), one);
   kernel->Bounds(bounds);

@@ -18,7 +18,7 @@ enum class SoftOp {
   kArithmeticComposite,
 };
 
-struct SoftPropertySpec {
+struct SoftPropertyInfo {
   const char* name;
   D2D1_PROPERTY_TYPE type;
   uint32_t size;              // bytes; 0 for a blob of floats (at least one)
@@ -26,24 +26,24 @@ struct SoftPropertySpec {
   uint32_t enumMin = 0, enumMax = 0;  // for ENUM and UINT32 properties
 };
 
-struct SoftEffectSpec {
+struct SoftEffectInfo {
   GUID clsid;
   SoftOp op;
   const char* name;
   uint32_t inputs;
-  std::vector<SoftPropertySpec> properties;  // index = position
+  std::vector<SoftPropertyInfo> properties;  // index = position
 };
 
-const SoftEffectSpec* FindSoftEffectSpec(REFCLSID clsid);
+const SoftEffectInfo* FindSoftEffectInfo(REFCLSID clsid);
 
 // The initial bytes of a property.
-std::vector<uint8_t> InitialPropertyBytes(const SoftPropertySpec& spec);
+std::vector<uint8_t> InitialPropertyBytes(const SoftPropertyInfo& info);
 
 // S_OK when Direct2D would accept the write (type UNKNOWN skips the type check).
-HRESULT CheckPropertyWrite(const SoftPropertySpec& spec, D2D1_PROPERTY_TYPE type, const void* data, uint32_t size);
+HRESULT CheckPropertyWrite(const SoftPropertyInfo& info, D2D1_PROPERTY_TYPE type, const void* data, uint32_t size);
 
 // The value as text: numbers with %g, comma-separated; bools true or false.
-std::string DecodePropertyValue(const SoftPropertySpec& spec, const std::vector<uint8_t>& bytes);
+std::string DecodePropertyValue(const SoftPropertyInfo& info, const std::vector<uint8_t>& bytes);
 
 // Direct2D's system property that sets an effect's buffer precision; every effect takes it.
 inline constexpr uint32_t kPrecisionPropertyIndex = D2D1_PROPERTY_PRECISION;

@@ -1,4 +1,4 @@
-#include "edit/engine/software_effect_specs.h"
+#include "edit/engine/software_effect_catalog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using P = SoftPropertySpec;
+using P = SoftPropertyInfo;
 constexpr float kBig = std::numeric_limits<float>::max();
 
 P Float(const char* n, float v) { return {n, D2D1_PROPERTY_TYPE_FLOAT, 4, {v}}; }
@@ -32,11 +32,11 @@ std::vector<float> Identity(int rows, int cols) {
   return m;
 }
 
-const std::vector<SoftEffectSpec>& Specs() {
+const std::vector<SoftEffectInfo>& KnownEffects() {
   using namespace d2dx;
   const auto V2 = D2D1_PROPERTY_TYPE_VECTOR2;
   const auto V4 = D2D1_PROPERTY_TYPE_VECTOR4;
-  static const std::vector<SoftEffectSpec> specs = {
+  static const std::vector<SoftEffectInfo> effects = {
       {CLSID_D2D1Border, SoftOp::kBorder, "Border", 1,
        {Enum("EdgeModeX", 0, 0, 2), Enum("EdgeModeY", 0, 0, 2)}},
       {CLSID_D2D1Exposure, SoftOp::kExposure, "Exposure", 1, {Float("ExposureValue", 0)}},
@@ -102,7 +102,7 @@ const std::vector<SoftEffectSpec>& Specs() {
       {CLSID_D2D1ArithmeticComposite, SoftOp::kArithmeticComposite, "ArithmeticComposite", 2,
        {Vec("Coefficients", V4, {1, 0, 0, 0}), Bool("ClampOutput", false)}},
   };
-  return specs;
+  return effects;
 }
 
 uint32_t ReadU32(const void* data) {
@@ -113,53 +113,53 @@ uint32_t ReadU32(const void* data) {
 
 }  // namespace
 
-const SoftEffectSpec* FindSoftEffectSpec(REFCLSID clsid) {
-  for (const auto& s : Specs())
+const SoftEffectInfo* FindSoftEffectInfo(REFCLSID clsid) {
+  for (const auto& s : KnownEffects())
     if (IsEqualGUID(s.clsid, clsid)) return &s;
   return nullptr;
 }
 
-std::vector<uint8_t> InitialPropertyBytes(const SoftPropertySpec& spec) {
-  std::vector<uint8_t> bytes(spec.initial.size() * 4);
-  for (size_t i = 0; i < spec.initial.size(); ++i) {
-    bool integral = spec.type == D2D1_PROPERTY_TYPE_ENUM || spec.type == D2D1_PROPERTY_TYPE_UINT32 ||
-                    spec.type == D2D1_PROPERTY_TYPE_BOOL;
+std::vector<uint8_t> InitialPropertyBytes(const SoftPropertyInfo& info) {
+  std::vector<uint8_t> bytes(info.initial.size() * 4);
+  for (size_t i = 0; i < info.initial.size(); ++i) {
+    bool integral = info.type == D2D1_PROPERTY_TYPE_ENUM || info.type == D2D1_PROPERTY_TYPE_UINT32 ||
+                    info.type == D2D1_PROPERTY_TYPE_BOOL;
     if (integral) {
-      uint32_t v = static_cast<uint32_t>(spec.initial[i]);
+      uint32_t v = static_cast<uint32_t>(info.initial[i]);
       std::memcpy(&bytes[i * 4], &v, 4);
     } else {
-      std::memcpy(&bytes[i * 4], &spec.initial[i], 4);
+      std::memcpy(&bytes[i * 4], &info.initial[i], 4);
     }
   }
-  if (spec.type == D2D1_PROPERTY_TYPE_IUNKNOWN) bytes.assign(spec.size, 0);
+  if (info.type == D2D1_PROPERTY_TYPE_IUNKNOWN) bytes.assign(info.size, 0);
   return bytes;
 }
 
-HRESULT CheckPropertyWrite(const SoftPropertySpec& spec, D2D1_PROPERTY_TYPE type, const void* data, uint32_t size) {
+HRESULT CheckPropertyWrite(const SoftPropertyInfo& info, D2D1_PROPERTY_TYPE type, const void* data, uint32_t size) {
   if (!data) return E_INVALIDARG;
-  if (type != D2D1_PROPERTY_TYPE_UNKNOWN && type != spec.type) return E_INVALIDARG;
-  if (spec.size == 0) {
+  if (type != D2D1_PROPERTY_TYPE_UNKNOWN && type != info.type) return E_INVALIDARG;
+  if (info.size == 0) {
     if (size < 4 || size % 4 != 0) return E_INVALIDARG;
-  } else if (size != spec.size) {
+  } else if (size != info.size) {
     return E_INVALIDARG;
   }
-  if (spec.type == D2D1_PROPERTY_TYPE_ENUM || spec.type == D2D1_PROPERTY_TYPE_UINT32) {
+  if (info.type == D2D1_PROPERTY_TYPE_ENUM || info.type == D2D1_PROPERTY_TYPE_UINT32) {
     uint32_t v = ReadU32(data);
-    if (v < spec.enumMin || v > spec.enumMax) return E_INVALIDARG;
+    if (v < info.enumMin || v > info.enumMax) return E_INVALIDARG;
   }
-  if (spec.type == D2D1_PROPERTY_TYPE_BOOL && ReadU32(data) > 1) return E_INVALIDARG;
+  if (info.type == D2D1_PROPERTY_TYPE_BOOL && ReadU32(data) > 1) return E_INVALIDARG;
   return S_OK;
 }
 
-std::string DecodePropertyValue(const SoftPropertySpec& spec, const std::vector<uint8_t>& bytes) {
+std::string DecodePropertyValue(const SoftPropertyInfo& info, const std::vector<uint8_t>& bytes) {
   std::string out;
   char buf[40];
-  if (spec.type == D2D1_PROPERTY_TYPE_IUNKNOWN) return "table";
+  if (info.type == D2D1_PROPERTY_TYPE_IUNKNOWN) return "table";
   for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
     if (!out.empty()) out += ',';
-    if (spec.type == D2D1_PROPERTY_TYPE_BOOL) {
+    if (info.type == D2D1_PROPERTY_TYPE_BOOL) {
       out += ReadU32(&bytes[i]) ? "true" : "false";
-    } else if (spec.type == D2D1_PROPERTY_TYPE_ENUM || spec.type == D2D1_PROPERTY_TYPE_UINT32) {
+    } else if (info.type == D2D1_PROPERTY_TYPE_ENUM || info.type == D2D1_PROPERTY_TYPE_UINT32) {
       std::snprintf(buf, sizeof buf, "%u", ReadU32(&bytes[i]));
       out += buf;
     } else {
