@@ -27,7 +27,6 @@ void SaveLibraryState() {}
 void OnTileFadeTimer(UINT_PTR id) {
     if (id == 9) KillTimer(App().hwnd, id);
 }
-void OnDeviceChange(WPARAM, LPARAM) {}
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
 bool IsViewerListFromLibrary() { return false; }

@@ -24,7 +24,6 @@ void OnLibraryIndexChanged();
 void OnSimilarProgress();
 void SaveLibraryState();
 void OnTileFadeTimer(UINT_PTR id);
-void OnDeviceChange(WPARAM wParam, LPARAM lParam);
 bool LibraryAnimTick(double elapsedMs);
 void DropTileBitmaps();
 bool IsViewerListFromLibrary();
