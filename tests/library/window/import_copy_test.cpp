@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "library/window/import_copy.h"
 #include "library/window/import_scan.h"
 #include "support/temp_data_dir.h"
@@ -101,6 +102,7 @@ TEST(CopyImportItems, VerifiesEveryQueuedCopyAndKeysOnlyTheGoodOnes) {
 }
 
 TEST(CopyImportItems, TheShellRoadCopiesWithTimesRenamesOnAClashAndRecordsKeys) {
+    ScopedComInit com(COINIT_APARTMENTTHREADED);
     TempDataDir data;
     const std::wstring source = data.File(L"IMG_0001.JPG");
     ASSERT_TRUE(WriteFileBytes(source, "0123456789"));
