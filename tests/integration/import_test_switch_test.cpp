@@ -73,9 +73,10 @@ std::vector<std::string> ReportLines(const std::wstring& path) {
 
 // The line without its "（… ms）" figure, which differs from run to run.
 std::string WithoutMs(std::string line) {
+    const std::string end = " ms）";
     const size_t open = line.rfind("（");
-    const size_t ms = line.find(" ms）", open == std::string::npos ? 0 : open);
-    if (open != std::string::npos && ms != std::string::npos) line.replace(open, ms + 5 - open, "（… ms）");
+    const size_t ms = line.find(end, open == std::string::npos ? 0 : open);
+    if (open != std::string::npos && ms != std::string::npos) line.replace(open, ms + end.size() - open, "（… ms）");
     return line;
 }
 
