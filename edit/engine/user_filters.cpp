@@ -8,11 +8,13 @@
 #include <algorithm>
 
 #include "app/i18n/translate.h"
+#include "base/file_exists.h"
 #include "base/number_format.h"
 #include "edit/engine/cube_lut.h"
 #include "edit/engine/filter_rules.h"
 #include "photo/data_dirs.h"
 #include "photo/text_store.h"
+#include "photo/xmp_sidecar.h"
 
 namespace {
 
@@ -45,9 +47,13 @@ FilterList& List() {
         state.list.damaged = true;
         return state.list;
     }
-    const TextFileLines file = ReadTextLines(path, kMaxFiltersLineUnits);
-    if (file.status == TextReadStatus::Unreadable) state.list.damaged = true;
-    if (file.status == TextReadStatus::Read) state.list = FiltersFromLines(file.lines);
+    std::string bytes;
+    if (ReadFileBytes(path, bytes)) {
+        state.list = FiltersFromBytes(bytes);
+    } else {
+        // Present but unreadable (locked, too large): never write over it.
+        state.list.damaged = PathExists(path);
+    }
     return state.list;
 }
 

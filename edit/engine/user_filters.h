@@ -36,7 +36,8 @@ inline constexpr size_t kMaxFiltersLineUnits = 65535;
 // met before marks the list damaged and is left out; the rest are usable.
 FilterList FiltersFromLines(const std::vector<std::wstring>& lines);
 // The same over the file's bytes; bytes that are no readable store give an
-// empty, damaged list.
+// empty, damaged list, and a line holding a CR before its end, which the
+// store's reader leaves out, makes the list damaged.
 FilterList FiltersFromBytes(std::string_view bytes);
 // BOM + UTF-8, one CR LF line per filter. Nothing for a damaged list or a
 // filter that would not read back as one line.

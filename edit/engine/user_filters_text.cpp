@@ -23,6 +23,17 @@ bool IsRefusedInCopyName(wchar_t c) {
            c == L'"' || c == L'|' || c == L'?' || c == L'*';
 }
 
+// The store's reader leaves out a line with a CR before its end, which the
+// next save would then lose: such a file counts as damaged instead.
+bool HoldsCrInsideALine(std::string_view bytes) {
+    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
+        size_t after = cr;
+        while (after < bytes.size() && bytes[after] == '\r') ++after;
+        if (after < bytes.size() && bytes[after] != '\n') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 FilterList FiltersFromLines(const std::vector<std::wstring>& lines) {
@@ -54,7 +65,9 @@ FilterList FiltersFromLines(const std::vector<std::wstring>& lines) {
 FilterList FiltersFromBytes(std::string_view bytes) {
     std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, kMaxFiltersLineUnits);
     if (!lines) return FilterList{{}, true};
-    return FiltersFromLines(*lines);
+    FilterList list = FiltersFromLines(*lines);
+    list.damaged = list.damaged || HoldsCrInsideALine(bytes);
+    return list;
 }
 
 std::optional<std::string> FiltersFileBytes(const FilterList& list) {

@@ -61,6 +61,12 @@ TEST(UserFiltersText, ADamagedLineIsLeftOutAndTheListIsNeverWritten) {
     EXPECT_TRUE(unreadable.damaged);
     EXPECT_TRUE(unreadable.filters.empty());
     EXPECT_FALSE(FiltersFromBytes("").damaged);
+    // A CR inside a line: the others are listed, and the file is kept as it is.
+    const FilterList withCr = FiltersFromBytes("7-1\tF\tgood\texp=1\r\r\n7-2\tF\tna\rme\texp=1\r\n");
+    EXPECT_TRUE(withCr.damaged);
+    ASSERT_EQ(withCr.filters.size(), 1u);
+    EXPECT_EQ(withCr.filters[0].name, L"good");
+    EXPECT_FALSE(FiltersFromBytes("7-1\tF\tgood\texp=1\r\r\n7-2\tF\tok\texp=1\r").damaged);
 }
 
 // After a restart of the system the tick count starts over: an id the file
