@@ -172,8 +172,13 @@ double TileRowPosition(const LibraryView& view, const std::wstring& path, float 
 std::wstring TopVisibleTilePath(const LibraryView& view, float scale) {
     if (view.groups.empty() || view.columns <= 0) return {};
     for (const TileGroup& group : view.groups) {
-        if (group.top + group.height < view.scrollY + kFirstRowLift * scale) continue;
-        const double r = (view.scrollY - group.top - GroupHeaderHeight(view, scale)) / (kGap * scale + view.tileSize);
+        // A group whose bottom (its trailing gap included) is exactly at the line is
+        // the one above: TileRowPosition puts a group's first row there.
+        if (group.top + group.height <= view.scrollY + kFirstRowLift * scale) continue;
+        // Half a pixel of slack: a row placed by TileRowPosition is found again
+        // despite float rounding, so a saved top tile never creeps up a row.
+        const double r =
+            (view.scrollY + 0.5 - group.top - GroupHeaderHeight(view, scale)) / (kGap * scale + view.tileSize);
         const int64_t row = static_cast<int64_t>(std::trunc(std::max(r, 0.0)));
         const int64_t index = std::min<int64_t>(group.first + row * view.columns, group.first + group.count - 1);
         if (index < 0 || index >= static_cast<int64_t>(view.tiles.size())) return {};

@@ -29,9 +29,6 @@ constexpr float kRowHeight = 30;
 constexpr float kIndent = 16;
 constexpr float kBottomMargin = 16;
 
-// The key of a folder: trimmed, lower-cased.
-std::wstring FolderKey(const std::wstring& folder) { return ToLowerPath(TrimPathSeparators(folder)); }
-
 }  // namespace
 
 SideRowBuilder::SideRowBuilder(LibraryView& view, float scale)

@@ -19,6 +19,18 @@ std::vector<std::wstring> AlbumNames(const std::vector<CatalogContent::Album>& a
     return names;
 }
 
+// The view's persisted fields; top is the pending one, sel is left empty.
+LibraryState PersistedState(const LibraryView& view) {
+    LibraryState state;
+    state.section = view.section;
+    state.folder = view.folder;
+    state.grouping = view.grouping;
+    state.cellSize = view.cellSize;
+    state.top = view.pendingTop;
+    state.expanded = view.expanded;
+    return state;
+}
+
 }  // namespace
 
 std::wstring LibraryStatePath() {
@@ -34,13 +46,7 @@ void LoadLibraryStateFrom(LibraryView& view, const std::wstring& path, const std
                           const std::vector<std::wstring>& libraryFolders) {
     std::string bytes;
     if (path.empty() || !ReadFileBytes(path, bytes)) return;
-    LibraryState state;
-    state.section = view.section;
-    state.folder = view.folder;
-    state.grouping = view.grouping;
-    state.cellSize = view.cellSize;
-    state.top = view.pendingTop;
-    state.expanded = view.expanded;
+    LibraryState state = PersistedState(view);
     const RememberedSection remembered = ReadLibraryStateText(bytes, state);
     PlaceRememberedSection(remembered, albumNames, libraryFolders, state);
     view.section = state.section;
@@ -56,16 +62,11 @@ void LoadLibraryStateFrom(LibraryView& view, const std::wstring& path, const std
 bool SaveLibraryStateTo(const LibraryView& view, const std::wstring& path,
                         const std::vector<CatalogContent::Album>& albums, float scale) {
     if (path.empty()) return false;
-    LibraryState state;
-    state.section = view.section;
-    state.folder = view.folder;
-    state.grouping = view.grouping;
-    state.cellSize = view.cellSize;
+    LibraryState state = PersistedState(view);
     // A restore still pending is written again, not whatever the grid shows meanwhile.
-    state.top = !view.pendingTop.empty() ? view.pendingTop : TopVisibleTilePath(view, scale);
+    if (state.top.empty()) state.top = TopVisibleTilePath(view, scale);
     if (view.focus >= 0 && static_cast<size_t>(view.focus) < view.tiles.size())
         state.sel = view.tiles[static_cast<size_t>(view.focus)].path;
-    state.expanded = view.expanded;
     std::wstring albumName;
     const int32_t album = AlbumIndexOfSection(view.section);
     if (album >= 0 && static_cast<size_t>(album) < albums.size()) albumName = albums[static_cast<size_t>(album)].name;

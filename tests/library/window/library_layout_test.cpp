@@ -47,11 +47,6 @@ protected:
         Layout();
     }
     double MaxScroll() const { return std::max(0.0, view_.contentHeight - (env_.height - 56)); }
-    int IndexOf(const std::wstring& path) const {
-        for (size_t i = 0; i < view_.tiles.size(); ++i)
-            if (view_.tiles[i].path == path) return static_cast<int>(i);
-        return -1;
-    }
 
     LibraryView view_;
     LibraryLayoutEnv env_{1106, 800, 1, false};
@@ -211,28 +206,38 @@ TEST_F(LibraryLayout, APendingTopWaitsWhileTheIndexScans) {
 
     view_.pendingTop = L"t30";
     view_.resetScroll = true;
+    view_.scrollY = view_.scrollTarget = 0;  // away from the bottom
     Relayout();
     EXPECT_EQ(view_.pendingTop, L"");
     EXPECT_FALSE(view_.resetScroll);
     EXPECT_EQ(TopVisibleTilePath(view_, 1), L"t30");
+
+    // Coming from a view at its bottom, the restored section ends at its bottom too.
+    view_.pendingTop = L"t30";
+    view_.scrollY = view_.scrollTarget = MaxScroll();
+    Relayout();
+    EXPECT_EQ(view_.pendingTop, L"");
+    EXPECT_EQ(view_.scrollY, MaxScroll());
 }
 
 TEST_F(LibraryLayout, ANewTileSizeKeepsTheTopPhoto) {
-    view_.tiles = SameDayTiles(200);
-    Layout();
-    view_.scrollY = view_.scrollTarget = TileRowPosition(view_, L"t42", 1);
-    ASSERT_EQ(TopVisibleTilePath(view_, 1), L"t42");
-    for (double cell : {200.0, 90.0, 420.0}) {
-        view_.cellSize = cell;
-        Layout();
-        const int top = IndexOf(TopVisibleTilePath(view_, 1));
-        EXPECT_LE(top, 42) << cell;
-        EXPECT_GT(top + view_.columns, 42) << "t42 is in the top row at cell " << cell;
+    struct Case {
+        double cell;
+        double width;
+    } cases[] = {{200, 1106}, {90, 1106}, {420, 1106}, {150, 700}, {70, 1600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << " width " << c.width);
+        LibraryView view;
+        view.tiles = SameDayTiles(200);
+        LayoutLibraryGroups(view, env_);
+        view.scrollY = view.scrollTarget = TileRowPosition(view, L"t42", 1);
+        ASSERT_EQ(TopVisibleTilePath(view, 1), L"t42");
+        view.cellSize = c.cell;
+        LayoutLibraryGroups(view, {c.width, 800, 1, false});
+        const std::wstring top = TopVisibleTilePath(view, 1);
+        const int index = std::stoi(top.substr(1));
+        EXPECT_TRUE(index <= 42 && index + view.columns > 42) << "t42 is in the top row, which starts at " << index;
     }
-    env_.width = 700;
-    Layout();
-    const int top = IndexOf(TopVisibleTilePath(view_, 1));
-    EXPECT_TRUE(top <= 42 && top + view_.columns > 42) << "a narrower window keeps it too";
 }
 
 TEST_F(LibraryLayout, AtTheBottomNewPhotosStayInView) {
@@ -266,4 +271,27 @@ TEST_F(LibraryLayout, NothingChangedNothingRecomputed) {
     EXPECT_EQ(view_.groups[0].title, L"marker");
     Relayout();
     EXPECT_NE(view_.groups[0].title, L"marker");
+}
+
+TEST_F(LibraryLayout, EveryRowIsFoundAgainAtItsOwnPosition) {
+    // The top tile saved at shutdown is restored by TileRowPosition and saved
+    // again by TopVisibleTilePath: the two must agree, or it creeps a row per run.
+    for (float scale : {1.0f, 1.25f, 1.5f}) {
+        for (double width : {700.0, 1106.0, 1333.0, 2561.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " width " << width);
+            LibraryView view;
+            for (int day = 1; day <= 4; ++day)
+                for (int i = 0; i < 7 * day; ++i)
+                    view.tiles.push_back(
+                        Tile(std::to_wstring(day) + L"/" + std::to_wstring(i), LocalTime(2024, 5, day)));
+            LayoutLibraryGroups(view, {width * scale, 800 * scale, scale, false});
+            for (const TileGroup& group : view.groups) {
+                for (int32_t i = 0; i < group.count; i += view.columns) {
+                    const std::wstring& path = view.tiles[group.first + i].path;
+                    view.scrollY = TileRowPosition(view, path, scale);
+                    EXPECT_EQ(TopVisibleTilePath(view, scale), path);
+                }
+            }
+        }
+    }
 }
