@@ -56,7 +56,7 @@ void OnDestroy() {
     StopImportScan();
     ShutdownEditor();
     SaveLibraryState();
-    if (TheLibraryView().initialized) TheLibraryIndex().Stop();
+    if (TheLibraryView().initialised) TheLibraryIndex().Stop();
     TheSimilarFinder().Stop();
     SaveViewSettings(SettingsIniPath(), GetEditExpandedMask());
     StopUpdater();

@@ -52,9 +52,9 @@ void InstallLayerHooks() {
     ui.endDrags = [] {
         App().dragging = false;
         LibraryView& library = TheLibraryView();
-        library.pressedInTiles = false;
-        library.dragging = false;
-        library.draggingThumb = false;
+        library.pressed = false;
+        library.rubberBand = false;
+        library.scrollbarDragging = false;
     };
 
     ViewerHooks& viewer = TheViewerHooks();
@@ -75,8 +75,7 @@ void InstallLayerHooks() {
     // The tracker sits below the viewer and the library window.
     TrackerHooks& tracker = TheTrackerHooks();
     tracker.watchedFolder = WatchedFolderPath;
-    // The library view has no model of its own to rebuild yet: a repaint shows the moved marks.
-    tracker.refreshLibraryIfOpen = InvalidateMain;
+    tracker.refreshLibraryIfOpen = RefreshLibraryIfOpen;
 
     // The edit store reaches the window through the UI kit, asked at each use.
     EditHooks& edit = TheEditHooks();

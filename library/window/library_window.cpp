@@ -1,37 +1,75 @@
 #include "library/window/library_window.h"
 
+#include "app/ui/draw.h"
+#include "base/clock.h"
 #include "library/index/library_index.h"
+#include "library/index/similar_finder.h"
+#include "photo/catalog.h"
 #include "viewer/app_state.h"
+#include "viewer/hud_services.h"
 
-// Library mode is not built yet: showing it starts the library index the first
-// time (so the index, its library.txt and the thumbnail cache are kept up) and
-// otherwise leaves the window on the (empty) viewer.
-LibraryView& TheLibraryView() {
-    static LibraryView view;
-    return view;
-}
-
+// Painting, input and the hand-over to the viewer are not built yet: showing
+// the library brings its model to life (index, state file, tiles) and leaves
+// the window on the (empty) viewer.
 void ShowLibrary() {
     LibraryView& view = TheLibraryView();
-    if (view.initialized) return;
-    view.initialized = true;
-    TheLibraryIndex().Start(App().hwnd);
+    if (!view.initialised) {
+        view.initialised = true;
+        TheLibraryIndex().Start(App().hwnd);
+        LoadLibraryState();
+        RebuildLibraryView();
+        if (!TheCatalog().setupDone) OpenFolderDialog(true);
+    }
 }
-bool IsLibraryShown() { return false; }
+
+void OpenFolderDialog(bool) {}
 void PaintLibrary(float, float) {}
 bool LibraryHandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 bool LibraryCaptionHitTest(POINT) { return false; }
-void OnLibraryIndexChanged() {}
-void OnSimilarProgress() {}
-void SaveLibraryState() {}
+
+void OnLibraryIndexChanged() {
+    LibraryView& view = TheLibraryView();
+    if (!view.initialised) return;
+    // Several messages for one generation make one rebuild.
+    if (TheLibraryIndex().Generation() == view.indexGeneration) return;
+    RebuildLibraryView();
+    InvalidateMain();
+}
+
+void OnSimilarProgress() {
+    LibraryView& view = TheLibraryView();
+    if (!view.initialised || view.section != LibrarySection::Similar) return;
+    SimilarFinder& finder = TheSimilarFinder();
+    if (finder.IsDone() && finder.ResultVersion() != view.similarResultVersion) {
+        view.similarResultVersion = finder.ResultVersion();
+        view.contentChangedAt = NowMs();
+        RebuildLibraryView();
+        StartAnimationTimer();
+    }
+    // The painted progress moves with every message.
+    InvalidateMain();
+}
+
+void RefreshLibraryIfOpen() {
+    if (TheLibraryView().initialised) RebuildLibraryView();
+    InvalidateMain();
+}
+
 void OnTileFadeTimer(UINT_PTR id) {
     if (id == 9) KillTimer(App().hwnd, id);
 }
 bool LibraryAnimTick(double) { return false; }
 void DropTileBitmaps() {}
-bool IsViewerListFromLibrary() { return false; }
 void LeaveLibraryForOpenedPath() {}
 void ReturnToLibraryFocused() {}
 void ReturnToLibrary() {}
-void ForgetLibraryPath(const std::vector<std::wstring>&) {}
-void RescanLibraryRoots() {}
+
+void ForgetLibraryPath(const std::vector<std::wstring>& paths) {
+    if (TheLibraryView().initialised) TheLibraryIndex().RemovePaths(paths);
+}
+
+void RescanLibraryRoots() {
+    if (!TheLibraryView().initialised) return;
+    LibraryIndex& index = TheLibraryIndex();
+    index.Rescan(index.Folders());
+}

@@ -6,27 +6,29 @@
 #include <string>
 #include <vector>
 
-struct LibraryView {
-    bool initialized = false;     // the library has been shown in this run
-    bool pressedInTiles = false;  // mouse held down in the tile area
-    bool dragging = false;        // that press became a drag
-    bool draggingThumb = false;   // scroll-bar thumb drag
-};
+#include "library/window/library_layout.h"
+#include "library/window/library_rebuild.h"
+#include "library/window/library_sidebar.h"
+#include "library/window/library_state.h"
+#include "library/window/library_view.h"
 
-LibraryView& TheLibraryView();
-
+// The first call starts the library index, reads library-state.txt and builds
+// the tiles; until then the entry points below leave the index alone.
 void ShowLibrary();
-bool IsLibraryShown();
 void PaintLibrary(float width, float height);
 bool LibraryHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 bool LibraryCaptionHitTest(POINT client);
+// WM_LIBRARY_CHANGED: a rebuild when the index has a new generation.
 void OnLibraryIndexChanged();
+// WM_SIMILAR_PROGRESS: a rebuild when the finder stored new groups; a repaint in Similar.
 void OnSimilarProgress();
-void SaveLibraryState();
+// Files moved outside the program: the tiles again from the index.
+void RefreshLibraryIfOpen();
+// The manage-folders dialog, in its first-run form on a library not set up yet.
+void OpenFolderDialog(bool firstRun);
 void OnTileFadeTimer(UINT_PTR id);
 bool LibraryAnimTick(double elapsedMs);
 void DropTileBitmaps();
-bool IsViewerListFromLibrary();
 // The viewer opened a path itself: library mode off, the list no longer the library's.
 void LeaveLibraryForOpenedPath();
 // Shows the library with the viewer's current photo in focus.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/ui_hooks.h"
+#include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
 #include "viewer/app_state.h"
 
@@ -45,10 +46,13 @@ TEST(Startup, InstalledHooksGiveTheUiKitTheViewersStateAndEndItsDrags) {
     app.mouseY = savedY;
 
     app.dragging = true;
-    TheLibraryView().dragging = TheLibraryView().pressedInTiles = TheLibraryView().draggingThumb = true;
+    TheLibraryView().pressed = TheLibraryView().rubberBand = TheLibraryView().scrollbarDragging = true;
     TheUiHooks().endDrags();
     EXPECT_FALSE(app.dragging);
-    EXPECT_FALSE(TheLibraryView().dragging);
-    EXPECT_FALSE(TheLibraryView().pressedInTiles);
-    EXPECT_FALSE(TheLibraryView().draggingThumb);
+    EXPECT_FALSE(TheLibraryView().pressed);
+    EXPECT_FALSE(TheLibraryView().rubberBand);
+    EXPECT_FALSE(TheLibraryView().scrollbarDragging);
+
+    // Moved files reach the library's model, not just a repaint.
+    EXPECT_EQ(TheTrackerHooks().refreshLibraryIfOpen, &RefreshLibraryIfOpen);
 }
