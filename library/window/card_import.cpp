@@ -1,4 +1,5 @@
 #include "library/window/card_import.h"
+#include "library/window/library_sidebar.h"
 
 #include <dbt.h>
 #include <knownfolders.h>
@@ -79,9 +80,6 @@ std::wstring ImportButtonLabel(const ImportCardState& card) {
 
 D2D1_RECT_F Rect(float left, float top, float right, float bottom) { return D2D1::RectF(left, top, right, bottom); }
 
-// The library folder tree opens down to the newest day. The library's folder
-// tree is not part of this window yet; the rescan makes the folder known.
-void ShowImportedFolder(const std::wstring&) {}
 
 }  // namespace
 
@@ -222,7 +220,7 @@ void RunCardImport() {
 
     if (card.open && !card.closing) CloseCardState(card);
     ShowToast(ImportToastText(copied, failed, cancelled));
-    if (copied > 0) ShowImportedFolder(result.newestFolder);
+    if (copied > 0) ExpandFolderPath(result.newestFolder);
 }
 
 // ---- Layout.
