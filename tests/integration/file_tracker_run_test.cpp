@@ -26,20 +26,6 @@ constexpr DWORD kExitTimeoutMs = 15000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::vector<std::string> ReportLines(const std::wstring& path) {
-    const auto bytes = ReadFileBytes(path);
-    if (!bytes || bytes->rfind("\xEF\xBB\xBF", 0) != 0) return {};
-    bool badEnding = false;
-    std::vector<std::string> lines = SplitCrLfLines(bytes->substr(3), &badEnding);
-    EXPECT_FALSE(badEnding);
-    return lines;
-}
-
-int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
-}
-
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -212,6 +198,16 @@ void CloseViewer(ChildProcess& child, HWND hwnd) {
     EXPECT_EQ(exit.code, 0u);
 }
 
+// The tracker's first pass fingerprinted the favourite.
+testing::AssertionResult WaitForRowOfA(const QeSandbox& box, const RenameFixture& photos) {
+    const std::string row = Key(photos.a) + "\t210000\t";
+    const std::optional<std::string> rows =
+        WaitForFile(box.dataDir() + L"\\fingerprints.txt", kTrackerTimeoutMs,
+                    [&](const std::string& bytes) { return bytes.find(row) != std::string::npos; });
+    if (Holds(rows, row)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "no row for a.jpg in " << (rows ? *rows : "no fingerprints.txt");
+}
+
 // The favourite on the new name in catalog.txt, and the log's two conclusions.
 void ExpectFollowed(const QeSandbox& box, const RenameFixture& photos) {
     const std::optional<std::string> catalog =
@@ -244,10 +240,7 @@ TEST(FileTrackerRun, AFavouriteRenamedWhileTheProgramWasClosedFollowsAfterTheLib
         ChildProcess child;
         HWND hwnd = StartViewer(child, box, {});
         ASSERT_NE(hwnd, nullptr);
-        const std::optional<std::string> rows = WaitForFile(
-            box.dataDir() + L"\\fingerprints.txt", kTrackerTimeoutMs,
-            [&](const std::string& bytes) { return bytes.find(Key(photos.a) + "\t210000\t") != std::string::npos; });
-        EXPECT_TRUE(Holds(rows, Key(photos.a) + "\t210000\t")) << (rows ? *rows : "no fingerprints.txt");
+        EXPECT_TRUE(WaitForRowOfA(box, photos));
         CloseViewer(child, hwnd);
     }
     ASSERT_TRUE(MoveFileW(photos.a.c_str(), photos.b.c_str()));
@@ -271,10 +264,7 @@ TEST(FileTrackerRun, AFavouriteRenamedInTheFolderTheViewerShowsFollowsAtOnce) {
     ChildProcess child;
     HWND hwnd = StartViewer(child, box, {photos.other});
     ASSERT_NE(hwnd, nullptr);
-    const std::optional<std::string> rows = WaitForFile(
-        box.dataDir() + L"\\fingerprints.txt", kTrackerTimeoutMs,
-        [&](const std::string& bytes) { return bytes.find(Key(photos.a) + "\t210000\t") != std::string::npos; });
-    ASSERT_TRUE(Holds(rows, Key(photos.a) + "\t210000\t")) << (rows ? *rows : "no fingerprints.txt");
+    ASSERT_TRUE(WaitForRowOfA(box, photos));
     ASSERT_TRUE(MoveFileW(photos.a.c_str(), photos.b.c_str()));
     ExpectFollowed(box, photos);
     CloseViewer(child, hwnd);
