@@ -198,6 +198,21 @@ void CloseViewer(ChildProcess& child, HWND hwnd) {
     EXPECT_EQ(exit.code, 0u);
 }
 
+// Renames the shown photo to "other-1.jpg", "other-2.jpg", ... until the window
+// title follows one of them: then the folder watch reports changes.
+testing::AssertionResult WatchArmed(HWND hwnd, const std::wstring& folder, std::wstring shown) {
+    const ULONGLONG deadline = GetTickCount64() + kTrackerTimeoutMs;
+    for (int attempt = 1; GetTickCount64() < deadline; ++attempt) {
+        const std::wstring name = L"other-" + std::to_wstring(attempt) + L".jpg";
+        const std::wstring next = folder + L"\\" + name;
+        if (!MoveFileW(shown.c_str(), next.c_str())) return testing::AssertionFailure() << "rename failed";
+        shown = next;
+        const std::wstring title = name + L" - Quillmere";
+        if (WaitForTitle(hwnd, title, 2000) == title) return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the viewer never showed a renamed photo";
+}
+
 // The tracker's first pass fingerprinted the favourite.
 testing::AssertionResult WaitForRowOfA(const QeSandbox& box, const RenameFixture& photos) {
     const std::string row = Key(photos.a) + "\t210000\t";
@@ -265,6 +280,9 @@ TEST(FileTrackerRun, AFavouriteRenamedInTheFolderTheViewerShowsFollowsAtOnce) {
     HWND hwnd = StartViewer(child, box, {photos.other});
     ASSERT_NE(hwnd, nullptr);
     ASSERT_TRUE(WaitForRowOfA(box, photos));
+    // The folder watch starts on its own thread and sees only what changes after
+    // it is armed: the shown photo is renamed until the window shows the new name.
+    ASSERT_TRUE(WatchArmed(hwnd, folder, photos.other));
     ASSERT_TRUE(MoveFileW(photos.a.c_str(), photos.b.c_str()));
     ExpectFollowed(box, photos);
     CloseViewer(child, hwnd);
