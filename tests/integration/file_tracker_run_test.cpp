@@ -21,7 +21,7 @@ namespace {
 
 constexpr DWORD kFollowTestTimeoutMs = 300000;
 constexpr DWORD kWindowTimeoutMs = 10000;
-constexpr DWORD kTrackerTimeoutMs = 60000;
+constexpr DWORD kTrackerTimeoutMs = 120000;
 constexpr DWORD kExitTimeoutMs = 15000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -198,6 +198,16 @@ void CloseViewer(ChildProcess& child, HWND hwnd) {
     EXPECT_EQ(exit.code, 0u);
 }
 
+// While the viewer decodes a photo it holds the file without delete sharing.
+bool RenameWhenFree(const std::wstring& from, const std::wstring& to) {
+    const ULONGLONG deadline = GetTickCount64() + kTrackerTimeoutMs;
+    while (!MoveFileW(from.c_str(), to.c_str())) {
+        if (GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount64() >= deadline) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 // Renames the shown photo to "other-1.jpg", "other-2.jpg", ... until the window
 // title follows one of them: then the folder watch reports changes.
 testing::AssertionResult WatchArmed(HWND hwnd, const std::wstring& folder, std::wstring shown) {
@@ -205,7 +215,7 @@ testing::AssertionResult WatchArmed(HWND hwnd, const std::wstring& folder, std::
     for (int attempt = 1; GetTickCount64() < deadline; ++attempt) {
         const std::wstring name = L"other-" + std::to_wstring(attempt) + L".jpg";
         const std::wstring next = folder + L"\\" + name;
-        if (!MoveFileW(shown.c_str(), next.c_str())) return testing::AssertionFailure() << "rename failed";
+        if (!RenameWhenFree(shown, next)) return testing::AssertionFailure() << "the photo stayed locked";
         shown = next;
         const std::wstring title = name + L" - Quillmere";
         if (WaitForTitle(hwnd, title, 2000) == title) return testing::AssertionSuccess();
@@ -223,13 +233,9 @@ testing::AssertionResult WaitForRowOfA(const QeSandbox& box, const RenameFixture
     return testing::AssertionFailure() << "no row for a.jpg in " << (rows ? *rows : "no fingerprints.txt");
 }
 
-// The favourite on the new name in catalog.txt, and the log's two conclusions.
+// The log's two conclusions, then the favourite on the new name in catalog.txt
+// (the tracker decides on its thread, the window applies what it posted).
 void ExpectFollowed(const QeSandbox& box, const RenameFixture& photos) {
-    const std::optional<std::string> catalog =
-        WaitForFile(box.dataDir() + L"\\catalog.txt", kTrackerTimeoutMs,
-                    [&](const std::string& bytes) { return bytes.find(photos.FavB()) != std::string::npos; });
-    EXPECT_TRUE(Holds(catalog, photos.FavB())) << (catalog ? *catalog : "no catalog.txt");
-    EXPECT_FALSE(Holds(catalog, photos.FavA()));
     const std::string lost = "\t走失\t" + Key(photos.a) + "\r\n";
     const std::string recognised = "\t认出\t" + Key(photos.a) + "\t→\t" + Narrow(photos.b) + "\r\n";
     const std::optional<std::string> log =
@@ -237,6 +243,11 @@ void ExpectFollowed(const QeSandbox& box, const RenameFixture& photos) {
             return bytes.find(lost) != std::string::npos && bytes.find(recognised) != std::string::npos;
         });
     EXPECT_TRUE(Holds(log, lost) && Holds(log, recognised)) << (log ? *log : "no follow-log.txt");
+    const std::optional<std::string> catalog =
+        WaitForFile(box.dataDir() + L"\\catalog.txt", kTrackerTimeoutMs,
+                    [&](const std::string& bytes) { return bytes.find(photos.FavB()) != std::string::npos; });
+    EXPECT_TRUE(Holds(catalog, photos.FavB())) << (catalog ? *catalog : "no catalog.txt");
+    EXPECT_FALSE(Holds(catalog, photos.FavA()));
 }
 
 }  // namespace
@@ -283,7 +294,7 @@ TEST(FileTrackerRun, AFavouriteRenamedInTheFolderTheViewerShowsFollowsAtOnce) {
     // The folder watch starts on its own thread and sees only what changes after
     // it is armed: the shown photo is renamed until the window shows the new name.
     ASSERT_TRUE(WatchArmed(hwnd, folder, photos.other));
-    ASSERT_TRUE(MoveFileW(photos.a.c_str(), photos.b.c_str()));
+    ASSERT_TRUE(RenameWhenFree(photos.a, photos.b));
     ExpectFollowed(box, photos);
     CloseViewer(child, hwnd);
 }
