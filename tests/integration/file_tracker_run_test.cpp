@@ -252,16 +252,27 @@ void ExpectFollowed(const QeSandbox& box, const RenameFixture& photos) {
 
 }  // namespace
 
-TEST(FileTrackerRun, AFavouriteRenamedWhileTheProgramWasClosedFollowsAfterTheLibraryScan) {
-    QeSandbox box;
-    ASSERT_TRUE(box.ok());
-    ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-    const std::wstring library = box.root().MakeSubfolder(L"library");
-    RenameFixture photos;
-    ASSERT_TRUE(photos.Write(library));
-    ASSERT_TRUE(WriteFileBytes(box.dataDir() + L"\\catalog.txt",
-                               "\xEF\xBB\xBF" "setup\tdone\r\nfolder\t" + Narrow(library) + "\r\n" + photos.FavA()));
+// A sandbox with a folder of the two photos and a catalog.txt that marks a.jpg
+// (and names the folder as the library when asked).
+class RenameRun : public testing::Test {
+protected:
+    void Prepare(const wchar_t* name, bool library) {
+        ASSERT_TRUE(box.ok());
+        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
+        folder = box.root().MakeSubfolder(name);
+        ASSERT_TRUE(photos.Write(folder));
+        const std::string folderLine = library ? "folder\t" + Narrow(folder) + "\r\n" : std::string();
+        ASSERT_TRUE(WriteFileBytes(box.dataDir() + L"\\catalog.txt",
+                                   "\xEF\xBB\xBF" "setup\tdone\r\n" + folderLine + photos.FavA()));
+    }
 
+    QeSandbox box;
+    std::wstring folder;
+    RenameFixture photos;
+};
+
+TEST_F(RenameRun, AFavouriteRenamedWhileTheProgramWasClosedFollowsAfterTheLibraryScan) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(L"library", true));
     {
         ChildProcess child;
         HWND hwnd = StartViewer(child, box, {});
@@ -278,15 +289,8 @@ TEST(FileTrackerRun, AFavouriteRenamedWhileTheProgramWasClosedFollowsAfterTheLib
     CloseViewer(child, hwnd);
 }
 
-TEST(FileTrackerRun, AFavouriteRenamedInTheFolderTheViewerShowsFollowsAtOnce) {
-    QeSandbox box;
-    ASSERT_TRUE(box.ok());
-    ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-    const std::wstring folder = box.root().MakeSubfolder(L"shown");
-    RenameFixture photos;
-    ASSERT_TRUE(photos.Write(folder));
-    ASSERT_TRUE(WriteFileBytes(box.dataDir() + L"\\catalog.txt", "\xEF\xBB\xBF" "setup\tdone\r\n" + photos.FavA()));
-
+TEST_F(RenameRun, AFavouriteRenamedInTheFolderTheViewerShowsFollowsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(L"shown", false));
     ChildProcess child;
     HWND hwnd = StartViewer(child, box, {photos.other});
     ASSERT_NE(hwnd, nullptr);
