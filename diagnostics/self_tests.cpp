@@ -9,4 +9,3 @@ int RunExportTest(const std::wstring&, const std::wstring&) { return kStandInExi
 int RunLocalTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
 int RunHistTest() { return kStandInExitCode; }
 int RunCropTest(const std::wstring&) { return kStandInExitCode; }
-int RunFollowTest(const std::wstring&) { return kStandInExitCode; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics/decode_bench.h"
+#include "diagnostics/follow_test.h"
 #include "diagnostics/i18n_test.h"
 
 int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
@@ -14,6 +15,5 @@ int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);
 int RunLocalTest(const std::wstring& photo, const std::wstring& reportPath);
 int RunHistTest();
 int RunCropTest(const std::wstring& reportPath);
-int RunFollowTest(const std::wstring& sourceFolder);
 int RunSlideshowSelfTest(const std::wstring& reportPath);
 int RunMediaTest(const std::wstring& reportPath);

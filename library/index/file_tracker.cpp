@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/messages.h"
+#include "base/path.h"
 #include "edit/engine/edit_store.h"
 #include "library/index/fingerprints.h"
 #include "library/index/follow_decisions.h"
@@ -246,3 +247,58 @@ void NotifyPathsDeleted(const std::vector<std::wstring>& paths) {
     if (!tracker.started || paths.empty()) return;
     AddAppliedBatch(tracker, RememberDeletedPaths(paths, tracker.deletedPaths));
 }
+
+MovePairs ScanAndApplySync(const ScanRequest& request) {
+    FileTracker& tracker = Tracker();
+    MovePairs decided;
+    ScanTrackedFiles(tracker.table, decided, request, nullptr);
+    if (decided.empty()) return {};
+    MovePairs applied = MoveRecordsToNewPaths(decided);
+    if (!applied.empty()) ApplyMovesToFingerprints(tracker.table, applied);
+    return applied;
+}
+
+void NotifyPathsDeletedSync(const std::vector<std::wstring>& paths) {
+    FileTracker& tracker = Tracker();
+    ApplyMovesToFingerprints(tracker.table, RememberDeletedPaths(paths, tracker.deletedPaths));
+}
+
+bool IsRememberedAsDeleted(const std::wstring& path) { return Tracker().deletedPaths.contains(ToLowerPath(path)); }
+
+void ResetTrackerState() {
+    FileTracker& tracker = Tracker();
+    tracker.table = FingerprintTable{};
+    tracker.deletedPaths.clear();
+    tracker.libraryGenerationSeen = false;
+}
+
+void LoadTrackerFingerprints() { LoadFingerprints(Tracker().table); }
+
+bool HasFingerprintRow(const std::wstring& path) { return Tracker().table.rows.contains(ToLowerPath(path)); }
+
+bool IsMarkedLost(const std::wstring& path) {
+    const FingerprintRows& rows = Tracker().table.rows;
+    auto row = rows.find(ToLowerPath(path));
+    return row != rows.end() && row->second.lostSince != 0;
+}
+
+bool BackdateLostSince(const std::wstring& path, int days) {
+    FingerprintTable& table = Tracker().table;
+    auto row = table.rows.find(ToLowerPath(path));
+    if (row == table.rows.end()) return false;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t nowValue = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const uint64_t back = static_cast<uint64_t>(days) * 864000000000ull;
+    row->second.lostSince = nowValue > back ? nowValue - back : 1;
+    SaveFingerprints(table);
+    return true;
+}
+
+void PutFingerprintRow(const std::wstring& path, const FingerprintRow& row) {
+    FingerprintTable& table = Tracker().table;
+    table.rows.insert_or_assign(ToLowerPath(path), row);
+    SaveFingerprints(table);
+}
+
+int32_t ComputedFingerprintCount() { return Tracker().table.computed; }

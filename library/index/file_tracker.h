@@ -54,3 +54,30 @@ void SubmitScanRequest(ScanRequest request);
 
 // Test seam: true once nothing waits and no cycle runs, false after the timeout.
 bool WaitUntilFileTrackerIdle(DWORD timeoutMs);
+
+// ---- The self-test's reach into the tracker. For a process whose tracker
+// thread was never started: everything runs on the calling thread against the
+// one table the thread would own.
+
+// One pass over the request, then the decided moves applied to the records
+// (MoveRecordsToNewPaths) and to the fingerprint rows; the applied moves.
+MovePairs ScanAndApplySync(const ScanRequest& request);
+// Photos deleted in the program, told as NotifyPathsDeleted tells the thread:
+// remembered, and their fingerprint rows dropped at once.
+void NotifyPathsDeletedSync(const std::vector<std::wstring>& paths);
+// The path (any case) is remembered as deleted in the program.
+bool IsRememberedAsDeleted(const std::wstring& path);
+// Forgets the table, its cache and the deleted paths: the next use reads
+// fingerprints.txt again.
+void ResetTrackerState();
+// Reads fingerprints.txt when the table is not loaded yet.
+void LoadTrackerFingerprints();
+bool HasFingerprintRow(const std::wstring& path);
+// A row exists and carries a lost-since time.
+bool IsMarkedLost(const std::wstring& path);
+// Sets the row's lost-since time to days before now and saves the table; false without a row.
+bool BackdateLostSince(const std::wstring& path, int days);
+// Puts a row under the path's key and saves the table.
+void PutFingerprintRow(const std::wstring& path, const FingerprintRow& row);
+// Fingerprints computed since the table was reset.
+int32_t ComputedFingerprintCount();

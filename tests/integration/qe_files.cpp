@@ -1,5 +1,8 @@
 #include "tests/integration/qe_files.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 
@@ -100,6 +103,20 @@ std::vector<std::string> SplitCrLfLines(const std::string& text, bool* badEnding
     }
     if (badEnding) *badEnding = bad;
     return lines;
+}
+
+std::vector<std::string> ReportLines(const std::wstring& path) {
+    const auto bytes = ReadFileBytes(path);
+    if (!bytes || bytes->rfind("\xEF\xBB\xBF", 0) != 0) return {};
+    bool badEnding = false;
+    std::vector<std::string> lines = SplitCrLfLines(bytes->substr(3), &badEnding);
+    EXPECT_FALSE(badEnding) << Narrow(path);
+    return lines;
+}
+
+int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& text,

@@ -56,6 +56,12 @@ std::optional<std::string> WaitForFile(const std::wstring& path, DWORD timeoutMs
 // set when a line ends in a bare LF or the text does not end with CR LF.
 std::vector<std::string> SplitCrLfLines(const std::string& text, bool* badEnding);
 
+// The lines of a report that starts with a byte-order mark; empty when the file
+// is missing or has no mark. A line not ended by CR LF fails the calling test.
+std::vector<std::string> ReportLines(const std::wstring& path);
+// How many of the lines start with the prefix.
+int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix);
+
 // The "key=value" entries of one INI section, in file order; the section name is
 // compared without regard to case, keys and values are returned as written.
 std::vector<std::pair<std::string, std::string>> IniSection(const std::string& text,

@@ -43,21 +43,6 @@ std::wstring SampleJpeg() {
     return folder + L"\\" + data.cFileName;
 }
 
-std::vector<std::string> ReportLines(const std::wstring& path) {
-    const auto bytes = ReadFileBytes(path);
-    if (!bytes || bytes->rfind("\xEF\xBB\xBF", 0) != 0) return {};
-    bool badEnding = false;
-    std::vector<std::string> lines = SplitCrLfLines(bytes->substr(3), &badEnding);
-    EXPECT_FALSE(badEnding);
-    return lines;
-}
-
-int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
-    return n;
-}
-
 TEST(SimilarSwitches, SimTestPassesWithTheSamplePhotosAndCleansUp) {
     if (SampleJpeg().empty()) GTEST_SKIP() << "QE_SAMPLE_PHOTOS names no folder with a JPEG";
     QeSandbox sandbox;

@@ -181,3 +181,35 @@ TEST_F(FileTrackerTest, MovesAreAppliedOnlyWhenEditsTxtCanBeWritten) {
 }
 
 }  // namespace
+
+// The self-test's synchronous road: the same pass and the same applying on the
+// calling thread, with the table read back from fingerprints.txt after a reset.
+TEST_F(FileTrackerTest, TheSynchronousPassFollowsARenameAndItsRowsReadBack) {
+    ResetTrackerState();
+    const std::wstring before = AddMarkedPhoto(L"a.jpg", 'a');
+    const std::wstring after = library_ + L"\\b.jpg";
+    EXPECT_TRUE(ScanAndApplySync(BuildScanRequest({})).empty());
+    EXPECT_TRUE(HasFingerprintRow(before));
+    EXPECT_EQ(ComputedFingerprintCount(), 1);
+
+    ASSERT_TRUE(MoveFileW(before.c_str(), after.c_str()));
+    EXPECT_EQ(ScanAndApplySync(BuildScanRequest({{after, 0}})), (MovePairs{{ToLowerPath(before), after}}));
+    EXPECT_TRUE(TheCatalog().IsFavorite(after));
+    EXPECT_TRUE(TheEditStore().Has(after));
+    EXPECT_TRUE(HasFingerprintRow(after));
+    EXPECT_FALSE(HasFingerprintRow(before));
+    EXPECT_FALSE(IsMarkedLost(after));
+
+    EXPECT_FALSE(BackdateLostSince(before, 100));
+    EXPECT_TRUE(BackdateLostSince(after, 100));
+    ResetTrackerState();
+    EXPECT_FALSE(HasFingerprintRow(after));
+    LoadTrackerFingerprints();
+    EXPECT_TRUE(IsMarkedLost(after)) << "the backdated row was saved";
+    EXPECT_EQ(ComputedFingerprintCount(), 0);
+
+    NotifyPathsDeletedSync({after});
+    EXPECT_TRUE(IsRememberedAsDeleted(after));
+    EXPECT_FALSE(HasSavedRow(after));
+    ResetTrackerState();
+}
