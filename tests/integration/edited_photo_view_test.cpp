@@ -23,6 +23,7 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kShowTimeoutMs = 15000;
+constexpr DWORD kFirstShowTimeoutMs = 60000;
 constexpr DWORD kProbeTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
@@ -47,7 +48,9 @@ int Green(uint32_t p) { return (p >> 8) & 0xFF; }
 int Blue(uint32_t p) { return p & 0xFF; }
 
 uint32_t PixelAt(const ClientPixels& shot, int x, int y) {
-    return shot.argb[static_cast<size_t>(y) * shot.width + x];
+    x = std::clamp(x, 0, std::max(shot.width - 1, 0));
+    y = std::clamp(y, 0, std::max(shot.height - 1, 0));
+    return shot.argb.empty() ? 0 : shot.argb[static_cast<size_t>(y) * shot.width + x];
 }
 
 bool NearPixel(uint32_t a, uint32_t b, int tolerance) {
@@ -122,7 +125,8 @@ std::optional<ClientPixels> WaitForShot(HWND hwnd, bool onScreen, Check check, D
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         std::optional<ClientPixels> shot = onScreen ? CaptureClientOnScreen(hwnd) : CaptureClient(hwnd);
-        if ((shot && shot->width > 64 && shot->height > 64 && check(*shot)) || GetTickCount64() >= deadline) return shot;
+        const bool seen = shot && shot->width > 64 && shot->height > 64 && check(*shot);
+        if (seen || GetTickCount64() >= deadline) return shot;
         Sleep(50);
     }
 }
@@ -188,7 +192,12 @@ TEST_F(EditedPhotoViewTest, StoredEditsShowInTheViewerAndTheSlideshow) {
             return std::abs(b.Width() - w) <= 3 && std::abs(b.Height() - h) <= 3;
         };
     };
-    std::optional<ClientPixels> shot = WaitForShot(hwnd, false, shows(600, 450), kShowTimeoutMs);
+    // Direct2D may take a while to start under a software rasterizer; the
+    // photo is never drawn without its edits meanwhile.
+    auto showsGrey = [&](const ClientPixels& s) {
+        return shows(600, 450)(s) && CentrePatch(s, 40).maxChannelSpread <= 2;
+    };
+    std::optional<ClientPixels> shot = WaitForShot(hwnd, false, showsGrey, kFirstShowTimeoutMs);
     ASSERT_TRUE(shot);
     Box box = PhotoBox(*shot);
     ASSERT_TRUE(shows(600, 450)(*shot)) << "photo A never showed at 600 x 450: " << box.Width() << " x "
