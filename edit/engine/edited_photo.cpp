@@ -15,14 +15,21 @@ EffectCache& ViewerEffectCache() {
 
 }  // namespace
 
-bool DrawEditedPhoto(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t bitmapWidth, uint32_t bitmapHeight,
-                     const Recipe* recipe, uint32_t deviceGeneration, const D2D1_RECT_F& destination, float opacity,
-                     D2D1_INTERPOLATION_MODE interpolation) {
+bool DrawEditedPhotoWith(EffectCache& cache, ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t bitmapWidth,
+                         uint32_t bitmapHeight, const Recipe* recipe, uint32_t deviceGeneration,
+                         const D2D1_RECT_F& destination, float opacity, D2D1_INTERPOLATION_MODE interpolation) {
     if (!context || !bitmap || !recipe || recipe->IsIdentity() || bitmapWidth == 0 || bitmapHeight == 0) return false;
     EffectGraphResult result;
     if (!BuildEffectGraph(context, bitmap, static_cast<float>(bitmapWidth), static_cast<float>(bitmapHeight), *recipe,
-                          ViewerEffectCache(), result, static_cast<int32_t>(deviceGeneration), true, true, opacity)) {
+                          cache, result, static_cast<int32_t>(deviceGeneration), true, true, opacity)) {
         return false;
     }
     return DrawEffectResult(context, result, destination, interpolation);
+}
+
+bool DrawEditedPhoto(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t bitmapWidth, uint32_t bitmapHeight,
+                     const Recipe* recipe, uint32_t deviceGeneration, const D2D1_RECT_F& destination, float opacity,
+                     D2D1_INTERPOLATION_MODE interpolation) {
+    return DrawEditedPhotoWith(ViewerEffectCache(), context, bitmap, bitmapWidth, bitmapHeight, recipe,
+                               deviceGeneration, destination, opacity, interpolation);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct EffectCache;
 struct Recipe;
 
 // Renders recipe on bitmap (bitmapWidth x bitmapHeight pixels) through the effect
@@ -17,3 +18,8 @@ struct Recipe;
 bool DrawEditedPhoto(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t bitmapWidth, uint32_t bitmapHeight,
                      const Recipe* recipe, uint32_t deviceGeneration, const D2D1_RECT_F& destination, float opacity,
                      D2D1_INTERPOLATION_MODE interpolation);
+// The same through a cache of the caller's: the outgoing photo of a crossfade
+// is drawn beside the current one and keeps its own effects.
+bool DrawEditedPhotoWith(EffectCache& cache, ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t bitmapWidth,
+                         uint32_t bitmapHeight, const Recipe* recipe, uint32_t deviceGeneration,
+                         const D2D1_RECT_F& destination, float opacity, D2D1_INTERPOLATION_MODE interpolation);
