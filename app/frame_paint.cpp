@@ -278,6 +278,7 @@ void PaintFrameGdiFallback(HDC dc) {
     if (app.list.current < 0) return;
     if (PhotoHasEdits(app.list.photos, app.list.current)) {
         // GDI cannot draw the edits, and the photo is never shown without them.
+        PrepareEditedPhotoDrawing();
         PostMessageW(app.hwnd, WM_START_GPU, 0, 0);
         return;
     }

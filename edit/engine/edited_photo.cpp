@@ -1,5 +1,8 @@
 #include "edit/engine/edited_photo.h"
 
+#include <mutex>
+#include <thread>
+
 #include "edit/engine/effect_graph.h"
 #include "edit/engine/recipe.h"
 
@@ -32,4 +35,9 @@ bool DrawEditedPhoto(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t 
                      D2D1_INTERPOLATION_MODE interpolation) {
     return DrawEditedPhotoWith(ViewerEffectCache(), context, bitmap, bitmapWidth, bitmapHeight, recipe,
                                deviceGeneration, destination, opacity, interpolation);
+}
+
+void PrepareEditedPhotoDrawing() {
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread([] { ChosenEffectBackend(); }).detach(); });
 }

@@ -23,3 +23,8 @@ bool DrawEditedPhoto(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t 
 bool DrawEditedPhotoWith(EffectCache& cache, ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t bitmapWidth,
                          uint32_t bitmapHeight, const Recipe* recipe, uint32_t deviceGeneration,
                          const D2D1_RECT_F& destination, float opacity, D2D1_INTERPOLATION_MODE interpolation);
+
+// Starts deciding the effect backend on a worker thread, once per process: the
+// decision creates a graphics device, which under a software rasterizer takes
+// seconds the interface thread should not wait at the first edited frame.
+void PrepareEditedPhotoDrawing();
