@@ -16,7 +16,10 @@
 #include "base/scoped_win.h"
 #include "app/ui/ui_overlay.h"
 #include "app/window_chrome.h"
+#include "edit/engine/edit_store.h"
 #include "edit/engine/edited_photo.h"
+#include "edit/engine/effect_graph.h"
+#include "edit/engine/recipe.h"
 #include "edit/panel/edit_panel.h"
 #include "library/window/library_window.h"
 #include "viewer/app_state.h"
@@ -134,14 +137,38 @@ private:
     bool on_;
 };
 
+// The photo drawn in the last frame and its edits: when it fades out, it fades
+// out as it was on screen, through a cache of its own.
+struct DrawnPhoto {
+    ComPtr<ID2D1Bitmap> bitmap;
+    uint32_t width = 0, height = 0;
+    bool edited = false;
+    Recipe recipe;
+};
+DrawnPhoto& LastDrawnPhoto() {
+    static DrawnPhoto drawn;
+    return drawn;
+}
+EffectCache& OutgoingEffectCache() {
+    static EffectCache* cache = new EffectCache;  // kept to the end, as the viewer's own
+    return *cache;
+}
+
 void PaintPhotoLayers(float width, float height) {
     AppState& app = App();
     ViewerExtras& viewer = Viewer();
     const double progress = CrossfadeProgress();
     if (viewer.crossfadeBitmap) {
         RightPaneClip clip(width, height);
-        DrawPhotoBitmap(viewer.crossfadeBitmap.Get(), viewer.crossfadeRect,
-                        static_cast<float>(CrossfadeOutOpacity(progress)), D2D1_INTERPOLATION_MODE_LINEAR);
+        const float out = static_cast<float>(CrossfadeOutOpacity(progress));
+        const DrawnPhoto& last = LastDrawnPhoto();
+        const bool edited = last.edited && last.bitmap.Get() == viewer.crossfadeBitmap.Get() &&
+                            DrawEditedPhotoWith(OutgoingEffectCache(), app.deviceContext.Get(), last.bitmap.Get(),
+                                                last.width, last.height, &last.recipe, viewer.deviceGeneration,
+                                                viewer.crossfadeRect, out, D2D1_INTERPOLATION_MODE_LINEAR);
+        if (!edited) {
+            DrawPhotoBitmap(viewer.crossfadeBitmap.Get(), viewer.crossfadeRect, out, D2D1_INTERPOLATION_MODE_LINEAR);
+        }
     }
     viewer.photoDrawnLastFrame = false;
 
@@ -156,9 +183,17 @@ void PaintPhotoLayers(float width, float height) {
         const double ratio = app.shown.bitmapWidth ? view.zoom * iw / app.shown.bitmapWidth : 1.0;
         const D2D1_INTERPOLATION_MODE mode = PhotoInterpolation(ratio, viewer.reducedMotion);
         const float opacity = viewer.crossfadeBitmap ? static_cast<float>(progress) : 1.0f;
-        if (!DrawEditedPhoto(rect.left, rect.top, rect.right, rect.bottom, opacity, mode)) {
-            DrawPhotoBitmap(app.shown.bitmap.Get(), rect, opacity, mode);
-        }
+        const Recipe* recipe = CurrentPhotoRecipe(app.list.photos, app.shown.shownIndex, true);
+        const bool edited = DrawEditedPhoto(app.deviceContext.Get(), app.shown.bitmap.Get(), app.shown.bitmapWidth,
+                                            app.shown.bitmapHeight, recipe, viewer.deviceGeneration, rect, opacity,
+                                            mode);
+        if (!edited) DrawPhotoBitmap(app.shown.bitmap.Get(), rect, opacity, mode);
+        DrawnPhoto& drawn = LastDrawnPhoto();
+        drawn.bitmap = app.shown.bitmap;
+        drawn.width = app.shown.bitmapWidth;
+        drawn.height = app.shown.bitmapHeight;
+        drawn.edited = edited;
+        if (edited) drawn.recipe = *recipe;
         viewer.lastPhotoRect = rect;
         viewer.photoDrawnLastFrame = true;
         viewer.lastPhotoIndex = app.shown.shownIndex;
@@ -241,6 +276,12 @@ void PaintFrameGdiFallback(HDC dc) {
         return;
     }
     if (app.list.current < 0) return;
+    if (PhotoHasEdits(app.list.photos, app.list.current)) {
+        // GDI cannot draw the edits, and the photo is never shown without them.
+        PrepareEditedPhotoDrawing();
+        PostMessageW(app.hwnd, WM_START_GPU, 0, 0);
+        return;
+    }
     ImagePtr preview = app.decodePool.GetPreview(app.list.current);
     if (!preview || !preview->ok || preview->width == 0 || preview->height == 0) return;
     GdiPlacement place = PlaceGdiFirstFrame(client.right, client.bottom, preview->fullWidth,
