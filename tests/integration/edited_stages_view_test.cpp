@@ -24,21 +24,6 @@ constexpr DWORD kShowTimeoutMs = 15000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::wstring OrientationSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\orientation\\";
-}
-
-// The edit store's key of a path: only A-Z lowered.
-std::string StoreKey(const std::wstring& path) {
-    std::wstring key = path;
-    for (wchar_t& c : key)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return Narrow(key);
-}
-
 int Luma(uint32_t argb) {
     const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     return (299 * r + 587 * g + 114 * b) / 1000;
@@ -84,13 +69,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
         ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-        const std::wstring samples = OrientationSamples();
+        const std::wstring samples = SamplePhotosFolder();
         if (samples.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photo to edit";
         folder_ = box_.root().MakeSubfolder(L"Photos");
         ASSERT_FALSE(folder_.empty());
         // The same 600 x 450 landscape photo twice: A without edits, B with the recipe.
         for (const wchar_t* name : {L"\\A.jpg", L"\\B.jpg"})
-            ASSERT_TRUE(CopyFileW((samples + L"landscape_1.jpg").c_str(), (folder_ + name).c_str(), FALSE));
+            ASSERT_TRUE(CopyFileW((samples + L"orientation\\landscape_1.jpg").c_str(), (folder_ + name).c_str(), FALSE));
         ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
                                                         "right=1024\r\nbottom=700\r\n"));
     }
@@ -103,7 +88,7 @@ protected:
     // Shows A, then B with the recipe; each look taken when the photo shows and two looks in a row agree.
     std::optional<Looks> Show(const std::string& recipe) {
         const std::wstring edits = box_.dataDir() + L"\\edits.txt";
-        if (!WriteFileBytes(edits, kBom + StoreKey(folder_ + L"\\B.jpg") + "\t" + recipe + "\r\n")) return {};
+        if (!WriteFileBytes(edits, kBom + EditStoreKey(folder_ + L"\\B.jpg") + "\t" + recipe + "\r\n")) return {};
         ChildProcess viewer;
         std::wstring error;
         if (!viewer.Start(box_.Viewer({folder_ + L"\\A.jpg"}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) {
