@@ -106,12 +106,6 @@ std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(co
     return std::nullopt;
 }
 
-// The panel is open: a uniform dark column right of the preview.
-bool PanelOpen(const ClientPixels& p) {
-    const AreaStats s = Stats(p, p.width - 250, 200, p.width - 30, p.height - 30);
-    return s.luma > 30 && s.luma < 60 && s.spread < 4;
-}
-
 // The leftmost column of the primary (blue) button on the edit bar's centre line.
 int DoneLeft(const ClientPixels& p) {
     const int y = 28;
@@ -120,6 +114,12 @@ int DoneLeft(const ClientPixels& p) {
         if (Channel(c, 0) > 180 && Channel(c, 16) < 80) return x;
     }
     return -1;
+}
+
+// The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
+bool PanelOpen(const ClientPixels& p) {
+    const AreaStats s = Stats(p, p.width - 250, 200, p.width - 30, p.height - 30);
+    return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
 }
 
 // Centre of the first red (destructive) pixel run of the card's button row.

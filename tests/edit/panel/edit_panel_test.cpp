@@ -453,7 +453,9 @@ TEST_F(EditSessionTest, EscEndsAnAddOrPickModeFirst) {
     Send(WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(s.pickMode, 0);
     EXPECT_FALSE(s.closing);
-    EXPECT_FALSE(IsCardOpen());
+    Send(WM_KEYDOWN, VK_ESCAPE, 0);  // only now the question
+    EXPECT_TRUE(IsCardOpen());
+    EXPECT_FALSE(s.closing);
 }
 
 TEST_F(EditSessionTest, EveryInputIsTakenAndARightClickOnlyActsOnUserFilters) {
@@ -538,7 +540,7 @@ TEST_F(EditSessionTest, OpenAndCloseTake250Ms) {
     fakeNow += 249;
     EXPECT_TRUE(EditPanelAnimTick(16));
     fakeNow += 1;
-    s.hoverFade.clear();
+    s.hoverFade = {{0, 1.0}};  // the "no control" hover has faded in
     EXPECT_FALSE(EditPanelAnimTick(16));  // open, nothing else moving
     LeaveEditMode(false);
     EXPECT_TRUE(s.closing);
