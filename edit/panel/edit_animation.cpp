@@ -25,6 +25,7 @@ void EndClose(EditSession& s) {
     s.editing = false;
     s.closing = false;
     s.previewSource.Reset();
+    s.previewCache = EffectCache{};
     s.histogramShown = false;
     ShowChrome();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/ui/draw.h"
+#include "edit/engine/effect_graph.h"
 #include "edit/panel/edit_panel.h"
 #include "viewer/app_state.h"
 
@@ -46,8 +47,17 @@ void DrawPreviewSource(EditSession& s, const D2D1_RECT_F& target) {
     context->DrawBitmap(source, &target, 1.0f, ChooseInterpolation(target.right - target.left, size.width), nullptr);
 }
 
-bool DrawEditedPreview(EditSession& s, const Recipe&, const D2D1_RECT_F& target, bool) {
-    if (!PreviewSource(s)) return false;
-    DrawPreviewSource(s, target);
-    return true;
+bool DrawEditedPreview(EditSession& s, const Recipe& recipe, const D2D1_RECT_F& target, bool crop) {
+    ID2D1Bitmap1* source = PreviewSource(s);
+    UiSurface surface = CurrentUiSurface();
+    if (!source || !surface.context) return false;
+    const D2D1_SIZE_U size = source->GetPixelSize();
+    EffectGraphResult result;
+    if (!BuildEffectGraph(surface.context, source, static_cast<float>(size.width), static_cast<float>(size.height),
+                          recipe, s.previewCache, result, static_cast<int32_t>(surface.deviceGeneration), true, crop,
+                          1.0f)) {
+        return false;
+    }
+    return DrawEffectResult(surface.context, result, target,
+                            ChooseInterpolation(target.right - target.left, result.width));
 }

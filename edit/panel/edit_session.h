@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/engine/effect_graph.h"
 #include "edit/engine/recipe.h"
 
 // A clickable element registered while it is painted. code 0 swallows hits
@@ -90,6 +91,8 @@ struct EditSession {
     // would cost seconds per frame.
     Microsoft::WRL::ComPtr<ID2D1Bitmap1> previewSource;
     uint32_t previewSourceGeneration = 0;
+    // The preview's own effects, kept between frames so a drag re-renders at the frame rate.
+    EffectCache previewCache;
 };
 
 EditSession& TheEditSession();

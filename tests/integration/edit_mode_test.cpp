@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -93,6 +94,9 @@ AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom)
     return s;
 }
 
+void SaveShot(const ClientPixels& p, const char* name);
+std::optional<POINT> RedButton(const ClientPixels& p);
+
 // Captures until the screen meets the condition or the time is up.
 std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok) {
     const ULONGLONG deadline = GetTickCount64() + kScreenTimeoutMs;
@@ -103,7 +107,19 @@ std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(co
         if (last && ok(*last)) return last;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     } while (GetTickCount64() < deadline);
+    if (last) SaveShot(*last, "timed_out");
     return std::nullopt;
+}
+
+// A card whose destructive button stands still: its opening scale has ended.
+std::function<bool(const ClientPixels&)> CardSettled() {
+    auto previous = std::make_shared<std::optional<POINT>>();
+    return [previous](const ClientPixels& p) {
+        const std::optional<POINT> now = RedButton(p);
+        const bool settled = now && *previous && (*previous)->x == now->x && (*previous)->y == now->y;
+        *previous = now;
+        return settled;
+    };
 }
 
 // The leftmost column of the primary (blue) button on the edit bar's centre line.
@@ -122,20 +138,33 @@ bool PanelOpen(const ClientPixels& p) {
     return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
 }
 
-// Centre of the first red (destructive) pixel run of the card's button row.
+// A point on the card's destructive (red) button: a row with a long run of its
+// one flat colour, which no photo detail has.
 std::optional<POINT> RedButton(const ClientPixels& p) {
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < p.height; y += 2)
-        for (int x = 0; x < p.width; x += 2) {
+    // The rows holding such a run, and the run's middle: the button's centre.
+    int firstRow = -1, lastRow = -1, middleX = 0;
+    for (int y = 60; y < p.height; ++y) {
+        int run = 0, longest = 0, end = 0;
+        for (int x = 0; x < p.width; ++x) {
             const uint32_t c = At(p, x, y);
-            if (Channel(c, 16) > 180 && Channel(c, 8) < 100 && Channel(c, 0) < 100) {
-                sx += x;
-                sy += y;
-                ++n;
+            const bool red = std::abs(Channel(c, 16) - 235) < 16 && std::abs(Channel(c, 8) - 66) < 20 &&
+                             std::abs(Channel(c, 0) - 59) < 20;
+            run = red ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                end = x;
             }
         }
-    if (n < 50) return std::nullopt;
-    return POINT{sx / n, sy / n};
+        if (longest >= 40) {
+            if (firstRow < 0) firstRow = y;
+            lastRow = y;
+            middleX = end - longest / 2;
+        } else if (firstRow >= 0) {
+            break;
+        }
+    }
+    if (firstRow < 0) return std::nullopt;
+    return POINT{middleX, (firstRow + lastRow) / 2};
 }
 
 // The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
@@ -226,7 +255,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     const int doneLeft = DoneLeft(*open);
     ASSERT_GT(doneLeft, 0) << "no Done button on the edit bar";
     const std::vector<std::pair<int, int>> runs = RunsLeftOf(*open, doneLeft);
-    ASSERT_GE(runs.size(), 2u) << "expected Revert and More left of Done";
+    ASSERT_GE(runs.size(), 3u) << "expected Revert, More and the tab strip left of Done";
     const int previewX0 = 60, previewX1 = open->width - 340, previewY0 = 120, previewY1 = open->height - 60;
     const AreaStats editedStats = Stats(*open, previewX0, previewY0, previewX1, previewY1);
 
@@ -238,8 +267,13 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     // Each tab, and M held: the original with its badge.
     for (WORD key : {WORD('F'), WORD('C'), WORD('A')}) {
         Press(hwnd, key);
-        if (auto shot = WaitForScreen(hwnd, PanelOpen)) SaveShot(*shot, key == 'F' ? "2_filters" : key == 'C' ? "3_crop" : "4_adjust");
+        if (auto shot = WaitForScreen(hwnd, PanelOpen)) SaveShot(*shot, key == 'F' ? "2_filters" : key == 'C' ? "3_crop" : "4_adjust_tab");
     }
+    // A click on the last tab, "局部", then back with A.
+    const int stripWidth = runs[2].second - runs[2].first;
+    Click(hwnd, runs[2].second - stripWidth / 8, 28);
+    if (auto shot = WaitForScreen(hwnd, PanelOpen)) SaveShot(*shot, "4_local");
+    Press(hwnd, 'A');
     SetForegroundWindow(hwnd);
     SendKeys({{'M', true}});
     std::optional<ClientPixels> original = WaitForScreen(hwnd, [&](const ClientPixels& p) {
@@ -254,33 +288,42 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     // Revert asks, and its confirmation clears the store at once.
     const int revertX = (runs[0].first + runs[0].second) / 2;
     Click(hwnd, revertX, 28);
-    std::optional<ClientPixels> question = WaitForScreen(hwnd, [](const ClientPixels& p) { return RedButton(p).has_value(); });
+    std::optional<ClientPixels> question = WaitForScreen(hwnd, CardSettled());
     ASSERT_TRUE(question) << "no Revert question";
     SaveShot(*question, "6_revert_question");
     const POINT confirm = *RedButton(*question);
     Click(hwnd, confirm.x, confirm.y);
     auto withoutEdit = [](const std::string& bytes) { return bytes.find("exp=") == std::string::npos; };
     EXPECT_TRUE(WaitForFile(edits, kScreenTimeoutMs, withoutEdit)) << "Revert left the edits.txt line";
+    // A closing card still takes the keys: wait until it is gone.
+    auto cardGone = [](const ClientPixels& p) { return !RedButton(p) && PanelOpen(p); };
+    ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
 
     // Ctrl+Z brings the edit back into the panel (the store keeps the default); Esc now asks.
     SetForegroundWindow(hwnd);
     SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
     Press(hwnd, VK_ESCAPE);
-    std::optional<ClientPixels> cancel = WaitForScreen(hwnd, [](const ClientPixels& p) { return RedButton(p).has_value(); });
+    std::optional<ClientPixels> cancel = WaitForScreen(hwnd, CardSettled());
     ASSERT_TRUE(cancel) << "Esc after a change did not ask";
     SaveShot(*cancel, "7_cancel_question");
     EXPECT_TRUE(withoutEdit(ReadFileBytes(edits).value_or("")));
     // Esc on the card is "继续编辑": the panel stays.
     Press(hwnd, VK_ESCAPE);
-    ASSERT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return !RedButton(p) && PanelOpen(p); }));
+    ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
 
     // The More menu.
     const int moreX = (runs[1].first + runs[1].second) / 2;
     Click(hwnd, moreX, 28);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
-    if (auto menu = CaptureClientOnScreen(hwnd)) SaveShot(*menu, "8_more_menu");
+    // The menu opens under the button, over the preview's dark margin.
+    std::optional<ClientPixels> menu = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, moreX, 70, moreX + 120, 90).luma > Stats(*open, moreX, 70, moreX + 120, 90).luma + 10;
+    });
+    ASSERT_TRUE(menu) << "the More menu did not open";
+    SaveShot(*menu, "8_more_menu");
     Press(hwnd, VK_ESCAPE);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+    ASSERT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, moreX, 70, moreX + 120, 90).luma < Stats(*open, moreX, 70, moreX + 120, 90).luma + 3;
+    }));
 
     // Enter saves the working recipe, which is the edit again.
     Press(hwnd, VK_RETURN);
