@@ -264,16 +264,26 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
     EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 500)), "A.jpg - Quillmere");
 
-    // Each tab, and M held: the original with its badge.
-    for (WORD key : {WORD('F'), WORD('C'), WORD('A')}) {
-        Press(hwnd, key);
-        if (auto shot = WaitForScreen(hwnd, PanelOpen)) SaveShot(*shot, key == 'F' ? "2_filters" : key == 'C' ? "3_crop" : "4_adjust_tab");
+    // Each tab, by key and by a click on "局部": the current tab's cell is the lighter one.
+    const int stripLeft = runs[2].first, tabWidth = (runs[2].second - runs[2].first) / 4;
+    auto tabShown = [&](int tab) {
+        return [=](const ClientPixels& p) {
+            return PanelOpen(p) && Channel(At(p, stripLeft + tab * tabWidth + 6, 28), 16) > 70;
+        };
+    };
+    const struct {
+        WORD key;
+        int tab;
+        const char* shot;
+    } steps[] = {{'F', 1, "2_filters"}, {'C', 2, "3_crop"}, {0, 3, "4_local"}, {'A', 0, "4_adjust"}};
+    for (const auto& step : steps) {
+        if (step.key) Press(hwnd, step.key);
+        else Click(hwnd, stripLeft + 3 * tabWidth + tabWidth / 2, 28);
+        std::optional<ClientPixels> shot = WaitForScreen(hwnd, tabShown(step.tab));
+        ASSERT_TRUE(shot) << "tab " << step.tab << " was not selected";
+        SaveShot(*shot, step.shot);
     }
-    // A click on the last tab, "局部", then back with A.
-    const int stripWidth = runs[2].second - runs[2].first;
-    Click(hwnd, runs[2].second - stripWidth / 8, 28);
-    if (auto shot = WaitForScreen(hwnd, PanelOpen)) SaveShot(*shot, "4_local");
-    Press(hwnd, 'A');
+    // M held: the original with its badge.
     SetForegroundWindow(hwnd);
     SendKeys({{'M', true}});
     std::optional<ClientPixels> original = WaitForScreen(hwnd, [&](const ClientPixels& p) {
