@@ -29,20 +29,6 @@ constexpr DWORD kScreenTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::wstring OrientationSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\orientation\\";
-}
-
-std::string StoreKey(const std::wstring& path) {
-    std::wstring key = path;
-    for (wchar_t& c : key)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return Narrow(key);
-}
-
 void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
     std::vector<INPUT> inputs;
     for (const auto& [key, down] : keys) {
@@ -226,15 +212,16 @@ protected:
 };
 
 TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
-    const std::wstring samples = OrientationSamples();
-    if (samples.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
+    const std::wstring photos = SamplePhotosFolder();
+    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
+    const std::wstring samples = photos + L"orientation\\";
     const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
     ASSERT_FALSE(folder.empty());
     const std::wstring first = folder + L"\\A.jpg", second = folder + L"\\B.jpg";
     ASSERT_TRUE(CopyFileW((samples + L"landscape_1.jpg").c_str(), first.c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((samples + L"landscape_2.jpg").c_str(), second.c_str(), FALSE));
     const std::wstring edits = box_.dataDir() + L"\\edits.txt";
-    const std::string edited = kBom + StoreKey(first) + "\texp=1;sat=-1\r\n";
+    const std::string edited = kBom + EditStoreKey(first) + "\texp=1;sat=-1\r\n";
     ASSERT_TRUE(WriteFileBytes(edits, edited));
     ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
                                                     "right=1100\r\nbottom=720\r\n"));
