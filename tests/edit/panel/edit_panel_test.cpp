@@ -13,6 +13,7 @@
 
 #include "app/ui/card_dialog.h"
 #include "base/clock.h"
+#include "base/scoped_win.h"
 #include "edit/engine/edit_store.h"
 #include "edit/engine/recipe_text.h"
 #include "edit/engine/slider_catalogue.h"
@@ -432,6 +433,26 @@ TEST_F(EditSessionTest, KeysDoneCancelUndoRedoAndTheOriginalView) {
     ASSERT_NE(TheEditStore().Find(kPath), nullptr);
     EXPECT_TRUE(TheEditStore().Find(kPath)->SameAs(s.working));
     EXPECT_TRUE(s.closingRecipe.SameAs(s.working));
+}
+
+TEST_F(EditSessionTest, DoneThatCannotWriteKeepsThePanelOpenAndShutdownStoresTheEdit) {
+    EditSession& s = TheEditSession();
+    s.working = ParseRecipe(L"exp=1;sat=-1");
+    ASSERT_TRUE(TheEditStore().Set(L"C:\\Photos\\Other.jpg", ParseRecipe(L"exp=0.5")));
+    {
+        // Held open without sharing, as another program might.
+        UniqueHandle held(CreateFileW(dir_.File(L"edits.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        Send(WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_FALSE(s.closing);
+        EXPECT_TRUE(s.editing);
+        EXPECT_EQ(App().toastText, L"编辑没存上：记录文件打不开");
+    }
+    // The window goes away with the panel open: the working recipe is stored without a question.
+    ShutdownEditor();
+    ASSERT_NE(TheEditStore().Find(kPath), nullptr);
+    EXPECT_TRUE(TheEditStore().Find(kPath)->SameAs(s.working));
 }
 
 TEST_F(EditSessionTest, EscOnAnUnchangedRecipeClosesAtOnce) {
