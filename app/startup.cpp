@@ -9,10 +9,12 @@
 #include <mutex>
 
 #include "app/hud.h"
+#include "app/window_chrome.h"
 #include "app/ui/draw.h"
 #include "app/ui/ui_hooks.h"
 #include "edit/engine/edit_hooks.h"
 #include "edit/panel/edit_panel.h"
+#include "edit/panel/edit_panel_hooks.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
 #include "photo/photo_hooks.h"
@@ -68,6 +70,8 @@ void InstallLayerHooks() {
     viewer.dropTileBitmaps = DropTileBitmaps;
     viewer.enterEditMode = EnterEditMode;
     viewer.isEditing = IsEditing;
+    // The edit bar ends left of the caption buttons the shell draws over it.
+    TheEditPanelHooks().captionButtonsWidth = CaptionButtonsWidth;
     viewer.overlayZoneAt = HitTestOverlay;
 
     ThePhotoHooks().requestRecordScan = RequestRecordScan;

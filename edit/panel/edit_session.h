@@ -1,0 +1,115 @@
+// The one record of edit mode: the photo being edited, the working and the
+// stored recipe, the undo history, the tab, scroll, pointer and drag state and
+// the tools' view state. It is constructed before WinMain and lives until the
+// process ends; only the UI thread touches it, and only through the panel's
+// operations (edit_panel.h and the helpers below).
+#pragma once
+
+#include <windows.h>
+#include <d2d1_1.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "edit/engine/effect_graph.h"
+#include "edit/engine/recipe.h"
+
+// A clickable element registered while it is painted. code 0 swallows hits
+// without an action; aux is a slider's track; clipped regions lie in the
+// panel's scrolling area and are dead above it.
+struct HitRegion {
+    int code = 0;
+    D2D1_RECT_F rect{};
+    D2D1_RECT_F aux{};
+    bool clipped = false;
+};
+
+constexpr int kEditTabCount = 4;
+constexpr size_t kMaxUndoSteps = 200;
+
+struct EditSession {
+    bool editing = false;
+    bool closing = false;
+    double animStart = 0;
+    std::wstring path;
+    Recipe working;
+    Recipe storedRecipe;
+    Recipe closingRecipe;
+    int tab = 0;  // 0 adjust, 1 filters, 2 crop, 3 local
+    std::array<bool, kSectionCount> sectionExpanded{true};
+    std::array<double, kSectionCount> sectionOpen{1.0};
+    std::array<float, kEditTabCount> scroll{};
+    std::array<float, kEditTabCount> contentHeight{};
+    float scrollTop = 0;
+    bool beforeHeld = false;
+    bool beforeKey = false;
+    bool altHeld = false;
+    bool focused = false;
+    double gridFade = 0;
+    std::vector<HitRegion> regions;
+    int hoverCode = 0;
+    std::map<int, double> hoverFade;
+    int dragCode = 0;
+    bool fineDrag = false;
+    int cropHandle = 0;
+    int pressX = 0, pressY = 0;
+    float pressValue = 0;
+    std::array<double, 4> cropAtPress{};
+    Recipe undoBase;
+    std::vector<Recipe> undoStack, redoStack;  // newest last
+    // The crop view: scale 0 fits again at the next paint.
+    double viewScale = 0, viewOffsetX = 0, viewOffsetY = 0;
+    std::array<float, 4> refitFrom{};
+    double refitStart = -1;
+    bool freezeView = false;
+    std::array<double, 4> cropAnimFrom{}, cropAnimTo{};
+    std::array<float, 4> cropOnScreen{};
+    double cropAnimStart = -1;
+    bool cropAnimActive = false;
+    std::wstring pendingPath;
+    // The histogram shown in the adjust tab.
+    bool histogramRequested = false;
+    bool histogramShown = false;
+    double histFadeStart = -1;
+    // The curve editor.
+    int curveChannel = 0;
+    int pickMode = 0;
+    int curvePoint = -1;
+    // Where the edited photo was drawn at the last paint (client pixels).
+    D2D1_RECT_F previewRect{};
+    bool previewRectValid = false;
+    // The local tab.
+    int selectedMask = -1;
+    int addMode = 0;
+    int maskHandle = 0;
+    // The screen-size copy of the photo the preview is rendered from, made once
+    // per session (and again after the device was lost): rendering the
+    // full-resolution decode through the effect chain at every frame of a drag
+    // would cost seconds per frame.
+    Microsoft::WRL::ComPtr<ID2D1Bitmap1> previewSource;
+    uint32_t previewSourceGeneration = 0;
+    // The preview's own effects, kept between frames so a drag re-renders at the frame rate.
+    EffectCache previewCache;
+};
+
+EditSession& TheEditSession();
+// A copy of the dragged slider's region, taken at the press; aux is its track.
+HitRegion& DragRegion();
+
+// The undo snapshot every change begins with, and the step it records.
+void TakeUndoSnapshot();
+void PushRecipeUndo();
+void UndoEdit();
+void RedoEdit();
+
+void LeaveEditMode(bool save);
+void Cancel();
+void Revert();
+void RevertToOriginal();
+
+// The size of the edit bar and the panel, in pixels.
+float EditTopBarHeight();
+float EditPanelWidth();

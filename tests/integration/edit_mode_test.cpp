@@ -1,0 +1,339 @@
+// Edit mode seen from outside, as a new user would: E opens the panel on an
+// edited photo, Revert clears edits.txt at once, Ctrl+Z brings the edit back
+// into the panel, Esc then asks before dropping it, Enter saves it; while the
+// panel is open no viewer key acts. With QE_SHOT_DIR set the test leaves
+// screenshots of each step there (BMP files) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/integration/qe_files.h"
+#include "tests/integration/qe_process.h"
+#include "tests/integration/qe_sandbox.h"
+#include "tests/integration/qe_window.h"
+
+namespace {
+
+constexpr DWORD kWindowTimeoutMs = 10000;
+constexpr DWORD kProbeTimeoutMs = 10000;
+constexpr DWORD kScreenTimeoutMs = 10000;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
+    std::vector<INPUT> inputs;
+    for (const auto& [key, down] : keys) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = key;
+        in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        inputs.push_back(in);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Press(HWND hwnd, WORD key) {
+    SetForegroundWindow(hwnd);
+    SendKeys({{key, true}, {key, false}});
+}
+
+void Click(HWND hwnd, int x, int y) {
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+uint32_t At(const ClientPixels& p, int x, int y) { return p.argb[static_cast<size_t>(y) * p.width + x]; }
+
+// Mean luma and mean saturation (max - min of the channels) of a rectangle.
+struct AreaStats {
+    double luma = 0, chroma = 0, spread = 0;
+};
+AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom) {
+    AreaStats s;
+    double sum = 0, sum2 = 0, chroma = 0;
+    int n = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2) {
+            const uint32_t c = At(p, x, y);
+            const int r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
+            const double l = 0.299 * r + 0.587 * g + 0.114 * b;
+            sum += l;
+            sum2 += l * l;
+            chroma += std::max({r, g, b}) - std::min({r, g, b});
+            ++n;
+        }
+    if (n == 0) return s;
+    s.luma = sum / n;
+    s.chroma = chroma / n;
+    s.spread = std::sqrt(std::max(sum2 / n - s.luma * s.luma, 0.0));
+    return s;
+}
+
+void SaveShot(const ClientPixels& p, const char* name);
+std::optional<POINT> RedButton(const ClientPixels& p);
+
+// Captures until the screen meets the condition or the time is up.
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok) {
+    const ULONGLONG deadline = GetTickCount64() + kScreenTimeoutMs;
+    std::optional<ClientPixels> last;
+    do {
+        WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs);
+        last = CaptureClientOnScreen(hwnd);
+        if (last && ok(*last)) return last;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    } while (GetTickCount64() < deadline);
+    if (last) SaveShot(*last, "timed_out");
+    return std::nullopt;
+}
+
+// A card whose destructive button stands still: its opening scale has ended.
+std::function<bool(const ClientPixels&)> CardSettled() {
+    auto previous = std::make_shared<std::optional<POINT>>();
+    return [previous](const ClientPixels& p) {
+        const std::optional<POINT> now = RedButton(p);
+        const bool settled = now && *previous && (*previous)->x == now->x && (*previous)->y == now->y;
+        *previous = now;
+        return settled;
+    };
+}
+
+// The leftmost column of the primary (blue) button on the edit bar's centre line.
+int DoneLeft(const ClientPixels& p) {
+    const int y = 28;
+    for (int x = p.width / 2; x < p.width; ++x) {
+        const uint32_t c = At(p, x, y);
+        if (Channel(c, 0) > 180 && Channel(c, 16) < 80) return x;
+    }
+    return -1;
+}
+
+// The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
+bool PanelOpen(const ClientPixels& p) {
+    const AreaStats s = Stats(p, p.width - 250, 200, p.width - 30, p.height - 30);
+    return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
+}
+
+// A point on the card's destructive (red) button: a row with a long run of its
+// one flat colour, which no photo detail has.
+std::optional<POINT> RedButton(const ClientPixels& p) {
+    // The rows holding such a run, and the run's middle: the button's centre.
+    int firstRow = -1, lastRow = -1, middleX = 0;
+    for (int y = 60; y < p.height; ++y) {
+        int run = 0, longest = 0, end = 0;
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = At(p, x, y);
+            const bool red = std::abs(Channel(c, 16) - 235) < 16 && std::abs(Channel(c, 8) - 66) < 20 &&
+                             std::abs(Channel(c, 0) - 59) < 20;
+            run = red ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                end = x;
+            }
+        }
+        if (longest >= 40) {
+            if (firstRow < 0) firstRow = y;
+            lastRow = y;
+            middleX = end - longest / 2;
+        } else if (firstRow >= 0) {
+            break;
+        }
+    }
+    if (firstRow < 0) return std::nullopt;
+    return POINT{middleX, (firstRow + lastRow) / 2};
+}
+
+// The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
+std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
+    std::vector<std::pair<int, int>> runs;
+    const int bar = Channel(At(p, 5, 28), 16);
+    int end = -1;
+    for (int x = from - 1; x > 60; --x) {
+        const bool differs = std::abs(Channel(At(p, x, 28), 16) - bar) > 6;
+        if (differs && end < 0) end = x;
+        if (!differs && end >= 0) {
+            if (end - x > 8) runs.emplace_back(x + 1, end);
+            end = -1;
+        }
+    }
+    return runs;
+}
+
+void SaveShot(const ClientPixels& p, const char* name) {
+    char dir[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("QE_SHOT_DIR", dir, MAX_PATH) == 0) return;
+    const std::string path = std::string(dir) + "\\" + name + ".bmp";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    const int rowBytes = (p.width * 3 + 3) & ~3;
+    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * p.height;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = fh.bfOffBits + imageBytes;
+    ih.biSize = sizeof ih;
+    ih.biWidth = p.width;
+    ih.biHeight = p.height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    fwrite(&fh, sizeof fh, 1, f);
+    fwrite(&ih, sizeof ih, 1, f);
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = p.height - 1; y >= 0; --y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = At(p, x, y);
+            row[x * 3] = static_cast<uint8_t>(c);
+            row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+            row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
+        }
+        fwrite(row.data(), 1, row.size(), f);
+    }
+    fclose(f);
+}
+
+class EditModeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
+        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
+    }
+    QeSandbox box_;
+};
+
+TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
+    const std::wstring photos = SamplePhotosFolder();
+    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
+    const std::wstring samples = photos + L"orientation\\";
+    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring first = folder + L"\\A.jpg", second = folder + L"\\B.jpg";
+    ASSERT_TRUE(CopyFileW((samples + L"landscape_1.jpg").c_str(), first.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((samples + L"landscape_2.jpg").c_str(), second.c_str(), FALSE));
+    const std::wstring edits = box_.dataDir() + L"\\edits.txt";
+    const std::string edited = kBom + EditStoreKey(first) + "\texp=1;sat=-1\r\n";
+    ASSERT_TRUE(WriteFileBytes(edits, edited));
+    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
+                                                    "right=1100\r\nbottom=720\r\n"));
+
+    ChildProcess viewer;
+    std::wstring error;
+    ASSERT_TRUE(viewer.Start(box_.Viewer({first}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
+    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
+    ASSERT_NE(hwnd, nullptr) << Narrow(error);
+    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+
+    // E opens the panel beside the edited photo.
+    Press(hwnd, 'E');
+    std::optional<ClientPixels> open = WaitForScreen(hwnd, PanelOpen);
+    ASSERT_TRUE(open) << "the panel did not open";
+    SaveShot(*open, "1_panel_open");
+    const int doneLeft = DoneLeft(*open);
+    ASSERT_GT(doneLeft, 0) << "no Done button on the edit bar";
+    const std::vector<std::pair<int, int>> runs = RunsLeftOf(*open, doneLeft);
+    ASSERT_GE(runs.size(), 3u) << "expected Revert, More and the tab strip left of Done";
+    const int previewX0 = 60, previewX1 = open->width - 340, previewY0 = 120, previewY1 = open->height - 60;
+    const AreaStats editedStats = Stats(*open, previewX0, previewY0, previewX1, previewY1);
+
+    // No viewer key acts while the panel is open.
+    Press(hwnd, VK_RIGHT);
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 500)), "A.jpg - Quillmere");
+
+    // Each tab, by key and by a click on "局部": the current tab's cell is the lighter one.
+    const int stripLeft = runs[2].first, tabWidth = (runs[2].second - runs[2].first) / 4;
+    auto tabShown = [&](int tab) {
+        return [=](const ClientPixels& p) {
+            return PanelOpen(p) && Channel(At(p, stripLeft + tab * tabWidth + 6, 28), 16) > 70;
+        };
+    };
+    const struct {
+        WORD key;
+        int tab;
+        const char* shot;
+    } steps[] = {{'F', 1, "2_filters"}, {'C', 2, "3_crop"}, {0, 3, "4_local"}, {'A', 0, "4_adjust"}};
+    for (const auto& step : steps) {
+        if (step.key) Press(hwnd, step.key);
+        else Click(hwnd, stripLeft + 3 * tabWidth + tabWidth / 2, 28);
+        std::optional<ClientPixels> shot = WaitForScreen(hwnd, tabShown(step.tab));
+        ASSERT_TRUE(shot) << "tab " << step.tab << " was not selected";
+        SaveShot(*shot, step.shot);
+    }
+    // M held: the original with its badge.
+    SetForegroundWindow(hwnd);
+    SendKeys({{'M', true}});
+    std::optional<ClientPixels> original = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, previewX0, previewY0, previewX1, previewY1).chroma > editedStats.chroma + 3;
+    });
+    SendKeys({{'M', false}});
+    ASSERT_TRUE(original) << "holding M did not show the unedited (more colourful) photo";
+    SaveShot(*original, "5_original_held");
+    const AreaStats originalStats = Stats(*original, previewX0, previewY0, previewX1, previewY1);
+    EXPECT_GT(editedStats.luma, originalStats.luma) << "the edit should be brighter";
+
+    // Revert asks, and its confirmation clears the store at once.
+    const int revertX = (runs[0].first + runs[0].second) / 2;
+    Click(hwnd, revertX, 28);
+    std::optional<ClientPixels> question = WaitForScreen(hwnd, CardSettled());
+    ASSERT_TRUE(question) << "no Revert question";
+    SaveShot(*question, "6_revert_question");
+    const POINT confirm = *RedButton(*question);
+    Click(hwnd, confirm.x, confirm.y);
+    auto withoutEdit = [](const std::string& bytes) { return bytes.find("exp=") == std::string::npos; };
+    EXPECT_TRUE(WaitForFile(edits, kScreenTimeoutMs, withoutEdit)) << "Revert left the edits.txt line";
+    // A closing card still takes the keys: wait until it is gone.
+    auto cardGone = [](const ClientPixels& p) { return !RedButton(p) && PanelOpen(p); };
+    ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
+
+    // Ctrl+Z brings the edit back into the panel (the store keeps the default); Esc now asks.
+    SetForegroundWindow(hwnd);
+    SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
+    Press(hwnd, VK_ESCAPE);
+    std::optional<ClientPixels> cancel = WaitForScreen(hwnd, CardSettled());
+    ASSERT_TRUE(cancel) << "Esc after a change did not ask";
+    SaveShot(*cancel, "7_cancel_question");
+    EXPECT_TRUE(withoutEdit(ReadFileBytes(edits).value_or("")));
+    // Esc on the card is "继续编辑": the panel stays.
+    Press(hwnd, VK_ESCAPE);
+    ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
+
+    // The More menu.
+    const int moreX = (runs[1].first + runs[1].second) / 2;
+    Click(hwnd, moreX, 28);
+    // The menu opens under the button, over the preview's dark margin.
+    std::optional<ClientPixels> menu = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, moreX, 70, moreX + 120, 90).luma > Stats(*open, moreX, 70, moreX + 120, 90).luma + 10;
+    });
+    ASSERT_TRUE(menu) << "the More menu did not open";
+    SaveShot(*menu, "8_more_menu");
+    Press(hwnd, VK_ESCAPE);
+    ASSERT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, moreX, 70, moreX + 120, 90).luma < Stats(*open, moreX, 70, moreX + 120, 90).luma + 3;
+    }));
+
+    // Enter saves the working recipe, which is the edit again.
+    Press(hwnd, VK_RETURN);
+    auto withEdit = [&](const std::string& bytes) { return bytes == edited; };
+    EXPECT_EQ(WaitForFile(edits, kScreenTimeoutMs, withEdit).value_or("(not saved)"), edited);
+    // Closed: the viewer's keys act again.
+    ASSERT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return !PanelOpen(p); }));
+    Press(hwnd, VK_RIGHT);
+    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"B.jpg - Quillmere", 5000)), "B.jpg - Quillmere");
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    ExitResult exit = viewer.WaitForExit(kWindowTimeoutMs);
+    EXPECT_TRUE(exit.exited);
+}
+
+}  // namespace
