@@ -9,6 +9,7 @@
 #include "app/ui/draw.h"
 #include "base/scoped_win.h"
 #include "photo/photo_list.h"
+#include "support/offscreen_target.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
@@ -178,38 +179,16 @@ protected:
     // One device for the suite: creating one costs about a second under Wine.
     static void SetUpTestSuite() {
         com_.emplace(COINIT_APARTMENTTHREADED);
-        ComPtr<IWICImagingFactory> wic;
-        ComPtr<ID2D1Factory1> factory;
-        D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
-            FAILED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
-                                     &bitmap_)) ||
-            FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf())) ||
-            FAILED(factory->CreateWicBitmapRenderTarget(bitmap_.Get(), props, &target_))) {
-            target_.Reset();
-            return;
-        }
-        target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush_);
-        target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush_);
+        screen_.Create(kWidth, kHeight);
     }
     static void TearDownTestSuite() {
-        uiBrush_.Reset();
-        whiteBrush_.Reset();
-        target_.Reset();
-        bitmap_.Reset();
+        screen_.Reset();
         com_.reset();
     }
 
     void SetUp() override {
-        if (!target_) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
-        UiSurface surface;
-        surface.target = target_.Get();
-        surface.uiBrush = uiBrush_.Get();
-        surface.whiteBrush = whiteBrush_.Get();
-        surface.clientWidth = kWidth;
-        surface.clientHeight = kHeight;
+        if (!screen_.target) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
+        const UiSurface surface = screen_.Surface();
         RedirectUiSurface(&surface);
 
         AppState& app = App();
@@ -239,23 +218,16 @@ protected:
         app.stripBitmaps.clear();
     }
     static bool Render() {
-        target_->BeginDraw();
-        target_->SetTransform(D2D1::Matrix3x2F::Identity());
-        target_->Clear(D2D1::ColorF(0, 0, 0, 1));
+        screen_.target->BeginDraw();
+        screen_.target->SetTransform(D2D1::Matrix3x2F::Identity());
+        screen_.target->Clear(D2D1::ColorF(0, 0, 0, 1));
         PaintOverlays(kWidth, kHeight);
-        return SUCCEEDED(target_->EndDraw());
+        return SUCCEEDED(screen_.target->EndDraw());
     }
     // Red and green channels of a pixel.
     static std::pair<int, int> RedGreen(UINT x, UINT y) {
-        WICRect rect{0, 0, static_cast<INT>(kWidth), static_cast<INT>(kHeight)};
-        ComPtr<IWICBitmapLock> lock;
-        if (FAILED(bitmap_->Lock(&rect, WICBitmapLockRead, &lock))) return {-1, -1};
-        UINT stride = 0, size = 0;
-        BYTE* data = nullptr;
-        lock->GetStride(&stride);
-        lock->GetDataPointer(&size, &data);
-        const BYTE* p = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
-        return {p[2], p[1]};
+        const OffscreenPixel p = screen_.Pixel(x, y);
+        return {p.r, p.g};
     }
 
     struct Saved {
@@ -265,9 +237,7 @@ protected:
         float dpiScale = 1;
     } saved_;
     static inline std::optional<ScopedComInit> com_;
-    static inline ComPtr<IWICBitmap> bitmap_;
-    static inline ComPtr<ID2D1RenderTarget> target_;
-    static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
+    static inline OffscreenTarget screen_;
 };
 
 TEST_F(HudPaint, FilmstripFramesTheCurrentPhotoAndVeilsTheRejectedOne) {

@@ -11,6 +11,7 @@
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
 #include "base/scoped_win.h"
+#include "support/offscreen_target.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
 
@@ -139,21 +140,7 @@ protected:
 
     static void SetUpTestSuite() {
         com_.emplace(COINIT_APARTMENTTHREADED);
-        ComPtr<IWICImagingFactory> wic;
-        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))))
-            return;
-        if (FAILED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand,
-                                     &bitmap_)))
-            return;
-        ComPtr<ID2D1Factory1> factory;
-        if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf()))) return;
-        D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT,
-            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-        if (FAILED(factory->CreateWicBitmapRenderTarget(bitmap_.Get(), props, &target_))) return;
-        target_.As(&context_);
-        target_->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush_);
-        target_->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush_);
+        if (!screen_.Create(kWidth, kHeight)) return;
         DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                             reinterpret_cast<IUnknown**>(dwrite_.GetAddressOf()));
     }
@@ -162,23 +149,13 @@ protected:
         RedirectUiSurface(nullptr);
         ReleaseTextFormats();
         dwrite_.Reset();
-        uiBrush_.Reset();
-        whiteBrush_.Reset();
-        context_.Reset();
-        target_.Reset();
-        bitmap_.Reset();
+        screen_.Reset();
         com_.reset();
     }
 
     void SetUp() override {
-        if (!target_) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
-        UiSurface surface;
-        surface.target = target_.Get();
-        surface.context = context_.Get();
-        surface.uiBrush = uiBrush_.Get();
-        surface.whiteBrush = whiteBrush_.Get();
-        surface.clientWidth = kWidth;
-        surface.clientHeight = kHeight;
+        if (!screen_.target) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
+        const UiSurface surface = screen_.Surface();
         RedirectUiSurface(&surface);
         host_.host().dwriteFactory = dwrite_.Get();
         host_.host().scale = 1;
@@ -188,27 +165,15 @@ protected:
 
     // One frame on a cleared target; true when EndDraw succeeded.
     static bool Render(const D2D1_COLOR_F& background, const std::function<void()>& draw) {
-        target_->BeginDraw();
-        target_->SetTransform(D2D1::Matrix3x2F::Identity());
-        target_->Clear(background);
+        screen_.target->BeginDraw();
+        screen_.target->SetTransform(D2D1::Matrix3x2F::Identity());
+        screen_.target->Clear(background);
         draw();
-        return SUCCEEDED(target_->EndDraw());
+        return SUCCEEDED(screen_.target->EndDraw());
     }
 
-    struct Bgra {
-        int b, g, r, a;
-    };
-    static Bgra Pixel(UINT x, UINT y) {
-        WICRect rect{0, 0, static_cast<INT>(kWidth), static_cast<INT>(kHeight)};
-        ComPtr<IWICBitmapLock> lock;
-        if (FAILED(bitmap_->Lock(&rect, WICBitmapLockRead, &lock))) return {-1, -1, -1, -1};
-        UINT stride = 0, size = 0;
-        BYTE* data = nullptr;
-        lock->GetStride(&stride);
-        lock->GetDataPointer(&size, &data);
-        const BYTE* p = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    using Bgra = OffscreenPixel;
+    static Bgra Pixel(UINT x, UINT y) { return screen_.Pixel(x, y); }
     // Pixels in the column range whose red channel exceeds 40.
     static int LitPixels(UINT x0, UINT x1, UINT y0, UINT y1) {
         int lit = 0;
@@ -217,10 +182,7 @@ protected:
         return lit;
     }
 
-    static inline ComPtr<IWICBitmap> bitmap_;
-    static inline ComPtr<ID2D1RenderTarget> target_;
-    static inline ComPtr<ID2D1DeviceContext> context_;
-    static inline ComPtr<ID2D1SolidColorBrush> uiBrush_, whiteBrush_;
+    static inline OffscreenTarget screen_;
     static inline std::optional<ScopedComInit> com_;
     static inline ComPtr<IDWriteFactory> dwrite_;
     ScopedUiHost host_;
@@ -301,11 +263,11 @@ TEST_F(UiDrawDevice, TextIsClippedToItsRectangleAndEmptyTextLeavesTheBrush) {
     EXPECT_GT(MeasureSlotTextWidth(L"Hello, wide world", 0), 100);
     ASSERT_TRUE(Render(D2D1::ColorF(0, 0, 0, 1), [] {
         DrawTextInRect(L"Hello, wide world", 0, D2D1::RectF(10, 10, 90, 60), 1, D2D1::ColorF(1, 1, 1, 1));
-        uiBrush_->SetColor(D2D1::ColorF(0.25f, 0.5f, 0.75f, 1));
+        screen_.uiBrush->SetColor(D2D1::ColorF(0.25f, 0.5f, 0.75f, 1));
         DrawTextInRect(L"", 0, D2D1::RectF(10, 100, 90, 150), 1, D2D1::ColorF(1, 0, 0, 1));
     }));
     EXPECT_GT(LitPixels(10, 90, 10, 60), 50);
     EXPECT_EQ(LitPixels(92, kWidth, 0, kHeight), 0);
-    EXPECT_FLOAT_EQ(uiBrush_->GetColor().r, 0.25f);
+    EXPECT_FLOAT_EQ(screen_.uiBrush->GetColor().r, 0.25f);
     EXPECT_EQ(LitPixels(0, 92, 90, kHeight), 0);
 }

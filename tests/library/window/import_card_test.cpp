@@ -16,6 +16,7 @@
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "library/window/card_import.h"
+#include "support/offscreen_target.h"
 #include "support/scoped_ui_host.h"
 
 using Microsoft::WRL::ComPtr;
@@ -216,35 +217,12 @@ TEST_F(ImportCardTest, InputIsConsumedOnlyWhileOpen) {
 TEST_F(ImportCardTest, PaintsTheCardOffScreen) {
     constexpr UINT kWidth = 900, kHeight = 720;
     ScopedComInit com(COINIT_APARTMENTTHREADED);
-    ComPtr<IWICImagingFactory> wic;
-    ComPtr<IWICBitmap> bitmap;
-    ComPtr<ID2D1Factory1> factory;
-    ComPtr<ID2D1RenderTarget> target;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
-        FAILED(wic->CreateBitmap(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnDemand, &bitmap)) ||
-        FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, factory.GetAddressOf())) ||
-        FAILED(factory->CreateWicBitmapRenderTarget(
-            bitmap.Get(),
-            D2D1::RenderTargetProperties(D2D1_RENDER_TARGET_TYPE_DEFAULT,
-                                         D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
-                                         96, 96),
-            &target)))
-        GTEST_SKIP() << "no Direct2D target";
-    ComPtr<ID2D1SolidColorBrush> uiBrush, whiteBrush;
-    target->CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 1), &uiBrush);
-    target->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &whiteBrush);
+    OffscreenTarget screen;
+    if (!screen.Create(kWidth, kHeight)) GTEST_SKIP() << "no Direct2D target";
     ComPtr<IDWriteFactory> dwrite;
     DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                         reinterpret_cast<IUnknown**>(dwrite.GetAddressOf()));
-    ComPtr<ID2D1DeviceContext> context;
-    target.As(&context);
-    UiSurface surface;
-    surface.target = target.Get();
-    surface.context = context.Get();
-    surface.uiBrush = uiBrush.Get();
-    surface.whiteBrush = whiteBrush.Get();
-    surface.clientWidth = kWidth;
-    surface.clientHeight = kHeight;
+    const UiSurface surface = screen.Surface();
     RedirectUiSurface(&surface);
     ScopedUiHost host;
     host.host().dwriteFactory = dwrite.Get();
@@ -263,41 +241,35 @@ TEST_F(ImportCardTest, PaintsTheCardOffScreen) {
     card.result.skippedCount = 2;
     card.result.skippedImported = 2;
     card.result.newestCapture = 154'623LL * 864'000'000'000LL;
-    target->BeginDraw();
-    target->Clear(D2D1::ColorF(0.3f, 0.3f, 0.3f, 1));
+    screen.target->BeginDraw();
+    screen.target->Clear(D2D1::ColorF(0.3f, 0.3f, 0.3f, 1));
     PaintImportCard(kWidth, kHeight);
-    ASSERT_TRUE(SUCCEEDED(target->EndDraw()));
+    ASSERT_TRUE(SUCCEEDED(screen.target->EndDraw()));
     RedirectUiSurface(nullptr);
     ReleaseTextFormats();
 
-    WICRect all{0, 0, static_cast<INT>(kWidth), static_cast<INT>(kHeight)};
-    ComPtr<IWICBitmapLock> lock;
-    ASSERT_TRUE(SUCCEEDED(bitmap->Lock(&all, WICBitmapLockRead, &lock)));
-    UINT stride = 0, size = 0;
-    BYTE* data = nullptr;
-    lock->GetStride(&stride);
-    lock->GetDataPointer(&size, &data);
     const ImportCardLayout layout = ComputeImportCardLayout(kWidth, kHeight, 1, 2, ImportCardTextWidths{});
-    auto pixel = [&](UINT x, UINT y) { return data + static_cast<size_t>(y) * stride + x * 4; };
     // The scrim darkens the background; the primary button is blue.
-    EXPECT_LT(pixel(5, 5)[2], 0.3f * 255);
+    EXPECT_LT(screen.Pixel(5, 5).r, 0.3f * 255);
     const D2D1_RECT_F& button = layout.importButton;
-    const BYTE* inButton = pixel(static_cast<UINT>(button.left + 8), static_cast<UINT>((button.top + button.bottom) / 2));
-    EXPECT_GT(inButton[0], inButton[2] + 60) << "blue over red in the import button";
-    lock.Reset();
+    const OffscreenPixel inButton =
+        screen.Pixel(static_cast<UINT>(button.left + 8), static_cast<UINT>((button.top + button.bottom) / 2));
+    EXPECT_GT(inButton.b, inButton.r + 60) << "blue over red in the import button";
 
     wchar_t png[MAX_PATH] = {};
     if (GetEnvironmentVariableW(L"QE_IMPORT_CARD_PNG", png, MAX_PATH) > 0) {
         ComPtr<IWICStream> stream;
         ComPtr<IWICBitmapEncoder> encoder;
         ComPtr<IWICBitmapFrameEncode> frame;
+        ComPtr<IWICImagingFactory> wic;
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic));
         wic->CreateStream(&stream);
         stream->InitializeFromFilename(png, GENERIC_WRITE);
         wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
         encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
         encoder->CreateNewFrame(&frame, nullptr);
         frame->Initialize(nullptr);
-        frame->WriteSource(bitmap.Get(), nullptr);
+        frame->WriteSource(screen.bitmap.Get(), nullptr);
         frame->Commit();
         encoder->Commit();
     }
