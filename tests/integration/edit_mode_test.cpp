@@ -84,8 +84,9 @@ void SaveShot(const ClientPixels& p, const char* name);
 std::optional<POINT> RedButton(const ClientPixels& p);
 
 // Captures until the screen meets the condition or the time is up.
-std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok) {
-    const ULONGLONG deadline = GetTickCount64() + kScreenTimeoutMs;
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
+                                          DWORD timeoutMs = kScreenTimeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     std::optional<ClientPixels> last;
     do {
         WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs);
@@ -310,11 +311,17 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
 
     // The More menu.
     const int moreX = (runs[1].first + runs[1].second) / 2;
-    Click(hwnd, moreX, 28);
-    // The menu opens under the button, over the preview's dark margin.
-    std::optional<ClientPixels> menu = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+    // The menu opens under the button, over the preview's dark margin. A card
+    // still fading out swallows a click, so a click that opened nothing is
+    // given again.
+    auto menuShown = [&](const ClientPixels& p) {
         return Stats(p, moreX, 70, moreX + 120, 90).luma > Stats(*open, moreX, 70, moreX + 120, 90).luma + 10;
-    });
+    };
+    std::optional<ClientPixels> menu;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        Click(hwnd, moreX, 28);
+        menu = WaitForScreen(hwnd, menuShown, kScreenTimeoutMs / 2);
+    }
     ASSERT_TRUE(menu) << "the More menu did not open";
     SaveShot(*menu, "8_more_menu");
     Press(hwnd, VK_ESCAPE);
