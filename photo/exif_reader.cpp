@@ -290,6 +290,7 @@ struct Segment {
     const uint8_t* payload;
     size_t length;
     size_t payloadOffset;
+    size_t markerStart;
 };
 
 // Calls fn for each length-carrying segment before the start of scan.
@@ -316,7 +317,7 @@ WalkEnd WalkJpeg(const uint8_t* data, size_t size, size_t& sosOffset, Fn&& fn) {
         size_t length = size_t(data[pos]) << 8 | data[pos + 1];
         if (length < 2) return WalkEnd::Stop;
         if (size - pos < length) return WalkEnd::NeedMore;
-        fn(Segment{marker, data + pos + 2, length - 2, pos + 2});
+        fn(Segment{marker, data + pos + 2, length - 2, pos + 2, markerStart});
         pos += length;
     }
     return WalkEnd::Stop;
@@ -387,4 +388,13 @@ size_t JpegHeaderLength(const uint8_t* data, size_t size) {
     case WalkEnd::Stop: break;
     }
     return size;
+}
+
+bool ListJpegSegments(const uint8_t* data, size_t size, std::vector<JpegSegmentSpan>& segments,
+                      size_t& scanOffset) {
+    segments.clear();
+    const WalkEnd end = WalkJpeg(data, size, scanOffset, [&](const Segment& s) {
+        segments.push_back({s.marker, s.markerStart, s.payloadOffset, s.length});
+    });
+    return end == WalkEnd::StartOfScan;
 }

@@ -56,3 +56,18 @@ JpegMetadata ParseJpegMetadata(const uint8_t* data, size_t size);
 // are needed, and size when the bytes are not a JPEG or the header is malformed
 // (reading more would not help).
 size_t JpegHeaderLength(const uint8_t* data, size_t size);
+
+// One length-carrying header segment: its marker, where its 0xFF bytes begin,
+// and its payload (the segment ends at payloadOffset + payloadLength).
+struct JpegSegmentSpan {
+    uint8_t marker = 0;
+    size_t start = 0;
+    size_t payloadOffset = 0;
+    size_t payloadLength = 0;
+};
+
+// The header segments in file order up to the start of scan, whose offset lands
+// in scanOffset; false when the bytes are not a JPEG or the walk does not reach
+// a start of scan (a malformed or truncated header).
+bool ListJpegSegments(const uint8_t* data, size_t size, std::vector<JpegSegmentSpan>& segments,
+                      size_t& scanOffset);
