@@ -16,6 +16,7 @@
 #include "base/scoped_win.h"
 #include "app/ui/ui_overlay.h"
 #include "app/window_chrome.h"
+#include "edit/engine/edit_store.h"
 #include "edit/engine/edited_photo.h"
 #include "edit/panel/edit_panel.h"
 #include "library/window/library_window.h"
@@ -156,7 +157,9 @@ void PaintPhotoLayers(float width, float height) {
         const double ratio = app.shown.bitmapWidth ? view.zoom * iw / app.shown.bitmapWidth : 1.0;
         const D2D1_INTERPOLATION_MODE mode = PhotoInterpolation(ratio, viewer.reducedMotion);
         const float opacity = viewer.crossfadeBitmap ? static_cast<float>(progress) : 1.0f;
-        if (!DrawEditedPhoto(rect.left, rect.top, rect.right, rect.bottom, opacity, mode)) {
+        const Recipe* recipe = CurrentPhotoRecipe(app.list.photos, app.shown.shownIndex, true);
+        if (!DrawEditedPhoto(app.deviceContext.Get(), app.shown.bitmap.Get(), app.shown.bitmapWidth,
+                             app.shown.bitmapHeight, recipe, viewer.deviceGeneration, rect, opacity, mode)) {
             DrawPhotoBitmap(app.shown.bitmap.Get(), rect, opacity, mode);
         }
         viewer.lastPhotoRect = rect;

@@ -1,5 +1,11 @@
 #include "viewer/slide_frames.h"
 
+#include <cmath>
+
+#include "edit/engine/edit_store.h"
+#include "edit/engine/effect_graph.h"
+#include "edit/engine/recipe.h"
+#include "edit/engine/recipe_geometry.h"
 #include "viewer/app_state.h"
 #include "viewer/slide_motion.h"
 
@@ -12,11 +18,55 @@ HRESULT CreateBitmapOfImage(ID2D1DeviceContext* context, const Image& image, Com
                                  out.ReleaseAndGetAddressOf());
 }
 
-// Renders the photo's stored edits into a bitmap. The edit engine keeps no
-// recipes yet, so every photo is shown as decoded.
-EditedSlide RenderSlideEdits(int /*index*/, const ComPtr<ID2D1Bitmap1>& /*plain*/, ComPtr<ID2D1Bitmap1>& /*out*/,
-                             double& /*width*/, double& /*height*/) {
-    return EditedSlide::NoEdits;
+// Renders the photo's stored edits into a bitmap of the edited size, through a
+// cache of its own that is dropped afterwards; width and height become the
+// edited photo's size.
+EditedSlide RenderSlideEdits(int index, const ComPtr<ID2D1Bitmap1>& plain, ComPtr<ID2D1Bitmap1>& out, double& width,
+                             double& height) {
+    AppState& app = App();
+    const Recipe* stored = CurrentPhotoRecipe(app.list.photos, index, true);
+    if (!stored) return EditedSlide::NoEdits;
+    const Recipe recipe = *stored;
+    ID2D1DeviceContext* context = app.deviceContext.Get();
+    if (!context || !plain) return EditedSlide::Failed;
+    const D2D1_SIZE_U pixels = plain->GetPixelSize();
+    EffectCache cache;
+    EffectGraphResult result;
+    if (!BuildEffectGraph(context, plain.Get(), static_cast<float>(pixels.width), static_cast<float>(pixels.height),
+                          recipe, cache, result, static_cast<int32_t>(Viewer().deviceGeneration), true, true, 1.0f)) {
+        return EditedSlide::Failed;
+    }
+    const UINT32 w = static_cast<UINT32>(std::lround(result.width));
+    const UINT32 h = static_cast<UINT32>(std::lround(result.height));
+    ComPtr<ID2D1Image> output;
+    if (w == 0 || h == 0 || !result.backend || FAILED(result.backend->ChainOutput(result.image, &output))) {
+        return EditedSlide::Failed;
+    }
+    const D2D1_BITMAP_PROPERTIES1 props = D2D1::BitmapProperties1(
+        D2D1_BITMAP_OPTIONS_TARGET, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96,
+        96);
+    ComPtr<ID2D1Bitmap1> target;
+    if (FAILED(context->CreateBitmap(D2D1::SizeU(w, h), nullptr, 0, &props, target.GetAddressOf()))) {
+        return EditedSlide::Failed;
+    }
+    ComPtr<ID2D1Image> oldTarget;
+    context->GetTarget(oldTarget.GetAddressOf());
+    D2D1_MATRIX_3X2_F oldTransform;
+    context->GetTransform(&oldTransform);
+    // Slides are prepared between frames, so the context is free for a drawing of its own.
+    context->SetTarget(target.Get());
+    context->BeginDraw();
+    context->SetTransform(D2D1::Matrix3x2F::Identity());
+    context->Clear(D2D1::ColorF(0, 0, 0, 0));
+    context->DrawImage(output.Get(), nullptr, nullptr, D2D1_INTERPOLATION_MODE_LINEAR,
+                       D2D1_COMPOSITE_MODE_SOURCE_OVER);
+    const HRESULT hr = context->EndDraw();
+    context->SetTarget(oldTarget.Get());
+    context->SetTransform(oldTransform);
+    if (FAILED(hr)) return EditedSlide::Failed;
+    out = target;
+    OrientedCropSize(width, height, recipe, width, height, true);
+    return EditedSlide::Rendered;
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "app/ui/draw.h"
 #include "viewer/hud_services.h"
 #include "app/i18n/translate.h"
+#include "edit/engine/edit_store.h"
+#include "edit/engine/recipe.h"
+#include "edit/engine/recipe_geometry.h"
 #include "photo/color_management.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
@@ -60,14 +63,21 @@ POINT ViewCenter() {
     return {static_cast<LONG>(view.width * 0.5 + RightPaneLeft()), static_cast<LONG>(client.cy * 0.5)};
 }
 
-// An edit recipe's crop and quarter turns change the displayed size; that
-// adjustment joins here once the editing engine stores recipes.
+// A stored recipe's turns and crop change the displayed size, so fit, zoom and
+// the photo rectangle follow the edited photo.
 bool DisplayedImageSize(double& width, double& height) {
     const AppState& app = App();
     ViewSize size;
     const ShownPhoto& shown = app.shown;
     bool ok = DisplayedSizeOf(shown.image != nullptr, shown.bitmap != nullptr, shown.image ? shown.image->fullWidth : 0,
                               shown.image ? shown.image->fullHeight : 0, shown.bitmapWidth, shown.bitmapHeight, size);
+    if (ok) {
+        const Recipe* recipe = CurrentPhotoRecipe(app.list.photos, shown.shownIndex, true);
+        if (recipe && recipe->HasGeometry()) {
+            OrientedCropSize(size.width, size.height, *recipe, size.width, size.height, true);
+            ok = size.width > 0 && size.height > 0;
+        }
+    }
     width = size.width;
     height = size.height;
     return ok;
