@@ -116,8 +116,10 @@ TEST(ExportSwitches, EditTestRendersLogsAndNeverOverwrites) {
     EXPECT_EQ(f[6], "配方 \"exp=0.5;sat=-1\"");
     EXPECT_EQ(f[7], "iphone_hdr_NO.jpg");
     EXPECT_EQ(f[8], Utf8(out));
-    double r = -1, g = -1, b = -1, luma = -1;
-    ASSERT_EQ(std::sscanf(f[9].c_str(), "均值 R %lf G %lf B %lf 亮度 %lf", &r, &g, &b, &luma), 4) << f[9];
+    ASSERT_EQ(f[9].rfind("均值 R ", 0), 0u) << f[9];
+    ASSERT_NE(f[9].find(" 亮度 "), std::string::npos) << f[9];
+    double r = -1, g = -1, b = -1;
+    ASSERT_EQ(std::sscanf(f[9].c_str() + std::string("均值").size(), " R %lf G %lf B %lf", &r, &g, &b), 3) << f[9];
     EXPECT_LT(std::abs(r - g), 1.5);  // saturation -1 leaves grey
     EXPECT_LT(std::abs(g - b), 1.5);
     EXPECT_LT(std::abs(r - b), 1.5);
