@@ -244,6 +244,11 @@ void PaintFrameGdiFallback(HDC dc) {
         return;
     }
     if (app.list.current < 0) return;
+    if (PhotoHasEdits(app.list.photos, app.list.current)) {
+        // GDI cannot draw the edits, and the photo is never shown without them.
+        PostMessageW(app.hwnd, WM_START_GPU, 0, 0);
+        return;
+    }
     ImagePtr preview = app.decodePool.GetPreview(app.list.current);
     if (!preview || !preview->ok || preview->width == 0 || preview->height == 0) return;
     GdiPlacement place = PlaceGdiFirstFrame(client.right, client.bottom, preview->fullWidth,

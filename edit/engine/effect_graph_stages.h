@@ -15,3 +15,6 @@ bool AddLocalAdjustments(EffectGraphBuild& build);
 bool AppendBlurStyleStages(EffectGraphBuild& build);
 // The recipe's 3D LUT, after the vignette; a LUT that cannot be loaded is left out.
 bool AppendLutEffect(EffectGraphBuild& build);
+// The same with the LUT already loaded (LoadCubeLutCached of the recipe's name).
+struct LoadedLut;
+bool AppendLutStage(EffectGraphBuild& build, const LoadedLut& loaded);

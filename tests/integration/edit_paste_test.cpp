@@ -35,14 +35,6 @@ std::wstring OrientationSamples() {
     return std::wstring(dir, length) + L"\\orientation\\";
 }
 
-// The store's key of a path: only A-Z lowered.
-std::string StoreKey(const std::wstring& path) {
-    std::wstring key = path;
-    for (wchar_t& c : key)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return Narrow(key);
-}
-
 // Presses each chord in turn (its keys down in order, then up in reverse) as
 // keyboard input of the window, which is brought to the foreground first.
 bool PressChords(HWND hwnd, std::initializer_list<std::initializer_list<WORD>> chords) {
@@ -87,9 +79,9 @@ TEST_F(EditPasteTest, PastedLookLandsInEditsTxtWithoutTheCropAndCtrlZPutsTheFile
     // The first photo edited with a crop, in the store's own form: every save
     // rewrites the whole file.
     const std::wstring edits = box_.dataDir() + L"\\edits.txt";
-    const std::string before = kBom + StoreKey(first) + "\texp=0.5;sat=0.2;crop=0.1,0.1,0.5,0.5\r\n";
+    const std::string before = kBom + EditStoreKey(first) + "\texp=0.5;sat=0.2;crop=0.1,0.1,0.5,0.5\r\n";
     ASSERT_TRUE(WriteFileBytes(edits, before));
-    const std::string pasted = before + StoreKey(second) + "\texp=0.5;sat=0.2\r\n";
+    const std::string pasted = before + EditStoreKey(second) + "\texp=0.5;sat=0.2\r\n";
     ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
                                                     "right=1024\r\nbottom=700\r\n"));
 

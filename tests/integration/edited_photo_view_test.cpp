@@ -23,31 +23,19 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kShowTimeoutMs = 15000;
+constexpr DWORD kFirstShowTimeoutMs = 60000;
 constexpr DWORD kProbeTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-std::wstring OrientationSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\orientation\\";
-}
-
-// The edit store's key of a path: only A-Z lowered.
-std::string StoreKey(const std::wstring& path) {
-    std::wstring key = path;
-    for (wchar_t& c : key)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return Narrow(key);
-}
 
 int Red(uint32_t p) { return (p >> 16) & 0xFF; }
 int Green(uint32_t p) { return (p >> 8) & 0xFF; }
 int Blue(uint32_t p) { return p & 0xFF; }
 
 uint32_t PixelAt(const ClientPixels& shot, int x, int y) {
-    return shot.argb[static_cast<size_t>(y) * shot.width + x];
+    x = std::clamp(x, 0, std::max(shot.width - 1, 0));
+    y = std::clamp(y, 0, std::max(shot.height - 1, 0));
+    return shot.argb.empty() ? 0 : shot.argb[static_cast<size_t>(y) * shot.width + x];
 }
 
 bool NearPixel(uint32_t a, uint32_t b, int tolerance) {
@@ -122,7 +110,8 @@ std::optional<ClientPixels> WaitForShot(HWND hwnd, bool onScreen, Check check, D
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         std::optional<ClientPixels> shot = onScreen ? CaptureClientOnScreen(hwnd) : CaptureClient(hwnd);
-        if ((shot && shot->width > 64 && shot->height > 64 && check(*shot)) || GetTickCount64() >= deadline) return shot;
+        const bool seen = shot && shot->width > 64 && shot->height > 64 && check(*shot);
+        if (seen || GetTickCount64() >= deadline) return shot;
         Sleep(50);
     }
 }
@@ -156,8 +145,9 @@ protected:
 };
 
 TEST_F(EditedPhotoViewTest, StoredEditsShowInTheViewerAndTheSlideshow) {
-    const std::wstring samples = OrientationSamples();
-    if (samples.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to show";
+    const std::wstring photos = SamplePhotosFolder();
+    const std::wstring samples = photos + L"orientation\\";
+    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to show";
     const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
     ASSERT_FALSE(folder.empty());
     // One 600 x 450 landscape photo four times: toned, turned and cropped,
@@ -165,9 +155,9 @@ TEST_F(EditedPhotoViewTest, StoredEditsShowInTheViewerAndTheSlideshow) {
     const wchar_t* const names[] = {L"A.jpg", L"B.jpg", L"C.jpg", L"D.jpg"};
     for (const wchar_t* name : names)
         ASSERT_TRUE(CopyFileW((samples + L"landscape_1.jpg").c_str(), (folder + L"\\" + name).c_str(), FALSE));
-    const std::string edits = kBom + StoreKey(folder + L"\\A.jpg") + "\texp=1;sat=-1\r\n" +
-                              StoreKey(folder + L"\\B.jpg") + "\trot=1;crop=0.1,0.1,0.5,0.5\r\n" +
-                              StoreKey(folder + L"\\C.jpg") + "\tlut=missing.cube\r\n";
+    const std::string edits = kBom + EditStoreKey(folder + L"\\A.jpg") + "\texp=1;sat=-1\r\n" +
+                              EditStoreKey(folder + L"\\B.jpg") + "\trot=1;crop=0.1,0.1,0.5,0.5\r\n" +
+                              EditStoreKey(folder + L"\\C.jpg") + "\tlut=missing.cube\r\n";
     ASSERT_TRUE(WriteFileBytes(box_.dataDir() + L"\\edits.txt", edits));
     ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
                                                     "right=1024\r\nbottom=700\r\n"));
@@ -188,7 +178,12 @@ TEST_F(EditedPhotoViewTest, StoredEditsShowInTheViewerAndTheSlideshow) {
             return std::abs(b.Width() - w) <= 3 && std::abs(b.Height() - h) <= 3;
         };
     };
-    std::optional<ClientPixels> shot = WaitForShot(hwnd, false, shows(600, 450), kShowTimeoutMs);
+    // Direct2D may take a while to start under a software rasterizer; the
+    // photo is never drawn without its edits meanwhile.
+    auto showsGrey = [&](const ClientPixels& s) {
+        return shows(600, 450)(s) && CentrePatch(s, 40).maxChannelSpread <= 2;
+    };
+    std::optional<ClientPixels> shot = WaitForShot(hwnd, false, showsGrey, kFirstShowTimeoutMs);
     ASSERT_TRUE(shot);
     Box box = PhotoBox(*shot);
     ASSERT_TRUE(shows(600, 450)(*shot)) << "photo A never showed at 600 x 450: " << box.Width() << " x "

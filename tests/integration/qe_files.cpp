@@ -139,3 +139,10 @@ std::wstring SamplePhotosFolder() {
     if (length == 0 || length >= MAX_PATH) return L"";
     return std::wstring(dir, length) + L"\\";
 }
+
+std::string EditStoreKey(const std::wstring& path) {
+    std::wstring key = path;
+    for (wchar_t& c : key)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return Narrow(key);
+}
