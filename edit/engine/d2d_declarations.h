@@ -62,6 +62,8 @@ enum : uint32_t {
 // D2D1_3DTRANSFORM_INTERPOLATION_MODE share the numbering of their documentation pages.
 enum : uint32_t { kInputGammaLinear = 0, kInputGammaSrgb = 1 };
 enum : uint32_t { kEdgeModeSobel = 0, kEdgeModePrewitt = 1 };
+enum : uint32_t { kScaleInterpolationLinear = 1 };        // D2D1_SCALE_INTERPOLATION_MODE_LINEAR
+enum : uint32_t { k3DTransformInterpolationCubic = 2 };   // D2D1_3DTRANSFORM_INTERPOLATION_MODE_CUBIC
 
 // The 31 effects of the edit pipeline: the probe creates each of them once.
 struct EffectClassName {

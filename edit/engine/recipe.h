@@ -53,6 +53,10 @@ struct LocalMask {
     std::array<float, 8> amount{};
 
     bool SameAs(const LocalMask& other) const;
+
+    // The mask's weight, 0..1, at (u, v) given as fractions of an image of
+    // width x height pixels (0 left and top, 1 right and bottom).
+    static float WeightAt(const LocalMask& mask, float width, float height, float u, float v);
 };
 
 struct Recipe {
