@@ -3,8 +3,6 @@
 #include "base/stand_in.h"
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
-int RunLutTest(const std::wstring&) { return kStandInExitCode; }
-int RunLocalTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
 int RunHistTest() { return kStandInExitCode; }
 int RunCropTest(const std::wstring&) { return kStandInExitCode; }
 int RunFollowTest(const std::wstring&) { return kStandInExitCode; }

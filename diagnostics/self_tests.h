@@ -8,9 +8,9 @@
 #include "diagnostics/decode_bench.h"
 #include "diagnostics/export_test.h"
 #include "diagnostics/i18n_test.h"
+#include "diagnostics/local_test.h"
+#include "diagnostics/lut_test.h"
 
-int RunLutTest(const std::wstring& reportPath);
-int RunLocalTest(const std::wstring& photo, const std::wstring& reportPath);
 int RunHistTest();
 int RunCropTest(const std::wstring& reportPath);
 int RunFollowTest(const std::wstring& sourceFolder);

@@ -199,4 +199,60 @@ TEST(ExportSwitches, AnUnopenableReportEndsWithTwoAndNoWorkFolder) {
     EXPECT_FALSE(Exists(sandbox.tempDir() + L"\\qe-exporttest"));
 }
 
+TEST(ExportSwitches, LocalTestPassesOnBothLargePhotos) {
+    for (const wchar_t* relative : {L"large\\iphone_hdr_NO.jpg", L"large\\canon_hdr_NO.jpg"}) {
+        SCOPED_TRACE(Narrow(relative));
+        QeSandbox sandbox;
+        const std::wstring photo = CopiedPhoto(sandbox, relative, L"photo.jpg");
+        if (photo.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
+        const std::wstring report = sandbox.tempDir() + L"\\local-report.txt";
+        const ExitResult run = RunQe(sandbox, {L"--localtest", photo, report});
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.code, 0u);
+        const std::vector<std::string> lines = ReportLines(report);
+        ASSERT_EQ(lines.size(), 20u);
+        EXPECT_EQ(lines[0], "通过 19，失败 0");
+        for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("OK   ", 0), 0u) << lines[i];
+        EXPECT_FALSE(Exists(sandbox.tempDir() + L"\\qe-localtest"));
+    }
+}
+
+bool LeftoverLutFolder(const QeSandbox& sandbox) {
+    WIN32_FIND_DATAW data = {};
+    HANDLE find = FindFirstFileW((sandbox.tempDir() + L"\\qe-luttest-*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+}
+
+TEST(ExportSwitches, LutTestPassesItsFiftyFiveChecksWithASample) {
+    QeSandbox sandbox;
+    if (GetEnvironmentVariableW(L"QE_SAMPLE_PHOTOS", nullptr, 0) == 0) GTEST_SKIP() << "QE_SAMPLE_PHOTOS is not set";
+    const std::wstring report = sandbox.tempDir() + L"\\lut-report.txt";
+    const ExitResult run = RunQe(sandbox, {L"--luttest", report});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0u);
+    const std::vector<std::string> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 56u);
+    EXPECT_EQ(lines[0], "通过 55，失败 0");
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("PASS ", 0), 0u) << lines[i];
+    EXPECT_FALSE(LeftoverLutFolder(sandbox));
+    EXPECT_EQ(LogLines(sandbox).size(), 8u);  // one --edittest line per render
+    EXPECT_FALSE(Exists(sandbox.dataDir() + L"\\filters.txt"));  // the data folder came back untouched
+}
+
+TEST(ExportSwitches, LutTestWithoutASampleReportsTheRendersUnavailable) {
+    QeSandbox sandbox;
+    const std::wstring report = sandbox.tempDir() + L"\\lut-report.txt";
+    const ExitResult run = RunQe(sandbox, {L"--luttest", report}, {{L"QE_SAMPLE_PHOTOS", std::nullopt}});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1u);
+    const std::vector<std::string> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 41u);
+    bool unavailable = false;
+    for (const std::string& line : lines) unavailable |= line == "FAIL export tests unavailable: source JPG cannot be copied";
+    EXPECT_TRUE(unavailable);
+    EXPECT_FALSE(LeftoverLutFolder(sandbox));
+}
+
 }  // namespace
