@@ -14,6 +14,7 @@
 #include "edit/engine/export_app1.h"
 #include "edit/engine/export_render.h"
 #include "edit/engine/export_rules.h"
+#include "edit/engine/jpeg_encode.h"
 #include "edit/engine/recipe_text.h"
 #include "photo/metadata.h"
 
@@ -69,28 +70,9 @@ HRESULT EncodeGpsRamp(IWICImagingFactory* factory, std::vector<uint8_t>& jpeg, b
                            SUCCEEDED(writer->SetMetadataByName(L"/app1/ifd/gps/{ushort=2}", &latitude));
         }
     }
-    ComPtr<IWICBitmap> bitmap;
-    if (SUCCEEDED(hr))
-        hr = factory->CreateBitmapFromMemory(kWidth, kHeight, GUID_WICPixelFormat32bppPBGRA, kStride,
-                                             UINT(pixels.size()), pixels.data(), &bitmap);
-    ComPtr<IWICFormatConverter> converter;
-    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(&converter);
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(bitmap.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
-    if (SUCCEEDED(hr)) hr = frame->WriteSource(converter.Get(), nullptr);
-    if (SUCCEEDED(hr)) hr = frame->Commit();
+    if (SUCCEEDED(hr)) hr = WriteBgraFrame(factory, frame.Get(), pixels.data(), kWidth, kHeight, kStride);
     if (SUCCEEDED(hr)) hr = encoder->Commit();
-    HGLOBAL memory = nullptr;
-    if (SUCCEEDED(hr)) hr = GetHGlobalFromStream(stream.Get(), &memory);
-    STATSTG stat = {};
-    if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (SUCCEEDED(hr)) {
-        const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
-        if (!bytes) return E_FAIL;
-        jpeg.assign(bytes, bytes + stat.cbSize.QuadPart);
-        GlobalUnlock(memory);
-    }
+    if (SUCCEEDED(hr)) hr = CopyStreamBytes(stream.Get(), jpeg);
     return hr;
 }
 

@@ -21,21 +21,12 @@ enum : uint16_t {
 
 constexpr size_t kMaxIfds = 8;  // IFD0, IFD1, EXIF and GPS; anything beyond is a loop
 
-uint64_t TypeSize(uint16_t type) {
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
-    }
-}
 
 struct Entry {
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
-    uint64_t valueOffset = 0;  // checked: valueOffset + count * TypeSize(type) <= size
+    uint64_t valueOffset = 0;  // checked: valueOffset + count * TiffTypeSize(type) <= size
 };
 
 class Tiff {
@@ -75,7 +66,7 @@ public:
             U16(at, e.tag);
             U16(at + 2, e.type);
             U32(at + 4, e.count);
-            uint64_t bytes = uint64_t(e.count) * TypeSize(e.type);
+            uint64_t bytes = uint64_t(e.count) * TiffTypeSize(e.type);
             if (bytes == 0) continue;
             if (bytes <= 4) {
                 e.valueOffset = at + 8;
@@ -231,6 +222,16 @@ void ReadExifIfd(const Tiff& tiff, uint64_t offset, VisitedIfds& visited, ExifDa
 }
 
 }  // namespace
+
+uint64_t TiffTypeSize(uint16_t type) {
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;
+    case 3: case 8: return 2;
+    case 4: case 9: case 11: case 13: return 4;
+    case 5: case 10: case 12: return 8;
+    default: return 0;
+    }
+}
 
 ExifData ParseTiff(const uint8_t* data, size_t size) {
     ExifData out;

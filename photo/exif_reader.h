@@ -34,6 +34,9 @@ struct ExifData {
     uint64_t thumbnailLength = 0;
 };
 
+// The bytes of one value of a TIFF field type; 0 for a type TIFF does not define.
+uint64_t TiffTypeSize(uint16_t type);
+
 // Parses a TIFF block ("II*\0" or "MM\0*" first). Never reads outside [data, data+size).
 ExifData ParseTiff(const uint8_t* data, size_t size);
 

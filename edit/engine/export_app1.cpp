@@ -17,16 +17,6 @@ constexpr size_t kMaxSegmentPayload = 65533;
 const char kExifPrefix[] = "Exif\0\0";
 const char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";  // followed by its zero byte
 
-uint64_t TypeSize(uint16_t type) {
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
-    }
-}
-
 // A TIFF block that can be read and patched in place.
 class TiffBlock {
 public:
@@ -79,7 +69,7 @@ public:
         uint64_t end = offset + 2 + uint64_t(count) * 12 + 4;
         for (uint16_t i = 0; i < count; ++i) {
             uint64_t at = offset + 2 + uint64_t(i) * 12;
-            uint64_t bytes = uint64_t(U32(at + 4)) * TypeSize(U16(at + 2));
+            uint64_t bytes = uint64_t(U32(at + 4)) * TiffTypeSize(U16(at + 2));
             if (bytes > 4 && Fits(U32(at + 8), bytes)) end = std::max(end, uint64_t(U32(at + 8)) + bytes);
         }
         return end;
@@ -131,7 +121,7 @@ public:
         }
         for (uint16_t i = 0; i < count; ++i) {
             uint64_t at = offset + 2 + uint64_t(i) * 12;
-            uint64_t bytes = uint64_t(U32(at + 4)) * TypeSize(U16(at + 2));
+            uint64_t bytes = uint64_t(U32(at + 4)) * TiffTypeSize(U16(at + 2));
             if (bytes > 4 && Fits(U32(at + 8), bytes)) Zero(U32(at + 8), bytes);
         }
         Zero(offset, 2 + uint64_t(count) * 12 + 4);

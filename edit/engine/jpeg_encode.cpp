@@ -93,6 +93,34 @@ bool CopyPhotoMetadata(IWICImagingFactory* factory, const std::wstring& sourcePa
     return copied;
 }
 
+HRESULT WriteBgraFrame(IWICImagingFactory* factory, IWICBitmapFrameEncode* frame, const uint8_t* pixels,
+                       uint32_t width, uint32_t height, uint32_t stride) {
+    ComPtr<IWICBitmap> bitmap;
+    HRESULT hr = factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppPBGRA, stride, stride * height,
+                                                 const_cast<BYTE*>(pixels), &bitmap);
+    ComPtr<IWICFormatConverter> converter;
+    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(&converter);
+    if (SUCCEEDED(hr))
+        hr = converter->Initialize(bitmap.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
+    if (SUCCEEDED(hr)) hr = frame->WriteSource(converter.Get(), nullptr);
+    if (SUCCEEDED(hr)) hr = frame->Commit();
+    return hr;
+}
+
+HRESULT CopyStreamBytes(IStream* stream, std::vector<uint8_t>& bytes) {
+    HGLOBAL memory = nullptr;
+    HRESULT hr = GetHGlobalFromStream(stream, &memory);
+    STATSTG stat = {};
+    if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr)) return hr;
+    const auto* locked = static_cast<const uint8_t*>(GlobalLock(memory));
+    if (!locked) return E_FAIL;
+    bytes.assign(locked, locked + stat.cbSize.QuadPart);
+    GlobalUnlock(memory);
+    return S_OK;
+}
+
 HRESULT EncodeJpeg(IWICImagingFactory* factory, const uint8_t* pixels, uint32_t width, uint32_t height,
                    uint32_t stride, const std::wstring& sourcePath, bool blockCopy, std::vector<uint8_t>& jpeg,
                    bool& metadataCopied, bool keepLocation) {
@@ -120,36 +148,15 @@ HRESULT EncodeJpeg(IWICImagingFactory* factory, const uint8_t* pixels, uint32_t 
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
     bool platformCopied = false;
-    if (SUCCEEDED(hr)) platformCopied = CopyPhotoMetadata(factory, sourcePath, frame.Get(), blockCopy, keepLocation);
-
-    ComPtr<IWICBitmap> bitmap;
-    if (SUCCEEDED(hr))
-        hr = factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat32bppPBGRA, stride, stride * height,
-                                             const_cast<BYTE*>(pixels), &bitmap);
-    ComPtr<IWICFormatConverter> converter;
-    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(&converter);
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(bitmap.Get(), GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
-    if (SUCCEEDED(hr)) hr = frame->WriteSource(converter.Get(), nullptr);
-    if (SUCCEEDED(hr)) hr = frame->Commit();
-    if (SUCCEEDED(hr)) hr = encoder->Commit();
-
-    std::vector<uint8_t> bytes;
-    HGLOBAL memory = nullptr;
-    if (SUCCEEDED(hr)) hr = GetHGlobalFromStream(stream.Get(), &memory);
-    STATSTG stat = {};
-    if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
     if (SUCCEEDED(hr)) {
-        const void* locked = GlobalLock(memory);
-        if (!locked) {
-            hr = E_FAIL;
-        } else {
-            const auto* p = static_cast<const uint8_t*>(locked);
-            bytes.assign(p, p + stat.cbSize.QuadPart);
-            GlobalUnlock(memory);
-        }
+        platformCopied = CopyPhotoMetadata(factory, sourcePath, frame.Get(), blockCopy, keepLocation);
+        metadataCopied = platformCopied;  // settled below against the encoded bytes
     }
+
+    if (SUCCEEDED(hr)) hr = WriteBgraFrame(factory, frame.Get(), pixels, width, height, stride);
+    if (SUCCEEDED(hr)) hr = encoder->Commit();
+    std::vector<uint8_t> bytes;
+    if (SUCCEEDED(hr)) hr = CopyStreamBytes(stream.Get(), bytes);
     if (FAILED(hr)) return hr;
 
     // The platform's copy is checked in the bytes it produced (and mended there).

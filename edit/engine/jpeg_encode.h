@@ -26,3 +26,11 @@ HRESULT EncodeJpeg(IWICImagingFactory* factory, const uint8_t* pixels, uint32_t 
 // no pixels yet): true when the blocks were copied or a property was written.
 bool CopyPhotoMetadata(IWICImagingFactory* factory, const std::wstring& sourcePath, IWICBitmapFrameEncode* frame,
                        bool blockCopy, bool keepLocation);
+
+// Wraps premultiplied BGRA rows, converts them to the frame's 24-bit BGR,
+// writes them as the frame's source and commits the frame.
+HRESULT WriteBgraFrame(IWICImagingFactory* factory, IWICBitmapFrameEncode* frame, const uint8_t* pixels,
+                       uint32_t width, uint32_t height, uint32_t stride);
+
+// The bytes written into a stream on global memory (E_FAIL when it cannot be locked).
+HRESULT CopyStreamBytes(IStream* stream, std::vector<uint8_t>& bytes);
