@@ -1,10 +1,11 @@
 // Local masks and the lens and style stages as the viewer shows them: a photo
-// with an edits.txt line is drawn edited, compared pixel for pixel with the
-// same photo shown without the line in an identical window.
+// with an edits.txt line is drawn edited, compared pixel for pixel with a copy
+// of the same photo without the line, shown just before in the same window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -23,27 +24,29 @@ constexpr DWORD kShowTimeoutMs = 15000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::wstring OrientationSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\orientation\\";
-}
-
-// The edit store's key of a path: only A-Z lowered.
-std::string StoreKey(const std::wstring& path) {
-    std::wstring key = path;
-    for (wchar_t& c : key)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    return Narrow(key);
-}
-
 int Luma(uint32_t argb) {
     const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
     return (299 * r + 587 * g + 114 * b) / 1000;
 }
 
 uint32_t Pixel(const ClientPixels& p, int x, int y) { return p.argb[static_cast<size_t>(y) * p.width + x]; }
+
+// The photo's rectangle: the outermost pixels that differ from the background
+// beside the left edge, along the centre row, then along a column just inside
+// the photo's left side, clear of the chrome's centred strip below the photo.
+RECT PhotoRect(const ClientPixels& p) {
+    const int cy = p.height / 2;
+    const int background = Luma(Pixel(p, 2, cy));
+    auto photo = [&](int x, int y) { return std::abs(Luma(Pixel(p, x, y)) - background) > 6; };
+    RECT r{p.width, p.height, 0, 0};
+    for (int x = 0; x < p.width; ++x)
+        if (photo(x, cy)) r.left = std::min<LONG>(r.left, x), r.right = x + 1;
+    if (r.right <= r.left) return {};
+    const int column = r.left + 8;
+    for (int y = 0; y < p.height; ++y)
+        if (photo(column, y)) r.top = std::min<LONG>(r.top, y), r.bottom = y + 1;
+    return r;
+}
 
 // Mean luma over a rectangle.
 double MeanLumaOf(const ClientPixels& p, const RECT& r) {
@@ -66,108 +69,138 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
         ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-        const std::wstring samples = OrientationSamples();
+        const std::wstring samples = SamplePhotosFolder();
         if (samples.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photo to edit";
-        const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
-        ASSERT_FALSE(folder.empty());
-        photo_ = folder + L"\\A.jpg";
-        ASSERT_TRUE(CopyFileW((samples + L"landscape_1.jpg").c_str(), photo_.c_str(), FALSE));
+        folder_ = box_.root().MakeSubfolder(L"Photos");
+        ASSERT_FALSE(folder_.empty());
+        // The same 600 x 450 landscape photo twice: A without edits, B with the recipe.
+        for (const wchar_t* name : {L"\\A.jpg", L"\\B.jpg"})
+            ASSERT_TRUE(CopyFileW((samples + L"orientation\\landscape_1.jpg").c_str(), (folder_ + name).c_str(), FALSE));
         ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
                                                         "right=1024\r\nbottom=700\r\n"));
     }
 
-    // Shows the photo with this recipe (none when empty) and returns the client
-    // area once two looks in a row agree.
-    std::optional<ClientPixels> Show(const std::string& recipe) {
+    struct Looks {
+        ClientPixels plain, edited;
+        RECT photo{};
+    };
+
+    // Shows A, then B with the recipe; each look taken when the photo shows and two looks in a row agree.
+    std::optional<Looks> Show(const std::string& recipe) {
         const std::wstring edits = box_.dataDir() + L"\\edits.txt";
-        DeleteFileW(edits.c_str());
-        if (!recipe.empty() && !WriteFileBytes(edits, kBom + StoreKey(photo_) + "\t" + recipe + "\r\n")) return {};
+        if (!WriteFileBytes(edits, kBom + EditStoreKey(folder_ + L"\\B.jpg") + "\t" + recipe + "\r\n")) return {};
         ChildProcess viewer;
         std::wstring error;
-        if (!viewer.Start(box_.Viewer({photo_}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) {
+        if (!viewer.Start(box_.Viewer({folder_ + L"\\A.jpg"}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) {
             ADD_FAILURE() << Narrow(error);
             return {};
         }
+        std::optional<Looks> looks = Looks{};
         HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
-        std::optional<ClientPixels> shot;
         if (!hwnd) {
             ADD_FAILURE() << "expected qe.exe to show its main window: " << Narrow(error);
-        } else if (Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)) != "A.jpg - Quillmere" ||
-                   !WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs)) {
-            ADD_FAILURE() << "the viewer did not show A.jpg";
+            looks.reset();
+        } else if (!ShowsPhoto(hwnd, L"A.jpg", [](const ClientPixels& shot) {
+                       const RECT r = PhotoRect(shot);
+                       return std::abs(Width(r) - 600) <= 3 && std::abs(Height(r) - 450) <= 3;
+                   }, &looks->plain)) {
+            std::optional<ClientPixels> shot = CaptureClient(hwnd);
+            ADD_FAILURE() << "photo A never showed at 600 x 450: "
+                          << (shot ? Narrow(RectText(PhotoRect(*shot))) : std::string("no look"));
+            looks.reset();
         } else {
-            // The screen shows a Direct2D frame a moment after it was painted.
-            const ULONGLONG deadline = GetTickCount64() + kShowTimeoutMs;
-            std::optional<ClientPixels> last;
-            for (;;) {
-                shot = CaptureClientOnScreen(hwnd);
-                if (shot && last && shot->argb == last->argb && MeanLuma(*shot) > 5) break;
-                if (GetTickCount64() >= deadline) break;
-                last = shot;
-                Sleep(200);
+            looks->photo = PhotoRect(looks->plain);
+            PostMessageW(hwnd, WM_KEYDOWN, VK_RIGHT, 1);
+            PostMessageW(hwnd, WM_KEYUP, VK_RIGHT, 0xC0000001);
+            const ClientPixels& plain = looks->plain;
+            const RECT photo = looks->photo;
+            if (!ShowsPhoto(hwnd, L"B.jpg", [&](const ClientPixels& shot) {
+                    return shot.width == plain.width && shot.height == plain.height &&
+                           MeanDifference(shot, plain, photo) > 1.0;
+                }, &looks->edited)) {
+                ADD_FAILURE() << "photo B never showed edited";
+                looks.reset();
             }
         }
         if (hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-        viewer.WaitForExit(kExitTimeoutMs);
-        return shot;
+        if (!viewer.WaitForExit(kExitTimeoutMs).exited) viewer.Kill();
+        return looks;
+    }
+
+    // Waits for the title, then for a look at the client that passes the check and equals the one before.
+    template <typename Check>
+    static bool ShowsPhoto(HWND hwnd, const std::wstring& name, Check check, ClientPixels* look) {
+        const std::wstring title = name + L" - Quillmere";
+        if (WaitForTitle(hwnd, title, 5000) != title || !WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs))
+            return false;
+        const ULONGLONG deadline = GetTickCount64() + kShowTimeoutMs;
+        std::optional<ClientPixels> last;
+        for (;;) {
+            std::optional<ClientPixels> shot = CaptureClient(hwnd);
+            if (shot && shot->width > 64 && shot->height > 64 && check(*shot) && last && last->argb == shot->argb) {
+                *look = *shot;
+                return true;
+            }
+            if (GetTickCount64() >= deadline) return false;
+            last = shot;
+            Sleep(100);
+        }
     }
 
     QeSandbox box_;
-    std::wstring photo_;
+    std::wstring folder_;
 };
 
 TEST_F(EditedStagesViewTest, MaskDarkensTheTopBandAndLensWithInvertTurnsAndEnlargesTheMiddle) {
-    std::optional<ClientPixels> plain = Show("");
-    ASSERT_TRUE(plain) << "no look at the unedited photo";
-    std::optional<ClientPixels> masked = Show("mask=lin,0.5,0,0.5,0.5,0,0,0,-1,0,0,0,0,0,0,0");
+    std::optional<Looks> masked = Show("mask=lin,0.5,0,0.5,0.5,0,0,0,-1,0,0,0,0,0,0,0");
     ASSERT_TRUE(masked);
-    std::optional<ClientPixels> lens = Show("lensdist=1;invert=1");
-    ASSERT_TRUE(lens);
-    ASSERT_EQ(plain->width, lens->width);
-    ASSERT_EQ(plain->height, lens->height);
-
-    // The photo is where inverting changed the pixels.
-    RECT photo{plain->width, plain->height, 0, 0};
-    for (int y = 0; y < plain->height; ++y)
-        for (int x = 0; x < plain->width; ++x)
-            if (std::abs(Luma(Pixel(*plain, x, y)) - Luma(Pixel(*lens, x, y))) > 60) {
-                photo.left = std::min<LONG>(photo.left, x), photo.right = std::max<LONG>(photo.right, x + 1);
-                photo.top = std::min<LONG>(photo.top, y), photo.bottom = std::max<LONG>(photo.bottom, y + 1);
-            }
-    const int w = photo.right - photo.left, h = photo.bottom - photo.top;
-    ASSERT_GT(w, plain->width / 4) << Narrow(RectText(photo));
-    EXPECT_NEAR(static_cast<double>(w) / h, 4.0 / 3.0, 0.05) << Narrow(RectText(photo));
-
+    const RECT& photo = masked->photo;
+    const int w = Width(photo), h = Height(photo);
     // Exposure -1 fading out from the top edge to the middle.
     const RECT topBand{photo.left, photo.top, photo.right, photo.top + h / 8};
     const RECT lowerHalf{photo.left, photo.top + h / 2 + 2, photo.right, photo.bottom};
-    EXPECT_LT(MeanLumaOf(*masked, topBand), MeanLumaOf(*plain, topBand) - 10);
-    EXPECT_LT(MeanDifference(*masked, *plain, lowerHalf), 2.0);
+    EXPECT_LT(MeanLumaOf(masked->edited, topBand), MeanLumaOf(masked->plain, topBand) - 10);
+    EXPECT_LT(MeanDifference(masked->edited, masked->plain, lowerHalf), 1.0);
 
-    // Inverted; the middle enlarged about the centre, the corners in place.
-    const double s = 1.17965;
-    const int cx = photo.left + w / 2, cy = photo.top + h / 2;
-    auto expectInvertedAt = [&](int x, int y, int fromX, int fromY) {
-        // Means over 5 x 5 pixels, so a pixel's rounding does not decide.
-        double edited = 0, source = 0;
+    std::optional<Looks> lens = Show("lensdist=1;invert=1");
+    ASSERT_TRUE(lens);
+    ASSERT_TRUE(SameRect(lens->photo, photo)) << Narrow(RectText(lens->photo));
+    const ClientPixels& plain = lens->plain;
+    const ClientPixels& edited = lens->edited;
+    // Inverted; the middle enlarged about the centre, the corners in place: pixel c + d shows the
+    // photo at c + d * f / s, f = 1 + a * |d / s|^2 / (half the diagonal)^2, a = 0.25, s = 1.17965.
+    const double s = 1.17965, halfDiagonal2 = (double(w) * w + double(h) * h) / 4;
+    const double cx = photo.left + w / 2.0, cy = photo.top + h / 2.0;
+    // Mean luma over 5 x 5 pixels around a point, so that a pixel's rounding does not decide.
+    auto mean = [](const ClientPixels& p, int x, int y) {
+        double sum = 0;
         for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                edited += Luma(Pixel(*lens, x + dx, y + dy));
-                source += Luma(Pixel(*plain, fromX + dx, fromY + dy));
-            }
-        EXPECT_NEAR(edited / 25, 255 - source / 25, 24) << "at " << x << "," << y << " from " << fromX << "," << fromY;
+            for (int dx = -2; dx <= 2; ++dx) sum += Luma(Pixel(p, x + dx, y + dy));
+        return sum / 25;
     };
-    expectInvertedAt(cx, cy, cx, cy);
-    for (int k : {-1, 1}) {
-        // Pixel c + d shows the photo at c + d * f / s, f = 1 + a * |d / s|^2 / (half the diagonal)^2.
-        const double dx = k * w / 8.0, dy = k * h / 8.0;
-        const double f = 1 + 0.25 * (dx * dx + dy * dy) / (s * s) / ((double(w) * w + double(h) * h) / 4);
-        expectInvertedAt(cx + static_cast<int>(dx), cy + static_cast<int>(dy),
-                         cx + static_cast<int>(std::lround(static_cast<int>(dx) * f / s)),
-                         cy + static_cast<int>(std::lround(static_cast<int>(dy) * f / s)));
+    // Each point shows the inverted photo from where the formula says, within two pixels (the
+    // edges of the photo and its textures make a pixel's placement uncertain); without the
+    // enlargement the points off the centre would be about ten pixels out.
+    // The corners are filtered against the edge: a looser bound there.
+    const int points[][3] = {{int(cx), int(cy), 6},
+                             {int(cx) - w / 8, int(cy) - h / 8, 6},
+                             {int(cx) + w / 8, int(cy) + h / 8, 6},
+                             {photo.left + 4, photo.top + 4, 24},
+                             {photo.right - 5, photo.bottom - 5, 24}};
+    for (const auto& p : points) {
+        const double dx = (p[0] + 0.5 - cx) / s, dy = (p[1] + 0.5 - cy) / s;
+        const double f = 1 + 0.25 * (dx * dx + dy * dy) / halfDiagonal2;
+        const int fromX = static_cast<int>(std::floor(cx + dx * f)), fromY = static_cast<int>(std::floor(cy + dy * f));
+        const double shown = mean(edited, p[0], p[1]);
+        double best = 255;
+        for (int sy = -2; sy <= 2; ++sy)
+            for (int sx = -2; sx <= 2; ++sx) {
+                const int x = std::clamp<int>(fromX + sx, photo.left + 2, photo.right - 3);
+                const int y = std::clamp<int>(fromY + sy, photo.top + 2, photo.bottom - 3);
+                best = std::min(best, std::abs(shown - (255 - mean(plain, x, y))));
+            }
+        EXPECT_LT(best, p[2]) << "at " << p[0] << "," << p[1] << " from " << fromX << "," << fromY;
     }
-    expectInvertedAt(photo.left + 3, photo.top + 3, photo.left + 3, photo.top + 3);
-    expectInvertedAt(photo.right - 4, photo.bottom - 4, photo.right - 4, photo.bottom - 4);
 }
 
 }  // namespace
