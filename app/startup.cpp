@@ -11,6 +11,7 @@
 #include "app/hud.h"
 #include "app/window_chrome.h"
 #include "app/ui/draw.h"
+#include "app/ui/font_fallback.h"
 #include "app/ui/ui_hooks.h"
 #include "edit/engine/edit_hooks.h"
 #include "edit/panel/edit_panel.h"
@@ -86,6 +87,7 @@ void InstallLayerHooks() {
     edit.mainWindow = [] { return TheUiHooks().host().window; };
     edit.showToast = [](const std::wstring& text) { TheUiHooks().showToast(text); };
     edit.repaint = InvalidateMain;
+    edit.resolveUiFamily = ResolveUiFamily;
 }
 
 std::wstring MakeAbsolutePath(const std::wstring& path) {

@@ -3,9 +3,5 @@
 #include "base/stand_in.h"
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
-int RunEditTest(const std::wstring&, const std::wstring&, const std::wstring&) { return kStandInExitCode; }
-int RunLutTest(const std::wstring&) { return kStandInExitCode; }
-int RunExportTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
-int RunLocalTest(const std::wstring&, const std::wstring&) { return kStandInExitCode; }
 int RunHistTest() { return kStandInExitCode; }
 int RunCropTest(const std::wstring&) { return kStandInExitCode; }

@@ -7,12 +7,11 @@
 
 #include "diagnostics/decode_bench.h"
 #include "diagnostics/follow_test.h"
+#include "diagnostics/export_test.h"
 #include "diagnostics/i18n_test.h"
+#include "diagnostics/local_test.h"
+#include "diagnostics/lut_test.h"
 
-int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
-int RunLutTest(const std::wstring& reportPath);
-int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);
-int RunLocalTest(const std::wstring& photo, const std::wstring& reportPath);
 int RunHistTest();
 int RunCropTest(const std::wstring& reportPath);
 int RunSlideshowSelfTest(const std::wstring& reportPath);

@@ -21,21 +21,12 @@ enum : uint16_t {
 
 constexpr size_t kMaxIfds = 8;  // IFD0, IFD1, EXIF and GPS; anything beyond is a loop
 
-uint64_t TypeSize(uint16_t type) {
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: case 13: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
-    }
-}
 
 struct Entry {
     uint16_t tag = 0;
     uint16_t type = 0;
     uint32_t count = 0;
-    uint64_t valueOffset = 0;  // checked: valueOffset + count * TypeSize(type) <= size
+    uint64_t valueOffset = 0;  // checked: valueOffset + count * TiffTypeSize(type) <= size
 };
 
 class Tiff {
@@ -75,7 +66,7 @@ public:
             U16(at, e.tag);
             U16(at + 2, e.type);
             U32(at + 4, e.count);
-            uint64_t bytes = uint64_t(e.count) * TypeSize(e.type);
+            uint64_t bytes = uint64_t(e.count) * TiffTypeSize(e.type);
             if (bytes == 0) continue;
             if (bytes <= 4) {
                 e.valueOffset = at + 8;
@@ -232,6 +223,16 @@ void ReadExifIfd(const Tiff& tiff, uint64_t offset, VisitedIfds& visited, ExifDa
 
 }  // namespace
 
+uint64_t TiffTypeSize(uint16_t type) {
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;
+    case 3: case 8: return 2;
+    case 4: case 9: case 11: case 13: return 4;
+    case 5: case 10: case 12: return 8;
+    default: return 0;
+    }
+}
+
 ExifData ParseTiff(const uint8_t* data, size_t size) {
     ExifData out;
     if (!data || size < 8) return out;
@@ -290,6 +291,7 @@ struct Segment {
     const uint8_t* payload;
     size_t length;
     size_t payloadOffset;
+    size_t markerStart;
 };
 
 // Calls fn for each length-carrying segment before the start of scan.
@@ -316,7 +318,7 @@ WalkEnd WalkJpeg(const uint8_t* data, size_t size, size_t& sosOffset, Fn&& fn) {
         size_t length = size_t(data[pos]) << 8 | data[pos + 1];
         if (length < 2) return WalkEnd::Stop;
         if (size - pos < length) return WalkEnd::NeedMore;
-        fn(Segment{marker, data + pos + 2, length - 2, pos + 2});
+        fn(Segment{marker, data + pos + 2, length - 2, pos + 2, markerStart});
         pos += length;
     }
     return WalkEnd::Stop;
@@ -387,4 +389,13 @@ size_t JpegHeaderLength(const uint8_t* data, size_t size) {
     case WalkEnd::Stop: break;
     }
     return size;
+}
+
+bool ListJpegSegments(const uint8_t* data, size_t size, std::vector<JpegSegmentSpan>& segments,
+                      size_t& scanOffset) {
+    segments.clear();
+    const WalkEnd end = WalkJpeg(data, size, scanOffset, [&](const Segment& s) {
+        segments.push_back({s.marker, s.markerStart, s.payloadOffset, s.length});
+    });
+    return end == WalkEnd::StartOfScan;
 }

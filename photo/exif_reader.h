@@ -34,6 +34,9 @@ struct ExifData {
     uint64_t thumbnailLength = 0;
 };
 
+// The bytes of one value of a TIFF field type; 0 for a type TIFF does not define.
+uint64_t TiffTypeSize(uint16_t type);
+
 // Parses a TIFF block ("II*\0" or "MM\0*" first). Never reads outside [data, data+size).
 ExifData ParseTiff(const uint8_t* data, size_t size);
 
@@ -56,3 +59,18 @@ JpegMetadata ParseJpegMetadata(const uint8_t* data, size_t size);
 // are needed, and size when the bytes are not a JPEG or the header is malformed
 // (reading more would not help).
 size_t JpegHeaderLength(const uint8_t* data, size_t size);
+
+// One length-carrying header segment: its marker, where its 0xFF bytes begin,
+// and its payload (the segment ends at payloadOffset + payloadLength).
+struct JpegSegmentSpan {
+    uint8_t marker = 0;
+    size_t start = 0;
+    size_t payloadOffset = 0;
+    size_t payloadLength = 0;
+};
+
+// The header segments in file order up to the start of scan, whose offset lands
+// in scanOffset; false when the bytes are not a JPEG or the walk does not reach
+// a start of scan (a malformed or truncated header).
+bool ListJpegSegments(const uint8_t* data, size_t size, std::vector<JpegSegmentSpan>& segments,
+                      size_t& scanOffset);

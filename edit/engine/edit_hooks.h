@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct IDWriteFactory;
+
 struct EditHooks {
     // The main window, or null when there is none. Asked on the UI thread only;
     // a background save posts its end to the handle it was given.
@@ -16,5 +18,9 @@ struct EditHooks {
     void (*showToast)(const std::wstring& text) = [](const std::wstring&) {};
     // The shown photo may look different now.
     void (*repaint)() = [] {};
+    // The family to draw text of the UI face in: the face itself where it is
+    // installed, else the UI kit's stand-in (the kit owns the font choice).
+    std::wstring (*resolveUiFamily)(IDWriteFactory* factory, const std::wstring& uiFace) =
+        [](IDWriteFactory*, const std::wstring& uiFace) { return uiFace; };
 };
 EditHooks& TheEditHooks();

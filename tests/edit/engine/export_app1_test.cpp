@@ -1,0 +1,264 @@
+#include "edit/engine/export_app1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "photo/exif_reader.h"
+#include "tests/photo/exif_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> CameraJpeg(bool little, const std::string& xmp = {}) {
+    std::vector<std::vector<uint8_t>> segments{JpegSegment(0xE0, std::string("JFIF\0", 5), {1, 1, 0, 0, 1, 0, 1, 0, 0}),
+                                               ExifSegment(CameraTiff(little).Build())};
+    if (!xmp.empty()) segments.push_back(XmpSegment(xmp));
+    return JpegWith(segments);
+}
+
+// What an encoder without metadata support writes: JFIF and pixels.
+std::vector<uint8_t> EncodedJpeg() {
+    return JpegWith({JpegSegment(0xE0, std::string("JFIF\0", 5), {1, 1, 0, 0, 1, 0, 1, 0, 0}),
+                     JpegSegment(0xDB, "", std::vector<uint8_t>(65, 1))});
+}
+
+JpegMetadata Read(const std::vector<uint8_t>& jpeg) { return ParseJpegMetadata(jpeg.data(), jpeg.size()); }
+
+bool Has(const std::vector<uint8_t>& jpeg, const char* query) { return ExifHasItem(jpeg.data(), jpeg.size(), query); }
+
+// True when the bytes of `needle` occur anywhere in `hay`.
+bool Contains(const std::vector<uint8_t>& hay, const std::vector<uint8_t>& needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+const char kXmp[] =
+    "<x:xmpmeta><rdf:Description xmp:Rating=\"3\" tiff:Orientation=\"6\" exif:GPSLatitude=\"33,30S\"/></x:xmpmeta>";
+
+TEST(ExportApp1, SplicedExportIsUprightWithoutThumbnailAndKeepsTheShootingData) {
+    for (bool little : {true, false}) {
+        for (bool keep : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "little " << little << " keep " << keep);
+            const std::vector<uint8_t> source = CameraJpeg(little, kXmp);
+            std::vector<uint8_t> out = EncodedJpeg();
+            ASSERT_TRUE(SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), keep)));
+
+            const JpegMetadata m = Read(out);
+            ASSERT_TRUE(m.hasExif);
+            EXPECT_EQ(m.exif.orientation, 1);
+            EXPECT_EQ(m.thumbnailLength, 0u);
+            EXPECT_EQ(m.exif.make, "Canon");
+            EXPECT_EQ(m.exif.model, "Canon EOS R5");
+            EXPECT_EQ(m.exif.dateTimeOriginal, "2024:05:01 10:20:30");
+            EXPECT_EQ(m.exif.iso, std::vector<uint16_t>{400});
+            EXPECT_EQ(m.exif.gpsLatitude.has_value(), keep);
+            EXPECT_EQ(Has(out, "/app1/ifd/gps"), keep);
+            EXPECT_EQ(Has(out, "/app1/ifd/gps/{ushort=2}"), keep);
+            EXPECT_EQ(m.xmp.empty(), !keep);
+            if (keep) {
+                EXPECT_NEAR(*m.exif.gpsLatitude, -33.5, 1e-9);
+                EXPECT_NE(m.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
+            }
+            // The JFIF header and the pixels come through untouched.
+            EXPECT_TRUE(Contains(out, JpegSegment(0xDB, "", std::vector<uint8_t>(65, 1))));
+
+            const ExportedMetadata verdict = InspectExportedMetadata(source.data(), source.size(), out.data(),
+                                                                     out.size(), keep);
+            EXPECT_TRUE(verdict.hasExif && verdict.faultless && verdict.carriesSource);
+        }
+    }
+}
+
+TEST(ExportApp1, WithoutLocationTheGpsValuesLeaveTheBytes) {
+    const std::vector<uint8_t> source = CameraJpeg(true);
+    const std::vector<uint8_t> payload = PatchedExifPayload(source.data(), source.size(), false);
+    ASSERT_FALSE(payload.empty());
+    // 151/1 of the longitude and the "S" of the reference, as stored.
+    EXPECT_FALSE(Contains(payload, {151, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_FALSE(Contains(payload, {'S', 0, 0, 0}));
+    // The thumbnail lay last: it is cut off, not just unlinked.
+    EXPECT_FALSE(Contains(payload, {0xFF, 0xD8, 0xFF, 0xD9}));
+}
+
+TEST(ExportApp1, PatchesInPlaceSoOffsetsIntoTheBlockStayValid) {
+    const std::vector<uint8_t> tiff = CameraTiff(true).Build();
+    const std::vector<uint8_t> source = JpegWith({ExifSegment(tiff)});
+    const std::vector<uint8_t> payload = PatchedExifPayload(source.data(), source.size(), true);
+    ASSERT_GT(payload.size(), 6u);
+    // Everything up to IFD1 keeps its position (a maker note pointing into the block still finds its data).
+    TiffBuilder layout = CameraTiff(true);
+    layout.Build();
+    const size_t kept = layout.IfdOffset(TiffBuilder::kIfd1);
+    ASSERT_LE(kept + 6, payload.size());
+    for (size_t i = 0; i < kept; ++i) {
+        if (i >= layout.EntryPos(TiffBuilder::kIfd0, 0x0112) && i < layout.EntryPos(TiffBuilder::kIfd0, 0x0112) + 12)
+            continue;  // the orientation entry itself
+        if (i >= layout.IfdOffset(TiffBuilder::kIfd0) + 2 + 12 * 6 && i < layout.IfdOffset(TiffBuilder::kIfd0) + 2 + 12 * 6 + 4)
+            continue;  // the link to IFD1
+        ASSERT_EQ(payload[6 + i], tiff[i]) << "byte " << i;
+    }
+}
+
+TEST(ExportApp1, InspectionFindsWhatAnEncoderGotWrong) {
+    const std::vector<uint8_t> source = CameraJpeg(true, kXmp);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> output;
+        bool keep;
+        ExportedMetadata expected;
+    };
+    TiffBuilder turned = CameraTiff(true);  // the whole block as it was: orientation 6, thumbnail, GPS
+    const std::vector<uint8_t> blockCopy = JpegWith({ExifSegment(turned.Build())});
+    const std::vector<uint8_t> noGps = [&] {
+        std::vector<uint8_t> out = EncodedJpeg();
+        SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), false));
+        return out;
+    }();
+    const Case cases[] = {
+        {"nothing written", EncodedJpeg(), false, {false, true, false}},
+        {"blocks copied but not patched", blockCopy, true, {true, false, true}},
+        {"location left in", JpegWith({ExifSegment([] {
+                                 TiffBuilder t = CameraTiff(true);
+                                 t.Short(TiffBuilder::kIfd0, 0x0112, {1});
+                                 t.Thumbnail({});
+                                 return t.Build();
+                             }())}),
+         false, {true, false, true}},
+        {"spliced without location", noGps, false, {true, true, true}},
+        {"another camera's data", JpegWith({ExifSegment([] {
+                                      TiffBuilder t(true);
+                                      t.Ascii(TiffBuilder::kIfd0, 0x010F, "Nikon");
+                                      return t.Build();
+                                  }())}),
+         false, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportedMetadata got =
+            InspectExportedMetadata(source.data(), source.size(), c.output.data(), c.output.size(), c.keep);
+        EXPECT_EQ(got.hasExif, c.expected.hasExif);
+        EXPECT_EQ(got.faultless, c.expected.faultless);
+        EXPECT_EQ(got.carriesSource, c.expected.carriesSource);
+    }
+    // An XMP packet with the location fails an export that leaves the location out.
+    std::vector<uint8_t> withXmp = JpegWith({XmpSegment(kXmp)});
+    EXPECT_FALSE(InspectExportedMetadata(source.data(), source.size(), withXmp.data(), withXmp.size(), false).faultless);
+}
+
+TEST(ExportApp1, EveryRepeatedOrientationOrGpsEntryIsPatched) {
+    // A forged IFD0 whose make and a second entry also claim the orientation and GPS tags.
+    TiffBuilder builder = CameraTiff(true);
+    std::vector<uint8_t> tiff = builder.Build();
+    builder.Write16(tiff, builder.EntryPos(TiffBuilder::kIfd0, 0x010F), 0x0112);
+    builder.Write16(tiff, builder.EntryPos(TiffBuilder::kIfd0, 0x0132), 0x8825);
+    const std::vector<uint8_t> source = JpegWith({ExifSegment(tiff)});
+    std::vector<uint8_t> out = EncodedJpeg();
+    ASSERT_TRUE(SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), false)));
+    const JpegMetadata m = Read(out);
+    EXPECT_EQ(m.exif.orientation, 1);
+    EXPECT_FALSE(m.exif.gpsLatitude.has_value());
+    EXPECT_FALSE(Has(out, "/app1/ifd/gps"));
+}
+
+TEST(ExportApp1, SourcesWithoutUsableExifGiveNothingToSplice) {
+    const std::vector<std::vector<uint8_t>> sources = {
+        {},
+        {0x89, 'P', 'N', 'G'},
+        EncodedJpeg(),
+        JpegWith({ExifSegment({'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0})}),  // IFD0 cut short
+        JpegWith({ExifSegment({'X', 'X', 42, 0, 8, 0, 0, 0})}),
+    };
+    for (const auto& source : sources) {
+        EXPECT_TRUE(ExportApp1Segments(source.data(), source.size(), true).empty());
+    }
+}
+
+TEST(ExportApp1, SpliceReplacesOldMetadataAndRefusesABrokenHeader) {
+    const std::vector<uint8_t> source = CameraJpeg(false, kXmp);
+    std::vector<uint8_t> out = JpegWith({XmpSegment("<old/>"), ExifSegment(CameraTiff(true).Build())});
+    ASSERT_TRUE(SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), false)));
+    const JpegMetadata m = Read(out);
+    EXPECT_EQ(m.exif.orientation, 1);
+    EXPECT_TRUE(m.xmp.empty());
+    EXPECT_FALSE(Has(out, "/app1/ifd/gps"));
+
+    std::vector<uint8_t> broken = {0xFF, 0xD8, 0xFF, 0xE1, 0x00};
+    const std::vector<uint8_t> before = broken;
+    EXPECT_FALSE(SpliceApp1Segments(broken, {0xFF, 0xE1, 0, 2}));
+    EXPECT_EQ(broken, before);
+}
+
+TEST(ExportApp1, SettlingKeepsAGoodCopyMendsABadOneAndStripsWhatItCannotMend) {
+    const std::vector<uint8_t> camera = CameraJpeg(true, kXmp);
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    const std::vector<uint8_t> turned = JpegWith({ExifSegment(CameraTiff(true).Build()), JpegSegment(0xDB, "", {1})});
+    const std::vector<uint8_t> upright = JpegWith({ExifSegment([] {
+        TiffBuilder t(true);
+        t.Ascii(TiffBuilder::kIfd0, 0x010F, "Canon");
+        t.Short(TiffBuilder::kIfd0, 0x0112, {1});
+        return t.Build();
+    }())});
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* source;
+        std::vector<uint8_t> encoded;
+        bool encoderCopied;
+        bool expected;
+        bool changed;
+    } cases[] = {
+        {"nothing written: own splice", &camera, EncodedJpeg(), false, true, true},
+        {"written whole and turned: own splice", &camera, turned, true, true, true},
+        {"no EXIF of its own, faulty copy: stripped", &png, turned, true, false, true},
+        {"no EXIF of its own, property copy kept", &png, upright, true, true, false},
+        {"no EXIF anywhere", &png, EncodedJpeg(), false, false, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> before = c.encoded;
+        EXPECT_EQ(SettleExportMetadata(c.source->data(), c.source->size(), c.encoded, false, c.encoderCopied),
+                  c.expected);
+        EXPECT_EQ(c.encoded != before, c.changed);
+        const JpegMetadata m = Read(c.encoded);
+        EXPECT_LE(m.exif.orientation, 1);
+        EXPECT_FALSE(Has(c.encoded, "/app1/ifd/gps"));
+        EXPECT_TRUE(Contains(c.encoded, {0xFF, 0xDA}));
+    }
+    // A copy that already carries the source's data without a fault stays byte for byte.
+    std::vector<uint8_t> good = EncodedJpeg();
+    ASSERT_TRUE(SettleExportMetadata(camera.data(), camera.size(), good, true, false));
+    const std::vector<uint8_t> settled = good;
+    EXPECT_TRUE(SettleExportMetadata(camera.data(), camera.size(), good, true, true));
+    EXPECT_EQ(good, settled);
+}
+
+TEST(ExportApp1, MetadataQueries) {
+    const std::vector<uint8_t> camera = CameraJpeg(true);
+    const std::vector<uint8_t> gps = JpegWith({GpsTestApp1Segment()});
+    struct Case {
+        const std::vector<uint8_t>* jpeg;
+        const char* query;
+        bool expected;
+    } cases[] = {
+        {&camera, "/app1/ifd", true},
+        {&camera, "/app1/ifd/{ushort=274}", true},
+        {&camera, "/app1/ifd/{ushort=999}", false},
+        {&camera, "/app1/ifd/exif/{ushort=36867}", true},
+        {&camera, "/app1/ifd/gps/{ushort=4}", true},
+        {&camera, "/app1/ifd/gpsx", false},
+        {&camera, "/app1/ifd/{ushort=70000}", false},
+        {&camera, "/app1/ifd/{ushort=}", false},
+        {&camera, "/xmp/exif:GPSLatitude", false},
+        {&gps, "/app1/ifd/gps", true},
+        {&gps, "/app1/ifd/gps/{ushort=1}", true},
+        {&gps, "/app1/ifd/gps/{ushort=2}", true},
+        {&gps, "/app1/ifd/exif", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Has(*c.jpeg, c.query), c.expected) << c.query;
+
+    const JpegMetadata m = Read(gps);
+    ASSERT_TRUE(m.exif.gpsLatitude.has_value());
+    EXPECT_NEAR(*m.exif.gpsLatitude, 40.5, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The export's own metadata splice over any source bytes: whatever the source
+// holds, what gets spliced reads back upright, without a thumbnail and, when
+// the location is left out, without any GPS directory or value; splicing into
+// the source itself never breaks its header walk.
+#include "edit/engine/export_app1.h"
+#include "photo/exif_reader.h"
+#include "tests/fuzz/fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    for (bool keep : {false, true}) {
+        const std::vector<uint8_t> segments = ExportApp1Segments(data, size, keep);
+        if (segments.empty()) continue;
+        std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02, 0xFF, 0xD9};
+        FUZZ_CHECK(SpliceApp1Segments(out, segments));
+        const JpegMetadata m = ParseJpegMetadata(out.data(), out.size());
+        FUZZ_CHECK(m.hasExif && m.exif.valid);
+        FUZZ_CHECK(m.exif.orientation <= 1 && m.thumbnailLength == 0);
+        if (!keep) {
+            FUZZ_CHECK(!m.exif.gpsLatitude && !m.exif.gpsLongitude && m.xmp.empty());
+            FUZZ_CHECK(!ExifHasItem(out.data(), out.size(), "/app1/ifd/gps"));
+        }
+        const ExportedMetadata verdict = InspectExportedMetadata(data, size, out.data(), out.size(), keep);
+        FUZZ_CHECK(verdict.hasExif && verdict.faultless);
+
+        std::vector<uint8_t> source(data, data + size);
+        if (SpliceApp1Segments(source, segments)) {
+            std::vector<JpegSegmentSpan> spans;
+            size_t scan = 0;
+            FUZZ_CHECK(ListJpegSegments(source.data(), source.size(), spans, scan));
+        }
+    }
+    for (const char* query : {"/app1/ifd", "/app1/ifd/gps", "/app1/ifd/gps/{ushort=2}", "/app1/ifd/exif/{ushort=36867}"})
+        ExifHasItem(data, size, query);
+    return 0;
+}
