@@ -6,8 +6,8 @@
 #include <string>
 
 #include "diagnostics/decode_bench.h"
-#include "diagnostics/follow_test.h"
 #include "diagnostics/export_test.h"
+#include "diagnostics/follow_test.h"
 #include "diagnostics/i18n_test.h"
 #include "diagnostics/local_test.h"
 #include "diagnostics/lut_test.h"
