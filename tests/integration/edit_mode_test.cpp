@@ -298,10 +298,23 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
 
     // Ctrl+Z brings the edit back into the panel (the store keeps the default); Esc now asks.
-    SetForegroundWindow(hwnd);
-    SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
-    Press(hwnd, VK_ESCAPE);
-    std::optional<ClientPixels> cancel = WaitForScreen(hwnd, CardSettled());
+    // Typed input reaches the window only once it has the focus again after the
+    // card: wait until the preview is grey again, typing again if it was lost.
+    auto editBack = [&](const ClientPixels& p) {
+        return PanelOpen(p) && Stats(p, previewX0, previewY0, previewX1, previewY1).chroma < originalStats.chroma - 3;
+    };
+    std::optional<ClientPixels> undone;
+    for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
+        SetForegroundWindow(hwnd);
+        SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
+        undone = WaitForScreen(hwnd, editBack, kScreenTimeoutMs / 2);
+    }
+    ASSERT_TRUE(undone) << "Ctrl+Z did not bring the edit back";
+    std::optional<ClientPixels> cancel;
+    for (int attempt = 0; attempt < 2 && !cancel; ++attempt) {
+        Press(hwnd, VK_ESCAPE);
+        cancel = WaitForScreen(hwnd, CardSettled());
+    }
     ASSERT_TRUE(cancel) << "Esc after a change did not ask";
     SaveShot(*cancel, "7_cancel_question");
     EXPECT_TRUE(withoutEdit(ReadFileBytes(edits).value_or("")));
@@ -335,8 +348,13 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     EXPECT_EQ(WaitForFile(edits, kScreenTimeoutMs, withEdit).value_or("(not saved)"), edited);
     // Closed: the viewer's keys act again.
     ASSERT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return !PanelOpen(p); }));
-    Press(hwnd, VK_RIGHT);
-    EXPECT_EQ(Narrow(WaitForTitle(hwnd, L"B.jpg - Quillmere", 5000)), "B.jpg - Quillmere");
+    // The panel keeps the keys while it slides out: a Right pressed then is given again.
+    std::string title;
+    for (int attempt = 0; attempt < 3 && title != "B.jpg - Quillmere"; ++attempt) {
+        Press(hwnd, VK_RIGHT);
+        title = Narrow(WaitForTitle(hwnd, L"B.jpg - Quillmere", 3000));
+    }
+    EXPECT_EQ(title, "B.jpg - Quillmere");
 
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     ExitResult exit = viewer.WaitForExit(kWindowTimeoutMs);
