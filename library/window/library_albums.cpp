@@ -12,6 +12,22 @@ std::wstring NewAlbumProposal(CatalogContent& catalog) {
     return UniqueAlbumName(catalog, TrCtx(L"albumname", L"新建相册"));
 }
 
+namespace {
+
+// Both new-album cards: a name field holding the proposal.
+CardDialogSpec NewAlbumCard(const LibraryActions& actions, const wchar_t* body) {
+    CardDialogSpec card;
+    card.title = Tr(L"新建相册");
+    card.body = Tr(body);
+    card.okLabel = Tr(L"新建");
+    card.hasField = true;
+    card.maxLength = 100;
+    card.initialText = NewAlbumProposal(*actions.catalog);
+    return card;
+}
+
+}  // namespace
+
 void LibAddToAlbum(const LibraryActions& actions, const std::wstring& name) {
     std::vector<std::wstring> paths = SelectedTilePaths(*actions.view);
     if (paths.empty()) return;
@@ -19,13 +35,7 @@ void LibAddToAlbum(const LibraryActions& actions, const std::wstring& name) {
         AddPathsToAlbum(actions, paths, name);
         return;
     }
-    CardDialogSpec card;
-    card.title = Tr(L"新建相册");
-    card.body = Tr(L"给相册起个名字。相册只是一份名单，照片本身不会被移动或复制。");
-    card.okLabel = Tr(L"新建");
-    card.hasField = true;
-    card.maxLength = 100;
-    card.initialText = NewAlbumProposal(*actions.catalog);
+    CardDialogSpec card = NewAlbumCard(actions, L"给相册起个名字。相册只是一份名单，照片本身不会被移动或复制。");
     // The selection may change while the card is open: the photos chosen now go in.
     card.onOk = [actions, paths](const std::wstring& text) { NewAlbumNameConfirmed(actions, paths, text); };
     actions.showCard(std::move(card));
@@ -51,13 +61,7 @@ void AddPathsToAlbum(const LibraryActions& actions, const std::vector<std::wstri
 }
 
 void NewEmptyAlbum(const LibraryActions& actions) {
-    CardDialogSpec card;
-    card.title = Tr(L"新建相册");
-    card.body = Tr(L"相册只记录照片清单，不会移动或复制原文件。");
-    card.okLabel = Tr(L"新建");
-    card.hasField = true;
-    card.maxLength = 100;
-    card.initialText = NewAlbumProposal(*actions.catalog);
+    CardDialogSpec card = NewAlbumCard(actions, L"相册只记录照片清单，不会移动或复制原文件。");
     card.onOk = [actions](const std::wstring& text) { CreateEmptyAlbum(actions, text); };
     actions.showCard(std::move(card));
 }

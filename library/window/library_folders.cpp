@@ -28,6 +28,15 @@ void LeaveFolderUnder(const LibraryActions& actions, const std::wstring& key) {
     if (shown == key || FolderKeyUnder(key, shown)) actions.selectSection(LibrarySection::All, std::wstring());
 }
 
+// Saves, rescans, leaves the folder if shown and reports its removal.
+void FinishRemoval(const LibraryActions& actions, const std::wstring& folder, const std::wstring& key) {
+    actions.catalog->Save();
+    actions.rescan();
+    LeaveFolderUnder(actions, key);
+    actions.toast(TrF(L"已从图库移除「{0}」（照片本身没动）", PathLeafName(folder)));
+    actions.repaint();
+}
+
 void ConfirmRemoval(const LibraryActions& actions, const std::wstring& folder, const wchar_t* body,
                     void (*confirmed)(const LibraryActions&, const std::wstring&)) {
     CardDialogSpec card;
@@ -56,22 +65,14 @@ void RemoveLibraryRoot(const LibraryActions& actions, const std::wstring& folder
     std::erase_if(catalog.folders, [&](const std::wstring& f) { return LibraryFolderKey(f) == key; });
     std::erase_if(catalog.excluded, [&](const std::wstring& e) { return FolderKeyUnder(key, e); });
     catalog.setupDone = true;
-    catalog.Save();
-    actions.rescan();
-    LeaveFolderUnder(actions, key);
-    actions.toast(TrF(L"已从图库移除「{0}」（照片本身没动）", PathLeafName(folder)));
-    actions.repaint();
+    FinishRemoval(actions, folder, key);
 }
 
 void ExcludeLibrarySubfolder(const LibraryActions& actions, const std::wstring& folder) {
     Catalog& catalog = *actions.catalog;
     const std::wstring key = LibraryFolderKey(folder);
     catalog.excluded.insert(key);
-    catalog.Save();
-    actions.rescan();
-    LeaveFolderUnder(actions, key);
-    actions.toast(TrF(L"已从图库移除「{0}」（照片本身没动）", PathLeafName(folder)));
-    actions.repaint();
+    FinishRemoval(actions, folder, key);
 }
 
 void RestoreExcludedSubfolders(const LibraryActions& actions, const std::wstring& key) {
