@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "library/index/library_index.h"
 #include "library/index/similar_finder.h"
+#include "library/window/library_folder_dialog.h"
 #include "photo/catalog.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
@@ -22,9 +23,23 @@ void ShowLibrary() {
     }
 }
 
-void OpenFolderDialog(bool) {}
+void OpenFolderDialog(bool firstRun) {
+    OpenFolderDialogWith(TheLibraryView(), TheCatalog().folders, KnownPhotoFolders(), firstRun, NowMs());
+    StartAnimationTimer();
+    InvalidateMain();
+}
+
 void PaintLibrary(float, float) {}
-bool LibraryHandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+bool LibraryHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const LibraryView& view = TheLibraryView();
+    // The dialog takes the library's input only while the library is on screen.
+    if (view.shown && view.folderDialogOpen && FolderDialogHandleMessage(msg, wParam, lParam)) {
+        result = 0;
+        return true;
+    }
+    return false;
+}
 bool LibraryCaptionHitTest(POINT) { return false; }
 
 void OnLibraryIndexChanged() {
@@ -58,7 +73,12 @@ void RefreshLibraryIfOpen() {
 void OnTileFadeTimer(UINT_PTR id) {
     if (id == 9) KillTimer(App().hwnd, id);
 }
-bool LibraryAnimTick(double) { return false; }
+bool LibraryAnimTick(double) {
+    const bool dialogWasOpen = TheLibraryView().folderDialogOpen;
+    const bool frames = FolderDialogAnimStep(TheLibraryView(), NowMs());
+    if (dialogWasOpen && (frames || !TheLibraryView().folderDialogOpen)) InvalidateMain();
+    return frames;
+}
 void DropTileBitmaps() {}
 void LeaveLibraryForOpenedPath() {}
 void ReturnToLibraryFocused() {}
