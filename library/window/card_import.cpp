@@ -3,9 +3,7 @@
 
 #include <dbt.h>
 #include <knownfolders.h>
-#include <shobjidl.h>
 #include <windowsx.h>
-#include <wrl/client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_language.h"
 #include "app/ui/draw.h"
+#include "app/ui/folder_picker.h"
 #include "app/ui/text_formats.h"
 #include "base/clock.h"
 #include "base/file_exists.h"
@@ -29,8 +28,6 @@
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -446,34 +443,6 @@ bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         return false;
     }
-}
-
-// ---- The folder picker.
-
-std::wstring PickFolder(const std::wstring& title, const std::wstring& initialFolder) {
-    ComPtr<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
-        return {};
-    FILEOPENDIALOGOPTIONS options = 0;
-    if (SUCCEEDED(dialog->GetOptions(&options))) dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
-    dialog->SetTitle(title.c_str());
-    if (!initialFolder.empty() && PathExists(initialFolder)) {
-        ComPtr<IShellItem> folder;
-        if (SUCCEEDED(SHCreateItemFromParsingName(initialFolder.c_str(), nullptr, IID_PPV_ARGS(&folder))))
-            dialog->SetFolder(folder.Get());
-    }
-    if (FAILED(dialog->Show(MainWindow()))) return {};
-    ComPtr<IShellItem> chosen;
-    if (FAILED(dialog->GetResult(&chosen)) || !chosen) return {};
-    wchar_t* path = nullptr;
-    if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
-    std::wstring result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
-std::wstring PickFolderPath(const std::wstring& title, const std::wstring& initialFolder) {
-    return PickFolder(title, initialFolder);
 }
 
 // ---- Device arrival.

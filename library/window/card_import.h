@@ -104,10 +104,6 @@ std::wstring ImportSummaryLine(const ImportCardState& state, double nowMs);
 // The outcome toast of an import.
 std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled);
 
-// The system's folder picker; "" when cancelled or unavailable.
-std::wstring PickFolder(const std::wstring& title, const std::wstring& initialFolder);
-std::wstring PickFolderPath(const std::wstring& title, const std::wstring& initialFolder);
-
 // WM_DEVICECHANGE: a card put in opens the card on it over the library, or
 // toasts when another screen is in front.
 void OnDeviceChange(WPARAM wParam, LPARAM lParam);
