@@ -1,9 +1,9 @@
 #include "library/window/library_actions.h"
 
 #include "app/ui/draw.h"
+#include "app/ui/folder_picker.h"
 #include "base/clock.h"
 #include "library/index/library_index.h"
-#include "library/window/card_import.h"
 #include "library/window/library_rebuild.h"
 #include "library/window/library_sidebar.h"
 #include "viewer/hud_services.h"
