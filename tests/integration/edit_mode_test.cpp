@@ -29,18 +29,6 @@ constexpr DWORD kScreenTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
-    std::vector<INPUT> inputs;
-    for (const auto& [key, down] : keys) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = key;
-        in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-        inputs.push_back(in);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 void Press(HWND hwnd, WORD key) {
     SetForegroundWindow(hwnd);
     SendKeys({{key, true}, {key, false}});

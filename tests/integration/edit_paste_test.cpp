@@ -35,29 +35,6 @@ std::wstring OrientationSamples() {
     return std::wstring(dir, length) + L"\\orientation\\";
 }
 
-// Presses each chord in turn (its keys down in order, then up in reverse) as
-// keyboard input of the window, which is brought to the foreground first.
-bool PressChords(HWND hwnd, std::initializer_list<std::initializer_list<WORD>> chords) {
-    SetForegroundWindow(hwnd);
-    std::vector<INPUT> inputs;
-    for (const auto& chord : chords) {
-        for (WORD key : chord) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = key;
-            inputs.push_back(in);
-        }
-        for (auto key = std::rbegin(chord); key != std::rend(chord); ++key) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = *key;
-            in.ki.dwFlags = KEYEVENTF_KEYUP;
-            inputs.push_back(in);
-        }
-    }
-    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
-}
-
 class EditPasteTest : public testing::Test {
 protected:
     void SetUp() override {

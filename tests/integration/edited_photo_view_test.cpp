@@ -122,17 +122,7 @@ void PostKey(HWND hwnd, WPARAM key) {
 }
 
 // Ctrl+Enter through the system's input queue: the viewer reads Ctrl from the keyboard state.
-bool PressCtrlEnter(HWND hwnd) {
-    SetForegroundWindow(hwnd);
-    INPUT in[4] = {};
-    const WORD keys[4] = {VK_CONTROL, VK_RETURN, VK_RETURN, VK_CONTROL};
-    for (int i = 0; i < 4; ++i) {
-        in[i].type = INPUT_KEYBOARD;
-        in[i].ki.wVk = keys[i];
-        in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
-    }
-    return SendInput(4, in, sizeof(INPUT)) == 4;
-}
+bool PressCtrlEnter(HWND hwnd) { return PressChords(hwnd, {{VK_CONTROL, VK_RETURN}}); }
 
 class EditedPhotoViewTest : public testing::Test {
 protected:

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ChildProcess;
@@ -22,6 +24,12 @@ inline constexpr char kAnotherViewerOpen[] =
 // Posts one wheel message of `notches` (negative: toward the user) with the
 // pointer at client point (x, y), in the screen coordinates the system uses.
 void PostWheel(HWND hwnd, int x, int y, int notches);
+// Types keys as the keyboard would (each pair: virtual key, down), into the
+// foreground window; true when the system took all of them.
+bool SendKeys(std::initializer_list<std::pair<WORD, bool>> keys);
+// Brings the window to the front and types each chord: its keys down in order,
+// then up in reverse (e.g. {{VK_CONTROL, 'Z'}}).
+bool PressChords(HWND hwnd, std::initializer_list<std::initializer_list<WORD>> chords);
 
 // Waits until the child owns a visible top-level window of the class. Returns it,
 // or null with *failure saying why: the child ended first (with its exit code), or

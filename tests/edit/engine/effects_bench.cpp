@@ -4,6 +4,7 @@
 // parameter that changes every iteration, so the unchanged-chain shortcut never
 // answers: recipe A (exposure, highlights and shadows, contrast, saturation,
 // vignette) and recipe B (lens distortion, two local masks, blur, a 33³ LUT).
+// Then the edit panel's exposure drag through the real effect graph.
 #include <windows.h>
 #include <psapi.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "edit/engine/d2d_declarations.h"
+#include "edit/engine/effect_graph.h"
+#include "edit/engine/recipe_text.h"
 #include "edit/engine/software_effect_backend.h"
 #include "edit/engine/software_pool.h"
 #include "tests/edit/engine/cpu_image_fixture.h"
@@ -157,10 +160,10 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
 }
 
-using Recipe = std::function<Stages(Builder&, EffectImageRef, int, int, float)>;
+using ChainRecipe = std::function<Stages(Builder&, EffectImageRef, int, int, float)>;
 
 // Realizes the recipe's last stage iterations times with a changing parameter.
-std::vector<double> Time(const Recipe& recipe, std::shared_ptr<CpuImage> photo, int iterations, size_t stage) {
+std::vector<double> Time(const ChainRecipe& recipe, std::shared_ptr<CpuImage> photo, int iterations, size_t stage) {
   std::vector<double> ms;
   SoftwareEffectBackend backend(nullptr);
   Builder c{backend};
@@ -172,6 +175,32 @@ std::vector<double> Time(const Recipe& recipe, std::shared_ptr<CpuImage> photo, 
     std::shared_ptr<const CpuImage> pixels;
     auto t0 = std::chrono::steady_clock::now();
     backend.RealizePixels(out, &pixels);
+    ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
+  }
+  return ms;
+}
+
+// The edit panel's exposure drag on a 6000 x 4000 photo in a 1920 x 1080
+// window: the preview is built from the viewer's screen-size copy (1620 x 1080),
+// and every frame rebuilds the graph on the panel's one cache with the new
+// exposure and realizes it, as a slider drag repaints.
+std::vector<double> ExposureDragFrames(int iterations) {
+  auto screen = Photo(1620, 1080);
+  SoftwareEffectBackend backend(nullptr);
+  EffectImageRef source;
+  backend.SourcePixels(screen, &source);
+  EffectCache cache;
+  std::vector<double> ms;
+  for (int i = 0; i < iterations; ++i) {
+    wchar_t text[96];
+    std::swprintf(text, 96, L"exp=%.3f;hi=-0.3;sh=0.3;con=0.2;sat=0.15;vig=0.3", 0.2 + 0.01 * (i % 50));
+    const Recipe recipe = ParseRecipe(text);
+    auto t0 = std::chrono::steady_clock::now();
+    EffectGraphResult result;
+    std::shared_ptr<const CpuImage> pixels;
+    if (!BuildEffectGraph(backend, source, 1620, 1080, recipe, cache, result, 1, true, true, 1) ||
+        FAILED(backend.RealizePixels(result.image, &pixels)))
+      return {};
     ms.push_back(Ms(std::chrono::steady_clock::now() - t0));
   }
   return ms;
@@ -195,8 +224,8 @@ int main(int argc, char** argv) {
         float* e = &lut[((r * 33 + g) * 33 + b) * 4];
         e[0] = std::pow(r / 32.f, 0.9f), e[1] = g / 32.f, e[2] = 0.1f + 0.8f * b / 32.f, e[3] = 1;
       }
-  Recipe a = [](Builder& c, EffectImageRef s, int w, int h, float j) { return RecipeA(c, s, w, h, j); };
-  Recipe b = [&lut](Builder& c, EffectImageRef s, int w, int h, float j) { return RecipeB(c, s, w, h, j, lut); };
+  ChainRecipe a = [](Builder& c, EffectImageRef s, int w, int h, float j) { return RecipeA(c, s, w, h, j); };
+  ChainRecipe b = [&lut](Builder& c, EffectImageRef s, int w, int h, float j) { return RecipeB(c, s, w, h, j, lut); };
   auto hd = Photo(1920, 1080);
   std::printf("software effects, 1920 x 1080, %d realizes each, pool of up to %d threads\n", iterations,
               EffectThreadLimit());
@@ -208,8 +237,15 @@ int main(int argc, char** argv) {
                   Percentile(ms, 0.95));
     }
   }
-  if (argc > 2 && std::strcmp(argv[2], "quick") == 0) return 0;
   SetEffectThreadLimit(4);
+  if (auto drag = ExposureDragFrames(iterations); drag.empty()) {
+    std::printf("exposure drag: the effect graph could not be built\n");
+  } else {
+    const double median = Percentile(drag, 0.5);
+    std::printf("exposure drag, 1620 x 1080 preview, 4 threads: median %.1f ms (%.0f frames/s), p95 %.1f ms\n",
+                median, 1000 / median, Percentile(drag, 0.95));
+  }
+  if (argc > 2 && std::strcmp(argv[2], "quick") == 0) return 0;
   for (auto [name, recipe] : {std::pair{"A", a}, std::pair{"B", b}}) {
     SoftwareEffectBackend probe(nullptr);
     Builder c{probe};
