@@ -88,19 +88,8 @@ void LinkColorMatrix(EffectGraphBuild& b, const ToneParams& t) {
   EffectRef e = b.Link(kSlotColorMatrix, CLSID_D2D1ColorMatrix,
                        bw > kNeutral ? L"ColorMatrix(BW)" : L"ColorMatrix(Saturation)");
   if (!e) return;
-  float sat[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) sat[i][j] = (1 - s) * kLuma[i] + (i == j ? s : 0);
-  float m[20] = {};
-  for (int i = 0; i < 3; ++i) {
-    const float grey = n * (sat[i][0] * kLuma[0] + sat[i][1] * kLuma[1] + sat[i][2] * kLuma[2]);
-    for (int j = 0; j < 3; ++j) m[i * 4 + j] = (1 - bw) * sat[i][j] + bw * grey;
-  }
-  m[3 * 4 + 3] = 1;
-  m[4 * 4 + 0] = 0.05f * bw * warmth;
-  m[4 * 4 + 1] = 0.01f * bw * warmth;
-  m[4 * 4 + 2] = -0.05f * bw * warmth;
-  SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m, 20);
+  const std::array<float, 20> m = SaturationColorMatrix(s, bw, n, warmth);
+  SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m.data(), 20);
   SetBoolProperty(b.backend, e, D2D1_COLORMATRIX_PROP_CLAMP_OUTPUT, true);
 }
 
@@ -403,4 +392,20 @@ bool DrawEffectResult(ID2D1DeviceContext* context, const EffectGraphResult& resu
   context->DrawImage(image.Get(), nullptr, &imageRect, interpolation, D2D1_COMPOSITE_MODE_SOURCE_OVER);
   context->SetTransform(saved);
   return true;
+}
+
+std::array<float, 20> SaturationColorMatrix(float s, float bw, float neutral, float warmth) {
+  float sat[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) sat[i][j] = (1 - s) * kLuma[i] + (i == j ? s : 0);
+  std::array<float, 20> m{};
+  for (int i = 0; i < 3; ++i) {
+    const float grey = neutral * (sat[i][0] * kLuma[0] + sat[i][1] * kLuma[1] + sat[i][2] * kLuma[2]);
+    for (int j = 0; j < 3; ++j) m[i * 4 + j] = (1 - bw) * sat[i][j] + bw * grey;
+  }
+  m[3 * 4 + 3] = 1;
+  m[4 * 4 + 0] = 0.05f * bw * warmth;
+  m[4 * 4 + 1] = 0.01f * bw * warmth;
+  m[4 * 4 + 2] = -0.05f * bw * warmth;
+  return m;
 }

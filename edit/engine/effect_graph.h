@@ -134,6 +134,10 @@ bool AppendCrossFadeStage(EffectGraphBuild& build, int extraSlot, const EffectRe
 
 // The vibrance table: n^3 RGBA float entries, blue changing fastest.
 std::vector<float> BuildVibranceLut(float strength, int n);
+// The 5 x 4 colour matrix scaling saturation by s about Rec. 709 luma, blended
+// by bw toward its grey scaled by neutral, with a warm (+) or cool (-) cast of
+// bw x warmth; with bw 0 it is the plain saturation matrix.
+std::array<float, 20> SaturationColorMatrix(float s, float bw = 0, float neutral = 1, float warmth = 0);
 
 // Draws a built result into destination on context: the output rectangle
 // (0, 0, width, height) stretched to it, under the context's current transform.

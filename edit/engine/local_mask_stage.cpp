@@ -26,8 +26,6 @@ enum MaskSlot : int {
   kMaskComposite = 9,
 };
 
-constexpr float kLuma[3] = {0.2126f, 0.7152f, 0.0722f};
-
 // The mask's weight bitmap, made again only when its key changed. False when it cannot be made.
 bool UpdateMaskBitmap(EffectGraphBuild& b, const LocalMask& mask, MaskBitmapSize size, LocalMaskEffects& entry) {
   std::wstring key = MaskBitmapKey(mask, size);
@@ -86,12 +84,8 @@ EffectImageRef AdjustedImage(EffectGraphBuild& b, const LocalMask& mask, LocalMa
   }
   if (v.saturation) {
     if (EffectRef e = link(kMaskColorMatrix, CLSID_D2D1ColorMatrix)) {
-      const float s = v.saturationScale;
-      float m[20] = {};
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i * 4 + j] = (1 - s) * kLuma[i] + (i == j ? s : 0);
-      m[3 * 4 + 3] = 1;
-      SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m, 20);
+      const std::array<float, 20> m = SaturationColorMatrix(v.saturationScale);
+      SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m.data(), 20);
       SetBoolProperty(b.backend, e, D2D1_COLORMATRIX_PROP_CLAMP_OUTPUT, true);
     }
   }
