@@ -65,8 +65,8 @@ int SliderIndexOfKey(std::wstring_view key) {
 }
 
 float ClampSliderValue(int slider, float value) {
-    const SliderSpec& spec = SliderSpecAt(slider);
-    return std::clamp(value, spec.min, spec.max);
+    const SliderSpec& entry = SliderSpecAt(slider);
+    return std::clamp(value, entry.min, entry.max);
 }
 
 int SectionCount() { return kSectionCount; }
@@ -79,8 +79,8 @@ int SectionMainSlider(int section) { return SectionAt(section).mainSlider; }
 
 std::vector<int> SectionSliders(int section) {
     if (section < 0 || section >= kSectionCount) return {};
-    const SectionSpec& spec = kSections[section];
-    return std::vector<int>(spec.further, spec.further + spec.furtherCount);
+    const SectionSpec& entry = kSections[section];
+    return std::vector<int>(entry.further, entry.further + entry.furtherCount);
 }
 
 bool SectionHasAuto(int section) { return section >= 0 && section < kSectionCount && kSections[section].hasAuto; }

@@ -5,8 +5,8 @@
 #include "edit/engine/tone_params.h"
 
 const wchar_t* SliderLabel(int slider) {
-    const SliderSpec& spec = SliderSpecAt(slider);
-    return TrCtx(spec.key, spec.label);
+    const SliderSpec& entry = SliderSpecAt(slider);
+    return TrCtx(entry.key, entry.label);
 }
 
 const wchar_t* SectionLabel(int section) { return Tr(SectionLabelText(section)); }

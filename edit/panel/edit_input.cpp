@@ -324,9 +324,9 @@ void SliderRange(int slider, float& min, float& max) {
         max = 1;
         return;
     }
-    const SliderSpec& spec = SliderSpecAt(slider);
-    min = spec.min;
-    max = spec.max;
+    const SliderSpec& entry = SliderSpecAt(slider);
+    min = entry.min;
+    max = entry.max;
 }
 
 int HitTestEditPanel(int x, int y, HitRegion* region) {

@@ -25,8 +25,8 @@ std::wstring WideInput(const uint8_t* data, size_t size) {
 
 void CheckInRange(const Recipe& r) {
     for (int i = 0; i < kSliderCount; ++i) {
-        const SliderSpec& spec = SliderSpecAt(i);
-        FUZZ_CHECK(r.sliders[i] >= spec.min && r.sliders[i] <= spec.max);
+        const SliderSpec& entry = SliderSpecAt(i);
+        FUZZ_CHECK(r.sliders[i] >= entry.min && r.sliders[i] <= entry.max);
     }
     FUZZ_CHECK(r.filter >= 0 && r.filter <= 9);
     FUZZ_CHECK(r.lut.empty() || r.filter == 0);

@@ -32,12 +32,12 @@ TEST(SliderCatalogue, SliderTableRowByRow) {
         {L"embossangle", L"方向", 0, 360, 9}, {L"edges", L"描边", 0, 1, 9},
     };
     for (int i = 0; i < kSliderCount; ++i) {
-        const SliderSpec& spec = SliderSpecAt(i);
-        EXPECT_EQ(std::wstring(spec.key), rows[i].key) << i;
-        EXPECT_EQ(std::wstring(spec.label), rows[i].label) << i;
-        EXPECT_EQ(spec.min, rows[i].min) << i;
-        EXPECT_EQ(spec.max, rows[i].max) << i;
-        EXPECT_EQ(spec.section, rows[i].section) << i;
+        const SliderSpec& entry = SliderSpecAt(i);
+        EXPECT_EQ(std::wstring(entry.key), rows[i].key) << i;
+        EXPECT_EQ(std::wstring(entry.label), rows[i].label) << i;
+        EXPECT_EQ(entry.min, rows[i].min) << i;
+        EXPECT_EQ(entry.max, rows[i].max) << i;
+        EXPECT_EQ(entry.section, rows[i].section) << i;
         EXPECT_EQ(SliderIndexOfKey(rows[i].key), i);
     }
     EXPECT_EQ(std::wstring(SliderSpecAt(-3).key), L"light");

@@ -300,21 +300,21 @@ TEST_F(EditSessionTest, SliderGrabbedAtTheKnobMovesRelativelyAndATrackClickJumps
     EditSession& s = TheEditSession();
     const int k = ExposureSlider();
     ASSERT_GE(k, 0);
-    const SliderSpec& spec = SliderSpecAt(k);
+    const SliderSpec& entry = SliderSpecAt(k);
     RegisterSlider(k, {900, 200, 1100, 240}, {920, 220, 1080, 230});
-    const float knob = SliderKnobX(spec.min, spec.max, 920, 1080, 0);
+    const float knob = SliderKnobX(entry.min, entry.max, 920, 1080, 0);
     // Grab 5 px right of the knob: nothing moves until the pointer does.
     ASSERT_TRUE(Handled(WM_LBUTTONDOWN, MK_LBUTTON, Point(static_cast<int>(knob) + 5, 225)));
     EXPECT_EQ(s.dragCode, 200 + k);
     EXPECT_FLOAT_EQ(s.working.sliders[k], 0);
     Send(WM_MOUSEMOVE, MK_LBUTTON, Point(static_cast<int>(knob) + 5 + 40, 225));
-    EXPECT_NEAR(s.working.sliders[k], 40.0f / 160 * (spec.max - spec.min), 1e-4);
+    EXPECT_NEAR(s.working.sliders[k], 40.0f / 160 * (entry.max - entry.min), 1e-4);
     Send(WM_LBUTTONUP, 0, Point(static_cast<int>(knob) + 45, 225));
     EXPECT_EQ(s.dragCode, 0);
     EXPECT_EQ(s.undoStack.size(), 1u);
     // A click far from the knob jumps to the track position.
     Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(1080, 225));
-    EXPECT_FLOAT_EQ(s.working.sliders[k], spec.max);
+    EXPECT_FLOAT_EQ(s.working.sliders[k], entry.max);
     Send(WM_LBUTTONUP, 0, Point(1080, 225));
     EXPECT_EQ(s.undoStack.size(), 2u);
 }
@@ -340,11 +340,11 @@ TEST_F(EditSessionTest, DoubleClickResetsInOneStepAndTheLutStrengthToOne) {
 TEST_F(EditSessionTest, ADragAwayAndBackRecordsNothingAndKeepsRedo) {
     EditSession& s = TheEditSession();
     const int k = ExposureSlider();
-    const SliderSpec& spec = SliderSpecAt(k);
+    const SliderSpec& entry = SliderSpecAt(k);
     s.working.sliders[k] = 1;
     s.redoStack.push_back(Recipe{});
     RegisterSlider(k, {900, 200, 1100, 240}, {920, 220, 1080, 230});
-    const int knob = static_cast<int>(SliderKnobX(spec.min, spec.max, 920, 1080, 1));
+    const int knob = static_cast<int>(SliderKnobX(entry.min, entry.max, 920, 1080, 1));
     Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(knob, 225));
     Send(WM_MOUSEMOVE, MK_LBUTTON, Point(knob + 30, 225));
     EXPECT_GT(s.working.sliders[k], 1);
