@@ -26,6 +26,7 @@ void StraightenStep(int) {}
 void StartCropRefit() {}
 void ZoomCropAtPoint(int, int, double, const D2D1_RECT_F&) {}
 
+float DrawCurveEditor(float, float, float, float, bool) { return 0; }
 void CurveMouseDown(int, int, bool) {}
 void DragCurvePoint(int, int) {}
 void PickFromPreview(int, int) {}

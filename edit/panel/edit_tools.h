@@ -37,6 +37,8 @@ void StartCropRefit();
 void ZoomCropAtPoint(int x, int y, double notches, const D2D1_RECT_F& previewArea);
 
 // --- Curve editor ---
+// Channel row and graph from top between left and right; returns the height used.
+float DrawCurveEditor(float left, float right, float top, float opacity, bool sectionOff);
 void CurveMouseDown(int x, int y, bool doubleClick);
 void DragCurvePoint(int x, int y);
 void PickFromPreview(int x, int y);

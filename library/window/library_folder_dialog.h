@@ -61,3 +61,5 @@ std::vector<std::wstring> KnownPhotoFolders();
 std::wstring PickPhotoFolder();
 FolderDialogLayout LayoutFolderDialog(double width, double height);
 bool FolderDialogHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+// Draws the dialog while it is open (and fading out).
+void PaintFolderDialog(double width, double height);

@@ -40,7 +40,6 @@ bool LibraryHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
     }
     return false;
 }
-bool LibraryCaptionHitTest(POINT) { return false; }
 
 void OnLibraryIndexChanged() {
     LibraryView& view = TheLibraryView();
