@@ -44,6 +44,9 @@ void ResetEditState(EditSession& s) {
     s.tab = 0;
     s.selectedMask = s.working.masks.empty() ? -1 : 0;
     s.addMode = 0;
+    s.maskHandle = 0;
+    s.maskTint.Reset();
+    s.maskTintKey.clear();
     s.scroll = {};
     s.undoStack.clear();
     s.redoStack.clear();

@@ -84,7 +84,12 @@ struct EditSession {
     // The local tab.
     int selectedMask = -1;
     int addMode = 0;
-    int maskHandle = 0;
+    int maskHandle = 0;  // the grabbed handle; 10 while a new mask is drawn
+    LocalMask maskAtPress;
+    float maskPressU = 0, maskPressV = 0;  // the press in fractions of the source photo
+    // The red weight tint of the selected mask and what it was made from.
+    Microsoft::WRL::ComPtr<ID2D1Bitmap> maskTint;
+    std::wstring maskTintKey;
     // The screen-size copy of the photo the preview is rendered from, made once
     // per session (and again after the device was lost): rendering the
     // full-resolution decode through the effect chain at every frame of a drag

@@ -9,7 +9,6 @@
 float DrawAdjustTab(float, float, float, float) { return 0; }
 float DrawFiltersTab(float, float, float, float) { return 0; }
 float DrawCropTab(float, float, float, float) { return 0; }
-float DrawMasksTab(float, float, float, float) { return 0; }
 
 void RefreshEditHistogram() {}
 void DrawHistogramPanel(const D2D1_RECT_F&, float) {}
@@ -31,14 +30,6 @@ void CurveMouseDown(int, int, bool) {}
 void DragCurvePoint(int, int) {}
 void PickFromPreview(int, int) {}
 void ShowChanMenu(const D2D1_RECT_F&) {}
-
-void MaskPress(int, int) {}
-int HitTestMaskHandle(int, int) { return 0; }
-void DragMaskHandle(int, int) {}
-void MaskSliderPress(int, int, int, bool) {}
-void MaskSliderStep(int) {}
-void FinishMaskCreation() {}
-void DrawMaskOverlays(float) {}
 
 void SectionSwitchPress(int) {}
 void AutoPress(int) {}
