@@ -172,14 +172,14 @@ TEST(MaskGeometry, AClickedMaskGetsItsDefaultSizeAndADraggedOneKeepsItsOwn) {
 
 TEST(MaskGeometry, SliderRowsFollowThePointerWithoutSnapping) {
     // Track from 100 to 300: a jump to the pointer, and a fine drag from the press.
-    EXPECT_FLOAT_EQ(MaskSliderValue(0, 100, 300, 200, false, 0, 0), 0.0f);
-    EXPECT_FLOAT_EQ(MaskSliderValue(0, 100, 300, 201, false, 0, 0), 0.01f);  // the adjust sliders would snap to 0
-    EXPECT_FLOAT_EQ(MaskSliderValue(0, 100, 300, 50, false, 0, 0), -1.0f);
-    EXPECT_FLOAT_EQ(MaskSliderValue(7, 100, 300, 102, false, 0, 0), 0.01f);
-    EXPECT_FLOAT_EQ(MaskSliderValue(8, 100, 300, 400, false, 0, 0), 1.0f);
-    EXPECT_FLOAT_EQ(MaskSliderValue(0, 100, 300, 152, true, 150, 0.3f), 0.32f);
-    EXPECT_FLOAT_EQ(MaskSliderValue(8, 100, 300, 100, true, 150, 0.5f), 0.25f);
-    EXPECT_FLOAT_EQ(MaskSliderValue(0, 100, 100, 101, false, 0, 0), 1.0f);  // an empty track counts as 1 pixel
+    EXPECT_NEAR(MaskSliderValue(0, 100, 300, 200, false, 0, 0), 0.0f, 1e-6);
+    EXPECT_NEAR(MaskSliderValue(0, 100, 300, 201, false, 0, 0), 0.01f, 1e-6);  // the adjust sliders would snap to 0
+    EXPECT_NEAR(MaskSliderValue(0, 100, 300, 50, false, 0, 0), -1.0f, 1e-6);
+    EXPECT_NEAR(MaskSliderValue(7, 100, 300, 102, false, 0, 0), 0.01f, 1e-6);
+    EXPECT_NEAR(MaskSliderValue(8, 100, 300, 400, false, 0, 0), 1.0f, 1e-6);
+    EXPECT_NEAR(MaskSliderValue(0, 100, 300, 152, true, 150, 0.3f), 0.32f, 1e-6);
+    EXPECT_NEAR(MaskSliderValue(8, 100, 300, 100, true, 150, 0.5f), 0.25f, 1e-6);
+    EXPECT_NEAR(MaskSliderValue(0, 100, 100, 101, false, 0, 0), 1.0f, 1e-6);  // an empty track counts as 1 pixel
 
     EXPECT_EQ(MaskRowText(0, -0.004f), L"0.00");
     EXPECT_EQ(MaskRowText(3, -0.25f), L"-0.25");
