@@ -68,11 +68,10 @@ AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom)
     return s;
 }
 
-void SaveShot(const ClientPixels& p, const char* name);
 std::optional<POINT> RedButton(const ClientPixels& p);
 
 // Captures until the screen meets the condition or the time is up.
-std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
+std::optional<ClientPixels> ProbeUntilScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
                                           DWORD timeoutMs = kScreenTimeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     std::optional<ClientPixels> last;
@@ -158,39 +157,6 @@ std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
     return runs;
 }
 
-void SaveShot(const ClientPixels& p, const char* name) {
-    char dir[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("QE_SHOT_DIR", dir, MAX_PATH) == 0) return;
-    const std::string path = std::string(dir) + "\\" + name + ".bmp";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return;
-    const int rowBytes = (p.width * 3 + 3) & ~3;
-    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * p.height;
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof ih;
-    fh.bfSize = fh.bfOffBits + imageBytes;
-    ih.biSize = sizeof ih;
-    ih.biWidth = p.width;
-    ih.biHeight = p.height;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    fwrite(&fh, sizeof fh, 1, f);
-    fwrite(&ih, sizeof ih, 1, f);
-    std::vector<uint8_t> row(rowBytes);
-    for (int y = p.height - 1; y >= 0; --y) {
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t c = At(p, x, y);
-            row[x * 3] = static_cast<uint8_t>(c);
-            row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
-        }
-        fwrite(row.data(), 1, row.size(), f);
-    }
-    fclose(f);
-}
-
 class EditModeTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -225,7 +191,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
 
     // E opens the panel beside the edited photo.
     Press(hwnd, 'E');
-    std::optional<ClientPixels> open = WaitForScreen(hwnd, PanelOpen);
+    std::optional<ClientPixels> open = ProbeUntilScreen(hwnd, PanelOpen);
     ASSERT_TRUE(open) << "the panel did not open";
     SaveShot(*open, "1_panel_open");
     const int doneLeft = DoneLeft(*open);
@@ -255,14 +221,14 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     for (const auto& step : steps) {
         if (step.key) Press(hwnd, step.key);
         else Click(hwnd, stripLeft + 3 * tabWidth + tabWidth / 2, 28);
-        std::optional<ClientPixels> shot = WaitForScreen(hwnd, tabShown(step.tab));
+        std::optional<ClientPixels> shot = ProbeUntilScreen(hwnd, tabShown(step.tab));
         ASSERT_TRUE(shot) << "tab " << step.tab << " was not selected";
         SaveShot(*shot, step.shot);
     }
     // M held: the original with its badge.
     SetForegroundWindow(hwnd);
     SendKeys({{'M', true}});
-    std::optional<ClientPixels> original = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+    std::optional<ClientPixels> original = ProbeUntilScreen(hwnd, [&](const ClientPixels& p) {
         return Stats(p, previewX0, previewY0, previewX1, previewY1).chroma > editedStats.chroma + 3;
     });
     SendKeys({{'M', false}});
@@ -274,7 +240,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     // Revert asks, and its confirmation clears the store at once.
     const int revertX = (runs[0].first + runs[0].second) / 2;
     Click(hwnd, revertX, 28);
-    std::optional<ClientPixels> question = WaitForScreen(hwnd, CardSettled());
+    std::optional<ClientPixels> question = ProbeUntilScreen(hwnd, CardSettled());
     ASSERT_TRUE(question) << "no Revert question";
     SaveShot(*question, "6_revert_question");
     const POINT confirm = *RedButton(*question);
@@ -283,7 +249,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     EXPECT_TRUE(WaitForFile(edits, kScreenTimeoutMs, withoutEdit)) << "Revert left the edits.txt line";
     // A closing card still takes the keys: wait until it is gone.
     auto cardGone = [](const ClientPixels& p) { return !RedButton(p) && PanelOpen(p); };
-    ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
+    ASSERT_TRUE(ProbeUntilScreen(hwnd, cardGone));
 
     // Ctrl+Z brings the edit back into the panel (the store keeps the default); Esc now asks.
     // Typed input reaches the window only once it has the focus again after the
@@ -295,20 +261,20 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
         SetForegroundWindow(hwnd);
         SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
-        undone = WaitForScreen(hwnd, editBack, kScreenTimeoutMs / 2);
+        undone = ProbeUntilScreen(hwnd, editBack, kScreenTimeoutMs / 2);
     }
     ASSERT_TRUE(undone) << "Ctrl+Z did not bring the edit back";
     std::optional<ClientPixels> cancel;
     for (int attempt = 0; attempt < 2 && !cancel; ++attempt) {
         Press(hwnd, VK_ESCAPE);
-        cancel = WaitForScreen(hwnd, CardSettled());
+        cancel = ProbeUntilScreen(hwnd, CardSettled());
     }
     ASSERT_TRUE(cancel) << "Esc after a change did not ask";
     SaveShot(*cancel, "7_cancel_question");
     EXPECT_TRUE(withoutEdit(ReadFileBytes(edits).value_or("")));
     // Esc on the card is "继续编辑": the panel stays.
     Press(hwnd, VK_ESCAPE);
-    ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
+    ASSERT_TRUE(ProbeUntilScreen(hwnd, cardGone));
 
     // The More menu.
     const int moreX = (runs[1].first + runs[1].second) / 2;
@@ -321,12 +287,12 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     std::optional<ClientPixels> menu;
     for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
         Click(hwnd, moreX, 28);
-        menu = WaitForScreen(hwnd, menuShown, kScreenTimeoutMs / 2);
+        menu = ProbeUntilScreen(hwnd, menuShown, kScreenTimeoutMs / 2);
     }
     ASSERT_TRUE(menu) << "the More menu did not open";
     SaveShot(*menu, "8_more_menu");
     Press(hwnd, VK_ESCAPE);
-    ASSERT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) {
+    ASSERT_TRUE(ProbeUntilScreen(hwnd, [&](const ClientPixels& p) {
         return Stats(p, moreX, 70, moreX + 120, 90).luma < Stats(*open, moreX, 70, moreX + 120, 90).luma + 3;
     }));
 
@@ -335,7 +301,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     auto withEdit = [&](const std::string& bytes) { return bytes == edited; };
     EXPECT_EQ(WaitForFile(edits, kScreenTimeoutMs, withEdit).value_or("(not saved)"), edited);
     // Closed: the viewer's keys act again.
-    ASSERT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return !PanelOpen(p); }));
+    ASSERT_TRUE(ProbeUntilScreen(hwnd, [](const ClientPixels& p) { return !PanelOpen(p); }));
     // The panel keeps the keys while it slides out: a Right pressed then is given again.
     std::string title;
     for (int attempt = 0; attempt < 3 && title != "B.jpg - Quillmere"; ++attempt) {
