@@ -28,6 +28,15 @@ void SetNow(double ms) {
     fakeNow = ms;
 }
 
+// Shown, since a hidden window keeps no update region; its first paint is
+// taken as done, so only the worker's repaint leaves one.
+HWND SmallShownWindow() {
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (window) ValidateRect(window, nullptr);
+    return window;
+}
+
 // One call of the stand-in renderer: what it was asked and when.
 struct RenderCall {
     std::wstring recipe;
@@ -36,7 +45,7 @@ struct RenderCall {
 
 // The worker with a stand-in renderer that copies its input (a LUT in the
 // recipe turns every byte to 200, so the two sets can be told apart), an
-// injected clock and a hidden window that receives the repaints.
+// injected clock and a small window that receives the repaints.
 class HistogramWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +61,7 @@ protected:
             calls_.push_back({RecipeToString(recipe), FakeNow()});
             return true;
         });
-        window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        window_ = SmallShownWindow();
         ASSERT_NE(window_, nullptr);
         pixels_ = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255});
     }
@@ -189,7 +198,7 @@ TEST_F(HistogramWorkerTest, CancelDropsTheWaitingRequestAndALaterRequestStartsAg
 }
 
 TEST_F(HistogramWorkerTest, AnEmptyBufferGivesNoResultAndNoRepaint) {
-    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND other = SmallShownWindow();
     ASSERT_NE(other, nullptr);
     RequestHistogram(other, std::make_shared<std::vector<uint8_t>>(), 2, 1, ParseRecipe(L"exp=0.1"));
     ASSERT_TRUE(WaitUntil([] { return !HistogramRequestWaiting(); }));
