@@ -22,6 +22,7 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/switches.h"
+#include "app/ui/folder_picker.h"
 #include "base/scoped_win.h"
 #include "app/window_chrome.h"
 #include "edit/panel/edit_panel.h"
@@ -62,6 +63,11 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
                       reinterpret_cast<void**>(app.d2dFactory.GetAddressOf()));
     DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                         reinterpret_cast<IUnknown**>(app.dwriteFactory.GetAddressOf()));
+    // Integration tests answer the folder picker through this variable: the
+    // system dialog cannot be driven from outside the process.
+    wchar_t picked[1040] = {};
+    const DWORD pickedLength = GetEnvironmentVariableW(L"QE_PICKED_FOLDER", picked, 1040);
+    if (pickedLength > 0 && pickedLength < 1040) SetPickedFolderForTesting(std::wstring(picked, pickedLength));
     RegisterMainWindowClass(instance);
     app.hwnd = CreateMainWindow(instance);
     if (!app.hwnd) return 1;

@@ -14,6 +14,7 @@
 #include "app/ui/font_fallback.h"
 #include "app/ui/ui_hooks.h"
 #include "edit/engine/edit_hooks.h"
+#include "edit/panel/batch_export_card.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_panel_hooks.h"
 #include "library/index/file_tracker.h"
@@ -71,6 +72,7 @@ void InstallLayerHooks() {
     viewer.dropTileBitmaps = DropTileBitmaps;
     viewer.enterEditMode = EnterEditMode;
     viewer.isEditing = IsEditing;
+    viewer.exportEditedCurrent = ExportEditedCurrent;
     // The edit bar ends left of the caption buttons the shell draws over it.
     TheEditPanelHooks().captionButtonsWidth = CaptionButtonsWidth;
     viewer.overlayZoneAt = HitTestOverlay;

@@ -3,5 +3,4 @@
 #include "base/stand_in.h"
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
-int RunHistTest() { return kStandInExitCode; }
 int RunCropTest(const std::wstring&) { return kStandInExitCode; }

@@ -8,11 +8,11 @@
 #include "diagnostics/decode_bench.h"
 #include "diagnostics/export_test.h"
 #include "diagnostics/follow_test.h"
+#include "diagnostics/hist_test.h"
 #include "diagnostics/i18n_test.h"
 #include "diagnostics/local_test.h"
 #include "diagnostics/lut_test.h"
 
-int RunHistTest();
 int RunCropTest(const std::wstring& reportPath);
 int RunSlideshowSelfTest(const std::wstring& reportPath);
 int RunMediaTest(const std::wstring& reportPath);

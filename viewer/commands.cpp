@@ -172,7 +172,7 @@ void RunCmd(int cmd) {
         break;
     case CmdShortcuts: ToggleShortcutsOverlay(); break;
     case CmdEdit: TheViewerHooks().enterEditMode(); break;
-    case CmdExportEdited: ExportEditedCurrent(); break;
+    case CmdExportEdited: TheViewerHooks().exportEditedCurrent(); break;
     default:
         if (cmd >= CmdRating0 && cmd <= CmdRating5) SetRating(cmd - CmdRating0);
         else if (cmd >= CmdFilterAll && cmd <= CmdFilterFavorites) SetListFilter(cmd - CmdFilterAll);

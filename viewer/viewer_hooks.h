@@ -33,6 +33,8 @@ struct ViewerHooks {
     // Key E and the edit button: the edit panel takes the current photo.
     void (*enterEditMode)() = [] {};
     bool (*isEditing)() = [] { return false; };
+    // "导出编辑后的照片…": the current photo with its edits, through the export card.
+    void (*exportEditedCurrent)() = [] {};
 
     // --- the shell ---
     // The overlay zone under a client point (0: the photo itself).

@@ -259,4 +259,3 @@ const Recipe* CurrentPhotoRecipe(const std::vector<PhotoEntry>& photos, int show
     return TheEditStore().Find(photos[shownIndex]);
 }
 
-void ExportEditedCurrent() {}

@@ -114,6 +114,3 @@ bool PhotoHasEdits(const std::vector<PhotoEntry>& photos, int index);
 // The stored recipe of the photo whose image is shown (index into the list),
 // when an image is shown and the recipe changes something; otherwise null.
 const Recipe* CurrentPhotoRecipe(const std::vector<PhotoEntry>& photos, int shownIndex, bool imageShown);
-
-// Exports the current photo with its recipe.
-void ExportEditedCurrent();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/path.h"
+
 ExportSize ExportOutputSize(float renderedWidth, float renderedHeight, uint32_t maxEdge) {
     // A crop or straighten may leave 1199.995 where 1200 was meant.
     auto whole = [](float v) {
@@ -39,4 +41,33 @@ std::wstring SequenceFileName(const std::wstring& prefix, uint32_t number, uint3
     std::wstring index = std::to_wstring(number);
     if (index.size() < digits) index.insert(0, digits - index.size(), L'0');
     return prefix.empty() ? index : prefix + L" " + index;
+}
+
+std::wstring BatchExportFolder(const std::wstring& picked) {
+    size_t end = picked.size();
+    while (end > 0 && (picked[end - 1] == L'\\' || picked[end - 1] == L'/')) --end;
+    return picked.substr(0, end);
+}
+
+std::wstring SequencePrefixOf(const std::wstring& folder) {
+    std::wstring name = FileNameOf(folder);
+    if (name.size() > 1 && name[1] == L':') name.clear();
+    return name;
+}
+
+BatchFileName BatchExportName(const std::wstring& photoPath, uint32_t number, uint32_t total, bool sequenceNames,
+                              const std::wstring& prefix, bool copyUnchanged) {
+    const std::wstring name = FileNameOf(photoPath);
+    const size_t dot = name.rfind(L'.');
+    BatchFileName result;
+    result.base = sequenceNames ? SequenceFileName(prefix, number, total)
+                                : (dot == std::wstring::npos ? name : name.substr(0, dot));
+    result.extension = !copyUnchanged ? L".jpg" : (dot == std::wstring::npos ? L"" : name.substr(dot));
+    return result;
+}
+
+std::wstring BatchCandidatePath(const std::wstring& folder, const BatchFileName& name, int counter) {
+    std::wstring path = folder + L"\\" + name.base;
+    if (counter >= 2) path += L" " + std::to_wstring(counter);
+    return path + name.extension;
 }

@@ -32,3 +32,22 @@ ExportNameParts SplitExportSource(const std::wstring& source);
 // with zeros to the digits of the total (at least 3), after the prefix and a
 // blank when there is a prefix.
 std::wstring SequenceFileName(const std::wstring& prefix, uint32_t number, uint32_t total);
+
+// The folder a batch writes into: the picked path without its trailing "\" or
+// "/" (a drive root "D:\" becomes "D:").
+std::wstring BatchExportFolder(const std::wstring& picked);
+// The prefix of sequence names: the folder's own name; empty for a drive root.
+std::wstring SequencePrefixOf(const std::wstring& folder);
+
+// What photo `number` of `total` is called in a batch, before any numbering
+// of a taken name: the sequence name or the photo's stem, and the photo's own
+// extension (copies; empty without a dot) or ".jpg" (renders).
+struct BatchFileName {
+    std::wstring base;
+    std::wstring extension;
+};
+BatchFileName BatchExportName(const std::wstring& photoPath, uint32_t number, uint32_t total, bool sequenceNames,
+                              const std::wstring& prefix, bool copyUnchanged);
+// Candidate `counter` (1, 2, ... 999) for that name in folder: "base.ext",
+// then "base 2.ext", "base 3.ext"...
+std::wstring BatchCandidatePath(const std::wstring& folder, const BatchFileName& name, int counter);

@@ -7,6 +7,7 @@
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "edit/engine/edit_store.h"
+#include "edit/panel/batch_export_card.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
 

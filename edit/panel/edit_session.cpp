@@ -9,7 +9,9 @@
 #include "app/ui/card_dialog.h"
 #include "app/ui/draw.h"
 #include "base/clock.h"
+#include "edit/engine/batch_export.h"
 #include "edit/engine/edit_store.h"
+#include "edit/engine/histogram_worker.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_panel_hooks.h"
 #include "edit/panel/edit_tools.h"
@@ -205,6 +207,10 @@ void ShutdownEditor() {
         MessageBeep(MB_ICONWARNING);
     }
     CancelEditHistogram();
+    CancelHistogram();
+    // A thread object still joinable at exit would end the process; this
+    // also waits for a running export to finish its photos.
+    JoinExportThread();
 }
 
 int GetEditExpandedMask() {

@@ -1,6 +1,5 @@
 // Reading the edit panel off the screen of a running viewer: pixel access,
-// area statistics, waiting until the screen meets a condition, the panel's
-// Done button and tab strip, and screenshots left for a person to look at.
+// area statistics, the panel's Done button and tab strip.
 #pragma once
 
 #include <windows.h>
@@ -22,14 +21,6 @@ struct AreaStats {
     double luma = 0, chroma = 0, spread = 0;
 };
 AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom);
-
-// With QE_SHOT_DIR set, writes the pixels there as "<name>.bmp".
-void SaveShot(const ClientPixels& p, const char* name);
-
-// Captures until the screen meets the condition or the time is up (then the
-// last capture is saved as "timed_out").
-std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
-                                          DWORD timeoutMs = 10000);
 
 // The leftmost column of the primary (blue) button on the edit bar's centre line, -1 none.
 int DoneLeft(const ClientPixels& p);

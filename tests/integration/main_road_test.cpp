@@ -287,18 +287,6 @@ bool ShowsShortcutsCard(const ClientPixels& shot) {
     return !NearRgb(PixelAt(shot, 8, shot.height / 2), 41, 41, 43, 10);
 }
 
-// The screen shows a Direct2D frame a moment after the window painted it: polls
-// until the client area on screen passes the check; returns the last look.
-template <typename Check>
-std::optional<ClientPixels> WaitForScreen(HWND hwnd, Check check, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        std::optional<ClientPixels> shot = CaptureClientOnScreen(hwnd);
-        if ((shot && check(*shot)) || GetTickCount64() >= deadline) return shot;
-        Sleep(50);
-    }
-}
-
 TEST_F(MainRoadTest, ContextMenuTallerThanTheWindowScrollsToItsLastCommand) {
     const Sample wide{L"wide.jpg", 1600, 1000, 220, 200, 40};
     ASSERT_TRUE(WriteSolidJpeg(folder_ + L"\\" + wide.name, wide));

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -72,6 +73,15 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd);
 std::optional<ClientPixels> CaptureClientOnScreen(HWND hwnd);
 // Mean luma 0..255 (Rec. 601 weights) of the pixels.
 double MeanLuma(const ClientPixels& pixels);
+// The screen shows a Direct2D frame a moment after the window painted it:
+// captures (each after the posted messages are handled) until the client area
+// passes the check; nothing when the time is up (the last look is then saved
+// as "timed_out").
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& check,
+                                          DWORD timeoutMs = 10000);
+// Saves the pixels as "<name>.bmp" in the folder QE_SHOT_DIR names, to be
+// looked at; nothing without it.
+void SaveShot(const ClientPixels& pixels, const char* name);
 
 // Posts the viewer's probe message (WM_PROBE) to its window after whatever this
 // test posted before, and waits for the answer: then every one of those messages

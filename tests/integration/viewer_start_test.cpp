@@ -67,8 +67,8 @@ TEST_F(ViewerTest, SwitchesExitWithTheirCodesWithoutAWindow) {
         {{L"--nosuch"}, 1, "an unknown argument beginning with \"--\" exits with 1"},
         {{L"--"}, 1, "\"--\" alone is a misspelt switch and exits with 1"},
         {{L"--bench"}, 1, "\"--bench\" needs 3 arguments counting the program; too few falls to the \"--\" rule: 1"},
-        {{L"--HistTest"}, static_cast<DWORD>(kStandInExitCode),
-         "switches ignore case: \"--HistTest\" runs the histogram self-test (its stand-in's code)"},
+        {{L"--CropTest", L"x.txt"}, static_cast<DWORD>(kStandInExitCode),
+         "switches ignore case: \"--CropTest\" runs the crop self-test (its stand-in's code)"},
     };
     for (const ExitCase& c : cases) {
         std::wstring shown;

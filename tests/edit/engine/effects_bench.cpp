@@ -4,7 +4,9 @@
 // parameter that changes every iteration, so the unchanged-chain shortcut never
 // answers: recipe A (exposure, highlights and shadows, contrast, saturation,
 // vignette) and recipe B (lens distortion, two local masks, blur, a 33³ LUT).
-// Then the edit panel's exposure drag through the real effect graph.
+// Then the edit panel's exposure drag through the real effect graph, and the
+// histogram worker's answer for a 24-megapixel photo (needs a display under
+// Wine: the worker draws on its own Direct2D device).
 #include <windows.h>
 #include <psapi.h>
 
@@ -14,10 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/effect_graph.h"
+#include "edit/engine/histogram_counts.h"
+#include "edit/engine/histogram_worker.h"
 #include "edit/engine/recipe_text.h"
 #include "edit/engine/software_effect_backend.h"
 #include "edit/engine/software_pool.h"
@@ -206,6 +211,43 @@ std::vector<double> ExposureDragFrames(int iterations) {
   return ms;
 }
 
+// The histogram of a decoded 6000 x 4000 photo: its reduction to the panel's
+// copy, the request, the worker's render of recipe A and its counts, until
+// TakeHistogram answers. The first request makes the worker's device; its time
+// is reported apart. Requests are spaced past the worker's 100 ms throttle.
+struct HistogramTimes {
+  double firstMs = 0;
+  std::vector<double> ms;
+};
+HistogramTimes HistogramReady(int iterations) {
+  auto photo = Photo(6000, 4000);
+  HistogramTimes times;
+  for (int i = 0; i <= iterations; ++i) {
+    wchar_t text[96];
+    std::swprintf(text, 96, L"exp=%.3f;hi=-0.3;sh=0.3;con=0.2;sat=0.15;vig=0.3", 0.4 + 0.01 * (i % 50));
+    const Recipe recipe = ParseRecipe(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto t0 = std::chrono::steady_clock::now();
+    PreviewPixels reduced = ReducePreviewPixels(photo->bgra.data(), photo->bgra.size(), 6000, 4000);
+    auto pixels = std::make_shared<const std::vector<uint8_t>>(std::move(reduced.bgra));
+    RequestHistogram(nullptr, pixels, int(reduced.width), int(reduced.height), recipe);
+    HistogramResult result;
+    const auto deadline = t0 + std::chrono::seconds(20);
+    while (!(TakeHistogram(result) && result.source == pixels.get())) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        CancelHistogram();
+        return {};
+      }
+      std::this_thread::yield();
+    }
+    const double ms = Ms(std::chrono::steady_clock::now() - t0);
+    if (i == 0) times.firstMs = ms;
+    else times.ms.push_back(ms);
+  }
+  CancelHistogram();
+  return times;
+}
+
 size_t PeakWorkingSetMb() {
   PROCESS_MEMORY_COUNTERS pmc = {};
   pmc.cb = sizeof pmc;
@@ -244,6 +286,12 @@ int main(int argc, char** argv) {
     const double median = Percentile(drag, 0.5);
     std::printf("exposure drag, 1620 x 1080 preview, 4 threads: median %.1f ms (%.0f frames/s), p95 %.1f ms\n",
                 median, 1000 / median, Percentile(drag, 0.95));
+  }
+  if (HistogramTimes hist = HistogramReady(iterations); hist.ms.empty()) {
+    std::printf("histogram: no answer from the worker (no device?)\n");
+  } else {
+    std::printf("histogram of a 6000 x 4000 photo, 4 threads: median %.1f ms, p95 %.1f ms (first, making the device: %.0f ms)\n",
+                Percentile(hist.ms, 0.5), Percentile(hist.ms, 0.95), hist.firstMs);
   }
   if (argc > 2 && std::strcmp(argv[2], "quick") == 0) return 0;
   for (auto [name, recipe] : {std::pair{"A", a}, std::pair{"B", b}}) {

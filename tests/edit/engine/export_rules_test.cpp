@@ -64,4 +64,56 @@ TEST(ExportRules, SequenceNamesPadToTheDigitsOfTheTotal) {
     EXPECT_EQ(SequenceFileName(L"", 1000, 5), L"1000");
 }
 
+TEST(ExportRules, BatchNamesFollowTheFolderThePhotoAndTheKindOfExport) {
+    struct Case {
+        const wchar_t* photo;
+        bool sequence;
+        const wchar_t* prefix;
+        bool copy;
+        const wchar_t* base;
+        const wchar_t* extension;
+    } cases[] = {
+        {L"C:\\in\\photo.jpg", false, L"", false, L"photo", L".jpg"},
+        {L"C:\\in\\a.png", false, L"", false, L"a", L".jpg"},
+        {L"C:\\in\\IMG_1.CR2", false, L"", true, L"IMG_1", L".CR2"},  // the extension letter for letter
+        {L"C:\\in\\README", false, L"", true, L"README", L""},
+        {L"C:\\in.d\\README", false, L"", false, L"README", L".jpg"},  // a dot in the folder is not the name's
+        {L"C:\\in\\x.tar.gz", false, L"", true, L"x.tar", L".gz"},
+        {L"C:\\in\\photo.jpg", true, L"Trip", false, L"Trip 002", L".jpg"},
+        {L"C:\\in\\photo.jpg", true, L"", false, L"002", L".jpg"},
+    };
+    for (const Case& c : cases) {
+        const BatchFileName name = BatchExportName(c.photo, 2, 12, c.sequence, c.prefix, c.copy);
+        EXPECT_EQ(name.base, c.base) << c.photo;
+        EXPECT_EQ(name.extension, c.extension) << c.photo;
+    }
+    const BatchFileName photo{L"photo", L".jpg"};
+    EXPECT_EQ(BatchCandidatePath(L"C:\\out", photo, 1), L"C:\\out\\photo.jpg");
+    EXPECT_EQ(BatchCandidatePath(L"C:\\out", photo, 2), L"C:\\out\\photo 2.jpg");
+    EXPECT_EQ(BatchCandidatePath(L"C:\\out", {L"README", L""}, 3), L"C:\\out\\README 3");
+}
+
+TEST(ExportRules, ThePickedFolderLosesItsTrailingSeparatorsAndADriveRootHasNoPrefix) {
+    struct Case {
+        const wchar_t* picked;
+        const wchar_t* folder;
+        const wchar_t* prefix;
+    } cases[] = {
+        {L"D:\\", L"D:", L""},
+        {L"C:\\Users\\me\\Trip\\", L"C:\\Users\\me\\Trip", L"Trip"},
+        {L"C:\\Users\\me\\Trip/", L"C:\\Users\\me\\Trip", L"Trip"},
+        {L"\\\\server\\share\\x", L"\\\\server\\share\\x", L"x"},
+        {L"Z:\\a", L"Z:\\a", L"a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BatchExportFolder(c.picked), c.folder) << c.picked;
+        EXPECT_EQ(SequencePrefixOf(BatchExportFolder(c.picked)), c.prefix) << c.picked;
+    }
+    // A drive root: the files go right into it, sequence names without a prefix.
+    const std::wstring root = BatchExportFolder(L"D:\\");
+    EXPECT_EQ(BatchCandidatePath(root, {L"name", L".jpg"}, 1), L"D:\\name.jpg");
+    EXPECT_EQ(BatchCandidatePath(root, BatchExportName(L"C:\\x.jpg", 1, 2, true, SequencePrefixOf(root), false), 1),
+              L"D:\\001.jpg");
+}
+
 }  // namespace
