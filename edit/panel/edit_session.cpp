@@ -62,7 +62,10 @@ void ResetEditState(EditSession& s) {
     s.cropAnimStart = -1;
     s.previewSource.Reset();
     s.histogramRequested = false;
+    s.histogram = HistogramResult{};
     s.histogramShown = false;
+    s.histFrom = {};
+    s.histTo = {};
     s.histFadeStart = -1;
     s.curveChannel = 0;
     s.pickMode = 0;

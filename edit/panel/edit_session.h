@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "edit/engine/effect_graph.h"
+#include "edit/engine/histogram_counts.h"
 #include "edit/engine/recipe.h"
 
 // A clickable element registered while it is painted. code 0 swallows hits
@@ -70,14 +71,22 @@ struct EditSession {
     double cropAnimStart = -1;
     bool cropAnimActive = false;
     std::wstring pendingPath;
-    // The histogram shown in the adjust tab.
+    // The histogram shown in the adjust tab: the latest result kept whole (the
+    // curve editor draws and picks from it), the fade's two ends as red, green
+    // and blue heights, and the recipe of the last request.
+    HistogramResult histogram;
     bool histogramRequested = false;
     bool histogramShown = false;
+    std::array<float, 768> histFrom{}, histTo{};
     double histFadeStart = -1;
-    // The curve editor.
+    Recipe histogramRecipe;
+    // The curve editor: the channel shown, the picker, the dragged point with
+    // its curve at the press, and the graph's inner area at the last paint.
     int curveChannel = 0;
     int pickMode = 0;
     int curvePoint = -1;
+    ToneCurve curveAtPress;
+    D2D1_RECT_F curveArea{};
     // Where the edited photo was drawn at the last paint (client pixels).
     D2D1_RECT_F previewRect{};
     bool previewRectValid = false;

@@ -12,7 +12,6 @@ float DrawCropTab(float, float, float, float) { return 0; }
 float DrawMasksTab(float, float, float, float) { return 0; }
 
 void RefreshEditHistogram() {}
-void DrawHistogramPanel(const D2D1_RECT_F&, float) {}
 void CancelEditHistogram() {}
 
 void FinishCropAnimation() { TheEditSession().cropAnimActive = false; }
@@ -26,11 +25,6 @@ void StraightenStep(int) {}
 void StartCropRefit() {}
 void ZoomCropAtPoint(int, int, double, const D2D1_RECT_F&) {}
 
-float DrawCurveEditor(float, float, float, float, bool) { return 0; }
-void CurveMouseDown(int, int, bool) {}
-void DragCurvePoint(int, int) {}
-void PickFromPreview(int, int) {}
-void ShowChanMenu(const D2D1_RECT_F&) {}
 
 void MaskPress(int, int) {}
 int HitTestMaskHandle(int, int) { return 0; }
