@@ -1,7 +1,5 @@
 #include "edit/engine/export_render.h"
 
-#include <d3d11.h>
-#include <dxgi.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
@@ -15,6 +13,7 @@
 #include "edit/engine/effect_graph.h"
 #include "edit/engine/export_rules.h"
 #include "edit/engine/jpeg_encode.h"
+#include "edit/engine/offscreen_device.h"
 #include "photo/decode_image.h"
 
 using Microsoft::WRL::ComPtr;
@@ -35,38 +34,6 @@ struct Failure {
     void operator()(const wchar_t* key) const { result.message = Tr(key); }
     void operator()(const wchar_t* key, HRESULT hr) const { result.message = FormatHresultMessage(Tr(key), hr); }
 };
-
-HRESULT CreateDevice(ComPtr<ID3D11Device>& device) {
-    HRESULT hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
-                                   nullptr, 0, D3D11_SDK_VERSION, &device, nullptr, nullptr);
-    if (FAILED(hr))
-        hr = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0,
-                               D3D11_SDK_VERSION, &device, nullptr, nullptr);
-    return hr;
-}
-
-HRESULT CreateContext(ID3D11Device* device, ComPtr<ID2D1DeviceContext>& context) {
-    ComPtr<IDXGIDevice> dxgi;
-    HRESULT hr = device->QueryInterface(IID_PPV_ARGS(&dxgi));
-    ComPtr<ID2D1Factory1> factory;
-    if (SUCCEEDED(hr)) {
-        D2D1_FACTORY_OPTIONS options = {};
-        hr = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1), &options,
-                               reinterpret_cast<void**>(factory.GetAddressOf()));
-    }
-    ComPtr<ID2D1Device> d2dDevice;
-    if (SUCCEEDED(hr)) hr = factory->CreateDevice(dxgi.Get(), &d2dDevice);
-    if (SUCCEEDED(hr)) hr = d2dDevice->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &context);
-    return hr;
-}
-
-D2D1_BITMAP_PROPERTIES1 BitmapProperties(D2D1_BITMAP_OPTIONS options) {
-    D2D1_BITMAP_PROPERTIES1 props = {};
-    props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-    props.dpiX = props.dpiY = 96;
-    props.bitmapOptions = options;
-    return props;
-}
 
 // Writes the bytes under the automatic names beside the source; 0 with the
 // path taken, ERROR_FILE_EXISTS when all 999 names are taken, or the failure.
@@ -93,9 +60,10 @@ ExportResult Render(const std::wstring& sourcePath, const Recipe& recipe, const 
     if (FAILED(hr)) return fail(L"图像组件打不开", hr), result;
 
     ComPtr<ID3D11Device> device;
-    if (FAILED(hr = At(ExportStep::kDevice, CreateDevice(device)))) return fail(L"显卡设备建不起来", hr), result;
+    if (FAILED(hr = At(ExportStep::kDevice, CreateOffscreenDevice(device))))
+        return fail(L"显卡设备建不起来", hr), result;
     ComPtr<ID2D1DeviceContext> context;
-    if (FAILED(hr = At(ExportStep::kDirect2D, CreateContext(device.Get(), context))))
+    if (FAILED(hr = At(ExportStep::kDirect2D, CreateOffscreenContext(device.Get(), context))))
         return fail(L"Direct2D 建不起来", hr), result;
 
     const UINT32 maxSize = context->GetMaximumBitmapSize();
@@ -110,7 +78,7 @@ ExportResult Render(const std::wstring& sourcePath, const Recipe& recipe, const 
     const bool blockCopy = !decoded.colorConverted;
 
     ComPtr<ID2D1Bitmap1> source;
-    const D2D1_BITMAP_PROPERTIES1 plain = BitmapProperties(D2D1_BITMAP_OPTIONS_NONE);
+    const D2D1_BITMAP_PROPERTIES1 plain = OffscreenBitmapProperties(D2D1_BITMAP_OPTIONS_NONE);
     hr = At(ExportStep::kSourceBitmap, context->CreateBitmap({decoded.width, decoded.height}, decoded.pixels.data(),
                                                              decoded.width * 4, &plain, &source));
     PixelBuffer().swap(decoded.pixels);  // the bitmap holds the only copy from here on
@@ -125,7 +93,7 @@ ExportResult Render(const std::wstring& sourcePath, const Recipe& recipe, const 
 
     const ExportSize size = ExportOutputSize(graph.width, graph.height, options.maxEdge);
     ComPtr<ID2D1Bitmap1> target;
-    const D2D1_BITMAP_PROPERTIES1 targetProps = BitmapProperties(D2D1_BITMAP_OPTIONS_TARGET);
+    const D2D1_BITMAP_PROPERTIES1 targetProps = OffscreenBitmapProperties(D2D1_BITMAP_OPTIONS_TARGET);
     hr = At(ExportStep::kTargetBitmap, context->CreateBitmap({size.width, size.height}, nullptr, 0, &targetProps,
                                                              &target));
     if (FAILED(hr)) return fail(L"显存不够", hr), result;
@@ -155,7 +123,7 @@ ExportResult Render(const std::wstring& sourcePath, const Recipe& recipe, const 
 
     ComPtr<ID2D1Bitmap1> readable;
     const D2D1_BITMAP_PROPERTIES1 readProps =
-        BitmapProperties(D2D1_BITMAP_OPTIONS_CPU_READ | D2D1_BITMAP_OPTIONS_CANNOT_DRAW);
+        OffscreenBitmapProperties(D2D1_BITMAP_OPTIONS_CPU_READ | D2D1_BITMAP_OPTIONS_CANNOT_DRAW);
     hr = context->CreateBitmap({size.width, size.height}, nullptr, 0, &readProps, &readable);
     const D2D1_POINT_2U origin = {0, 0};
     const D2D1_RECT_U all = {0, 0, size.width, size.height};

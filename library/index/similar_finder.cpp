@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
+#include "base/worker_threads.h"
 #include "library/index/date_taken.h"
 #include "photo/data_dirs.h"
 #include "photo/decode_pool.h"
@@ -22,17 +23,9 @@ SimFingerprintFunction& FingerprintOverride() {
 }
 std::atomic<bool> threadsFail{false};
 
-// A thread running body, or false when the system refuses one: std::thread
-// throws then, and an exception must not end the program.
 template <class Body>
-bool TryStartThread(std::thread& thread, Body&& body) {
-    if (threadsFail.load()) return false;
-    try {
-        thread = std::thread(std::forward<Body>(body));
-        return true;
-    } catch (...) {
-        return false;
-    }
+bool StartFinderThread(std::thread& thread, Body&& body) {
+    return !threadsFail.load() && TryStartThread(thread, std::forward<Body>(body));
 }
 
 // What the fingerprint threads of one run share.
@@ -143,7 +136,7 @@ std::vector<SimGroup> FindSimilarGroups(const std::vector<SimInput>& inputs, con
         for (int i = 1; i < count; ++i) {
             std::thread thread;
             // A thread that cannot start leaves its share to the others and this one.
-            if (TryStartThread(thread, [&context] { FeatureThreadMain(context); })) threads.push_back(std::move(thread));
+            if (StartFinderThread(thread, [&context] { FeatureThreadMain(context); })) threads.push_back(std::move(thread));
         }
         FeatureThreadMain(context);
         for (std::thread& thread : threads) thread.join();
@@ -177,7 +170,7 @@ void SimilarFinder::Start(HWND notify, std::vector<SimInput> inputs) {
     if (worker_.joinable()) worker_.join();
     done_ = 0;
     total_ = static_cast<int32_t>(inputs.size());
-    if (TryStartThread(worker_, [this, list = std::move(inputs), generation]() mutable {
+    if (StartFinderThread(worker_, [this, list = std::move(inputs), generation]() mutable {
             Worker(std::move(list), generation);
         })) {
         std::lock_guard lock(mutex_);
