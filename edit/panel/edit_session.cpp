@@ -61,9 +61,11 @@ void ResetEditState(EditSession& s) {
     s.cropAnimActive = false;
     s.cropAnimStart = -1;
     s.previewSource.Reset();
+    ReleaseFilterPreviews(s);
     s.histogramRequested = false;
     s.histogramShown = false;
     s.histFadeStart = -1;
+    s.histogram = HistogramResult{};
     s.curveChannel = 0;
     s.pickMode = 0;
     s.curvePoint = -1;

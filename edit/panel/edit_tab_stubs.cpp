@@ -6,8 +6,6 @@
 
 #include "edit/panel/edit_session.h"
 
-float DrawAdjustTab(float, float, float, float) { return 0; }
-float DrawFiltersTab(float, float, float, float) { return 0; }
 float DrawCropTab(float, float, float, float) { return 0; }
 float DrawMasksTab(float, float, float, float) { return 0; }
 
@@ -40,10 +38,3 @@ void MaskSliderStep(int) {}
 void FinishMaskCreation() {}
 void DrawMaskOverlays(float) {}
 
-void SectionSwitchPress(int) {}
-void AutoPress(int) {}
-int UserFilterCount() { return 0; }
-void UserFilterPress(int) {}
-void ShowUserFilterMenu(int, POINT) {}
-void PromptSaveAsFilter() {}
-void ImportLutDialog() {}
