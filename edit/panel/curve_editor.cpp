@@ -11,8 +11,8 @@
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
 #include "app/ui/text_formats.h"
-#include "base/easing.h"
 #include "edit/engine/slider_catalogue.h"
+#include "edit/panel/adjust_tab.h"
 #include "edit/panel/curve_edits.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
@@ -74,28 +74,7 @@ Brush CurrentBrush() {
     return Brush{s.target, s.uiBrush};
 }
 
-void Register(int code, const D2D1_RECT_F& rect) {
-    HitRegion region;
-    region.code = code;
-    region.rect = rect;
-    region.clipped = true;
-    TheEditSession().regions.push_back(region);
-}
-
-float Hover(int code) {
-    const auto& fades = TheEditSession().hoverFade;
-    auto it = fades.find(code);
-    return it == fades.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
-}
-
 int Channel(const EditSession& s) { return std::clamp(s.curveChannel, 0, kCurveCount - 1); }
-
-// The selector's downward chevron (arm 3.5, 1.5 wide, white at 0.6).
-void DrawDownChevron(const Brush& b, float cx, float cy, float alpha) {
-    const D2D1_COLOR_F c = White(0.6f * alpha);
-    b.Line(cx - Dp(3.5f), cy - Dp(1.75f), cx, cy + Dp(1.75f), Dp(1.5f), c);
-    b.Line(cx, cy + Dp(1.75f), cx + Dp(3.5f), cy - Dp(1.75f), Dp(1.5f), c);
-}
 
 float DrawChannelSelector(const Brush& b, float left, float top, float opacity) {
     const EditSession& s = TheEditSession();
@@ -109,11 +88,11 @@ float DrawChannelSelector(const Brush& b, float left, float top, float opacity) 
     const float labelRight = labelLeft + MeasureSlotTextWidth(label, 21);
     const float right = labelRight + Dp(6) + Dp(16);
     const D2D1_RECT_F pill{left, top, right, top + Dp(22)};
-    b.Rounded(pill, Dp(5), White((0.1f + 0.06f * Hover(kChannelCode)) * opacity));
+    b.Rounded(pill, Dp(5), White((0.1f + 0.06f * EasedHoverFade(kChannelCode)) * opacity));
     if (channel != 0) b.Disc(dotX, cy, Dp(3.5f), WithAlpha(kChannels[channel].color, opacity));
     DrawTextInRect(label, 21, D2D1::RectF(labelLeft, top, labelRight, top + Dp(22)), opacity, White(1));
-    DrawDownChevron(b, right - Dp(12), cy, opacity);
-    Register(kChannelCode, pill);
+    DrawSectionChevron(D2D1::Point2F(right - Dp(12), cy), true, opacity);
+    RegisterPanelRegion(kChannelCode, pill);
     return right;
 }
 
@@ -122,7 +101,7 @@ void DrawPickerButtons(const Brush& b, float right, float top, float opacity) {
     for (int k = 0; k < 4; ++k) {
         const float r = right - (3 - k) * Dp(30);
         const D2D1_RECT_F button{r - Dp(26), top, r, top + Dp(22)};
-        const float hover = Hover(kPickerCode + k);
+        const float hover = EasedHoverFade(kPickerCode + k);
         const D2D1_COLOR_F fill = s.pickMode == k + 1
                                       ? D2D1::ColorF(0.04f + 0.06f * hover, 0.52f + 0.06f * hover, 1.0f, 1.0f)
                                       : White((0.1f + 0.06f * hover) * opacity);
@@ -130,7 +109,7 @@ void DrawPickerButtons(const Brush& b, float right, float top, float opacity) {
         const float cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
         if (k < 3) DrawPickerIcon(cx - Dp(0.4f), cy + Dp(0.4f), k * 0.5f, opacity);
         else DrawAddPointIcon(cx, cy, opacity);
-        Register(kPickerCode + k, button);
+        RegisterPanelRegion(kPickerCode + k, button);
     }
 }
 
@@ -214,7 +193,7 @@ void DrawCurveHistogram(const D2D1_RECT_F& graph, float opacity, bool sectionOff
         b.Disc(p.x, p.y, r + Dp(1.5f), D2D1::ColorF(0, 0, 0, 0.5f * opacity));
         b.Disc(p.x, p.y, r, WithAlpha(kChannels[channel].color, opacity * dim));
     }
-    Register(kGraphCode, D2D1::RectF(graph.left - Dp(4), graph.top - Dp(4), graph.right + Dp(4), graph.bottom + Dp(4)));
+    RegisterPanelRegion(kGraphCode, D2D1::RectF(graph.left - Dp(4), graph.top - Dp(4), graph.right + Dp(4), graph.bottom + Dp(4)));
 }
 
 float DrawCurveEditor(float left, float right, float top, float opacity, bool sectionOff) {

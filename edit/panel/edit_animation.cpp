@@ -26,6 +26,7 @@ void EndClose(EditSession& s) {
     s.closing = false;
     s.previewSource.Reset();
     s.previewCache = EffectCache{};
+    ReleaseFilterPreviews(s);
     s.histogram = HistogramResult{};
     s.histogramShown = false;
     ShowChrome();

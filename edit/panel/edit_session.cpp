@@ -61,6 +61,7 @@ void ResetEditState(EditSession& s) {
     s.cropAnimActive = false;
     s.cropAnimStart = -1;
     s.previewSource.Reset();
+    ReleaseFilterPreviews(s);
     s.histogramRequested = false;
     s.histogram = HistogramResult{};
     s.histogramShown = false;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ struct EditSession {
     bool cropAnimActive = false;
     std::wstring pendingPath;
     // The histogram shown in the adjust tab: the latest result kept whole (the
-    // curve editor draws and picks from it), the fade's two ends as red, green
+    // curve editor draws and picks from it, the curve's Auto fits its
+    // before-curve set), the fade's two ends as red, green
     // and blue heights, and the recipe of the last request.
     HistogramResult histogram;
     bool histogramRequested = false;
@@ -102,11 +104,21 @@ struct EditSession {
     uint32_t previewSourceGeneration = 0;
     // The preview's own effects, kept between frames so a drag re-renders at the frame rate.
     EffectCache previewCache;
+    // The copy of at most 480 pixels a side that the filter tiles and the
+    // histogram requests render from, made once per session; the tiles draw it
+    // as a bitmap on the window's device context, each through its own effects.
+    std::shared_ptr<const PreviewPixels> previewPixels;
+    uint32_t filterThumbWidth = 0, filterThumbHeight = 0;
+    Microsoft::WRL::ComPtr<ID2D1Bitmap1> filterThumbBitmap;
+    uint32_t filterThumbGeneration = 0;
+    std::vector<EffectCache> filterThumbCaches;
 };
 
 EditSession& TheEditSession();
 // A copy of the dragged slider's region, taken at the press; aux is its track.
 HitRegion& DragRegion();
+// Drops the preview copy, its bitmap and the tiles' effects (the panel opened or closed).
+void ReleaseFilterPreviews(EditSession& session);
 
 // The undo snapshot every change begins with, and the step it records.
 void TakeUndoSnapshot();

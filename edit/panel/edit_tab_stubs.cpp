@@ -6,13 +6,8 @@
 
 #include "edit/panel/edit_session.h"
 
-float DrawAdjustTab(float, float, float, float) { return 0; }
-float DrawFiltersTab(float, float, float, float) { return 0; }
 float DrawCropTab(float, float, float, float) { return 0; }
 float DrawMasksTab(float, float, float, float) { return 0; }
-
-void RefreshEditHistogram() {}
-void CancelEditHistogram() {}
 
 void FinishCropAnimation() { TheEditSession().cropAnimActive = false; }
 void FitCropView(const D2D1_RECT_F&) {}
@@ -25,7 +20,6 @@ void StraightenStep(int) {}
 void StartCropRefit() {}
 void ZoomCropAtPoint(int, int, double, const D2D1_RECT_F&) {}
 
-
 void MaskPress(int, int) {}
 int HitTestMaskHandle(int, int) { return 0; }
 void DragMaskHandle(int, int) {}
@@ -34,10 +28,3 @@ void MaskSliderStep(int) {}
 void FinishMaskCreation() {}
 void DrawMaskOverlays(float) {}
 
-void SectionSwitchPress(int) {}
-void AutoPress(int) {}
-int UserFilterCount() { return 0; }
-void UserFilterPress(int) {}
-void ShowUserFilterMenu(int, POINT) {}
-void PromptSaveAsFilter() {}
-void ImportLutDialog() {}

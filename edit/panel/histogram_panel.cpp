@@ -3,12 +3,15 @@
 #include "edit/panel/histogram_panel.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/ui/draw.h"
 #include "base/clock.h"
+#include "edit/engine/histogram_worker.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/filters_tab.h"
 #include "edit/panel/histogram_heights.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
@@ -41,6 +44,26 @@ bool AcceptHistogramResult(HistogramResult result, const void* buffer) {
     StartAnimationTimer();
     return true;
 }
+
+void RefreshEditHistogram() {
+    EditSession& s = TheEditSession();
+    HistogramResult result;
+    if (TakeHistogram(result)) AcceptHistogramResult(std::move(result), s.previewPixels ? &s.previewPixels->bgra : nullptr);
+    // Only the adjust tab shows the histogram; coming back to it asks again
+    // when the recipe changed meanwhile.
+    if (s.closing || s.tab != 0) return;
+    BuildPreviewPixels();
+    if (!s.previewPixels) return;
+    if (s.histogramRequested && s.histogramRecipe.SameAs(s.working)) return;
+    // The worker shares the copy's bytes; the result names them as its source.
+    std::shared_ptr<const std::vector<uint8_t>> pixels(s.previewPixels, &s.previewPixels->bgra);
+    RequestHistogram(App().hwnd, std::move(pixels), static_cast<int>(s.previewPixels->width),
+                     static_cast<int>(s.previewPixels->height), s.working);
+    s.histogramRecipe = s.working;
+    s.histogramRequested = true;
+}
+
+void CancelEditHistogram() { CancelHistogram(); }
 
 void HistogramPathPoints(const float* values, const D2D1_RECT_F& r, D2D1_POINT_2F* out) {
     const float width = r.right - r.left, height = r.bottom - r.top;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/integration/edit_screen.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
@@ -25,171 +26,8 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kProbeTimeoutMs = 10000;
-constexpr DWORD kScreenTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-void Press(HWND hwnd, WORD key) {
-    SetForegroundWindow(hwnd);
-    SendKeys({{key, true}, {key, false}});
-}
-
-void Click(HWND hwnd, int x, int y) {
-    PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-uint32_t At(const ClientPixels& p, int x, int y) { return p.argb[static_cast<size_t>(y) * p.width + x]; }
-
-// Mean luma and mean saturation (max - min of the channels) of a rectangle.
-struct AreaStats {
-    double luma = 0, chroma = 0, spread = 0;
-};
-AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom) {
-    AreaStats s;
-    double sum = 0, sum2 = 0, chroma = 0;
-    int n = 0;
-    for (int y = top; y < bottom; y += 2)
-        for (int x = left; x < right; x += 2) {
-            const uint32_t c = At(p, x, y);
-            const int r = Channel(c, 16), g = Channel(c, 8), b = Channel(c, 0);
-            const double l = 0.299 * r + 0.587 * g + 0.114 * b;
-            sum += l;
-            sum2 += l * l;
-            chroma += std::max({r, g, b}) - std::min({r, g, b});
-            ++n;
-        }
-    if (n == 0) return s;
-    s.luma = sum / n;
-    s.chroma = chroma / n;
-    s.spread = std::sqrt(std::max(sum2 / n - s.luma * s.luma, 0.0));
-    return s;
-}
-
-void SaveShot(const ClientPixels& p, const char* name);
-std::optional<POINT> RedButton(const ClientPixels& p);
-
-// Captures until the screen meets the condition or the time is up.
-std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
-                                          DWORD timeoutMs = kScreenTimeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    std::optional<ClientPixels> last;
-    do {
-        WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs);
-        last = CaptureClientOnScreen(hwnd);
-        if (last && ok(*last)) return last;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    } while (GetTickCount64() < deadline);
-    if (last) SaveShot(*last, "timed_out");
-    return std::nullopt;
-}
-
-// A card whose destructive button stands still: its opening scale has ended.
-std::function<bool(const ClientPixels&)> CardSettled() {
-    auto previous = std::make_shared<std::optional<POINT>>();
-    return [previous](const ClientPixels& p) {
-        const std::optional<POINT> now = RedButton(p);
-        const bool settled = now && *previous && (*previous)->x == now->x && (*previous)->y == now->y;
-        *previous = now;
-        return settled;
-    };
-}
-
-// The leftmost column of the primary (blue) button on the edit bar's centre line.
-int DoneLeft(const ClientPixels& p) {
-    const int y = 28;
-    for (int x = p.width / 2; x < p.width; ++x) {
-        const uint32_t c = At(p, x, y);
-        if (Channel(c, 0) > 180 && Channel(c, 16) < 80) return x;
-    }
-    return -1;
-}
-
-// The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
-bool PanelOpen(const ClientPixels& p) {
-    const AreaStats s = Stats(p, p.width - 250, 200, p.width - 30, p.height - 30);
-    return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
-}
-
-// A point on the card's destructive (red) button: a row with a long run of its
-// one flat colour, which no photo detail has.
-std::optional<POINT> RedButton(const ClientPixels& p) {
-    // The rows holding such a run, and the run's middle: the button's centre.
-    int firstRow = -1, lastRow = -1, middleX = 0;
-    for (int y = 60; y < p.height; ++y) {
-        int run = 0, longest = 0, end = 0;
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t c = At(p, x, y);
-            const bool red = std::abs(Channel(c, 16) - 235) < 16 && std::abs(Channel(c, 8) - 66) < 20 &&
-                             std::abs(Channel(c, 0) - 59) < 20;
-            run = red ? run + 1 : 0;
-            if (run > longest) {
-                longest = run;
-                end = x;
-            }
-        }
-        if (longest >= 40) {
-            if (firstRow < 0) firstRow = y;
-            lastRow = y;
-            middleX = end - longest / 2;
-        } else if (firstRow >= 0) {
-            break;
-        }
-    }
-    if (firstRow < 0) return std::nullopt;
-    return POINT{middleX, (firstRow + lastRow) / 2};
-}
-
-// The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
-std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
-    std::vector<std::pair<int, int>> runs;
-    const int bar = Channel(At(p, 5, 28), 16);
-    int end = -1;
-    for (int x = from - 1; x > 60; --x) {
-        const bool differs = std::abs(Channel(At(p, x, 28), 16) - bar) > 6;
-        if (differs && end < 0) end = x;
-        if (!differs && end >= 0) {
-            if (end - x > 8) runs.emplace_back(x + 1, end);
-            end = -1;
-        }
-    }
-    return runs;
-}
-
-void SaveShot(const ClientPixels& p, const char* name) {
-    char dir[MAX_PATH] = {};
-    if (GetEnvironmentVariableA("QE_SHOT_DIR", dir, MAX_PATH) == 0) return;
-    const std::string path = std::string(dir) + "\\" + name + ".bmp";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return;
-    const int rowBytes = (p.width * 3 + 3) & ~3;
-    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * p.height;
-    BITMAPFILEHEADER fh{};
-    BITMAPINFOHEADER ih{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof ih;
-    fh.bfSize = fh.bfOffBits + imageBytes;
-    ih.biSize = sizeof ih;
-    ih.biWidth = p.width;
-    ih.biHeight = p.height;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    fwrite(&fh, sizeof fh, 1, f);
-    fwrite(&ih, sizeof ih, 1, f);
-    std::vector<uint8_t> row(rowBytes);
-    for (int y = p.height - 1; y >= 0; --y) {
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t c = At(p, x, y);
-            row[x * 3] = static_cast<uint8_t>(c);
-            row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
-        }
-        fwrite(row.data(), 1, row.size(), f);
-    }
-    fclose(f);
-}
 
 class EditModeTest : public testing::Test {
 protected:
@@ -280,7 +118,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     const POINT confirm = *RedButton(*question);
     Click(hwnd, confirm.x, confirm.y);
     auto withoutEdit = [](const std::string& bytes) { return bytes.find("exp=") == std::string::npos; };
-    EXPECT_TRUE(WaitForFile(edits, kScreenTimeoutMs, withoutEdit)) << "Revert left the edits.txt line";
+    EXPECT_TRUE(WaitForFile(edits, kScreenWaitMs, withoutEdit)) << "Revert left the edits.txt line";
     // A closing card still takes the keys: wait until it is gone.
     auto cardGone = [](const ClientPixels& p) { return !RedButton(p) && PanelOpen(p); };
     ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
@@ -295,7 +133,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
         SetForegroundWindow(hwnd);
         SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
-        undone = WaitForScreen(hwnd, editBack, kScreenTimeoutMs / 2);
+        undone = WaitForScreen(hwnd, editBack, kScreenWaitMs / 2);
     }
     ASSERT_TRUE(undone) << "Ctrl+Z did not bring the edit back";
     std::optional<ClientPixels> cancel;
@@ -321,7 +159,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     std::optional<ClientPixels> menu;
     for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
         Click(hwnd, moreX, 28);
-        menu = WaitForScreen(hwnd, menuShown, kScreenTimeoutMs / 2);
+        menu = WaitForScreen(hwnd, menuShown, kScreenWaitMs / 2);
     }
     ASSERT_TRUE(menu) << "the More menu did not open";
     SaveShot(*menu, "8_more_menu");
@@ -333,7 +171,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     // Enter saves the working recipe, which is the edit again.
     Press(hwnd, VK_RETURN);
     auto withEdit = [&](const std::string& bytes) { return bytes == edited; };
-    EXPECT_EQ(WaitForFile(edits, kScreenTimeoutMs, withEdit).value_or("(not saved)"), edited);
+    EXPECT_EQ(WaitForFile(edits, kScreenWaitMs, withEdit).value_or("(not saved)"), edited);
     // Closed: the viewer's keys act again.
     ASSERT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return !PanelOpen(p); }));
     // The panel keeps the keys while it slides out: a Right pressed then is given again.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -83,3 +84,13 @@ bool WaitUntilPostedMessagesHandled(HWND hwnd, DWORD timeoutMs);
 // procedure's result, or nothing when the send failed or timed out.
 std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, DWORD bytes,
                                     DWORD timeoutMs);
+
+// How long the screen helpers wait by default for the window to show something.
+inline constexpr DWORD kScreenWaitMs = 10000;
+// Captures the client area as the screen shows it, after the posted messages
+// were handled, until the check passes; nothing when the time is up (the last
+// capture is then left as the shot "timed_out").
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
+                                          DWORD timeoutMs = kScreenWaitMs);
+// With QE_SHOT_DIR set, writes the pixels there as name + ".bmp" for a person to look at.
+void SaveShot(const ClientPixels& pixels, const char* name);
