@@ -165,12 +165,15 @@ TEST_F(CurveEditorTest, AddingFromThePhotoKeepsTheShapeOrSaysWhyNot) {
     s.pickMode = 4;
     s.curveChannel = 1;
     s.working.curves[0].y[0] = 0.5f;  // the master lifts: red 0.4 enters the red curve at 0.7
+    ToneCurve& red = s.working.curves[1];
+    red = ThreePoints();
+    red.x[1] = 0.3f;  // a bent red curve
+    const float shapeAt07 = red.Eval(0.7f);
     GivePicture(102, 0, 0);
     Press(600, 250);
-    ToneCurve& red = s.working.curves[1];
-    ASSERT_EQ(red.count, 3);
-    EXPECT_NEAR(red.x[1], 0.7f, 1e-5);
-    EXPECT_NEAR(red.y[1], 0.7f, 1e-4);
+    ASSERT_EQ(red.count, 4);
+    EXPECT_NEAR(red.x[2], 0.7f, 1e-5);
+    EXPECT_NEAR(red.y[2], shapeAt07, 1e-6);
     EXPECT_EQ(s.undoStack.size(), 1u);
 
     Press(600, 250);

@@ -90,8 +90,8 @@ TEST(CurveEdits, EndsMoveOnlyVerticallyAndPointsKeepTheirNeighboursApart) {
     EXPECT_FLOAT_EQ(bottom.x[0], 0.0f);
     EXPECT_FLOAT_EQ(bottom.y[0], 1.0f);
     const D2D1_POINT_2F p{ScreenX(0.5f), ScreenY(0.5f)};
-    EXPECT_FLOAT_EQ(DraggedCurve(atPress, 2, kArea, p, {p.x - 200, p.y}, 20).x[2], 0.26f);
-    EXPECT_FLOAT_EQ(DraggedCurve(atPress, 2, kArea, p, {p.x + 250, p.y}, 20).x[2], 0.99f);
+    EXPECT_FLOAT_EQ(DraggedCurve(atPress, 2, kArea, p, {p.x - 140, p.y}, 20).x[2], 0.26f);
+    EXPECT_FLOAT_EQ(DraggedCurve(atPress, 2, kArea, p, {p.x + 140, p.y}, 20).x[2], 0.99f);
     EXPECT_FLOAT_EQ(DraggedCurve(atPress, 2, kArea, p, {p.x, p.y - 200}, 20).y[2], 1.0f);
     // Each step starts from the press: moving back lands where it began.
     EXPECT_FLOAT_EQ(DraggedCurve(atPress, 2, kArea, p, p, 20).x[2], 0.5f);

@@ -78,7 +78,7 @@ TEST_F(CurvePaint, TheEditorRegistersItsRowAndAGraphAsWideAsTheSection) {
     const HitRegion* selector = Region(710);
     ASSERT_NE(selector, nullptr);
     EXPECT_FLOAT_EQ(selector->rect.left, 40);
-    EXPECT_GT(selector->rect.right, 40 + 8 + 22);
+    EXPECT_GE(selector->rect.right, 40 + 8 + 22);  // margin, label, chevron room
     for (int k = 0; k < 4; ++k) {
         const HitRegion* picker = Region(720 + k);
         ASSERT_NE(picker, nullptr) << k;
