@@ -20,7 +20,7 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
 #include "photo/image.h"
-#include "support/offscreen_target.h"
+#include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
@@ -28,23 +28,10 @@ namespace {
 
 constexpr float kLeft = 920, kRight = 1180, kTop = 100;
 
-class AdjustTab : public testing::Test {
+class AdjustTab : public OffscreenSuite<1200, 1400> {
 protected:
-    static constexpr UINT kWidth = 1200, kHeight = 1400;
-
-    static void SetUpTestSuite() {
-        com_.emplace(COINIT_APARTMENTTHREADED);
-        screen_.Create(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        screen_.Reset();
-        com_.reset();
-    }
-
     void SetUp() override {
-        if (!screen_.target) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
-        const UiSurface surface = screen_.Surface();
-        RedirectUiSurface(&surface);
+        if (!RedirectToScreen()) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
         EditSession& s = TheEditSession();
         s = EditSession{};
         s.editing = true;
@@ -84,8 +71,6 @@ protected:
     }
 
     ScopedUiLanguage language_{kUiSimplified};
-    static inline std::optional<ScopedComInit> com_;
-    static inline OffscreenTarget screen_;
 };
 
 TEST_F(AdjustTab, SectionsRegisterHeadersSwitchesAutoAndTheRowsTheyShow) {

@@ -22,7 +22,7 @@
 #include "edit/panel/filter_dialogs.h"
 #include "edit/panel/filters_tab.h"
 #include "photo/image.h"
-#include "support/offscreen_target.h"
+#include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "support/temp_data_dir.h"
 #include "viewer/app_state.h"
@@ -67,19 +67,9 @@ UserFilter RecipeFilter(const wchar_t* name, const wchar_t* recipe) {
     return f;
 }
 
-class FiltersTab : public testing::Test {
+class FiltersTab : public OffscreenSuite<1200, 900> {
 protected:
-    static constexpr UINT kWidth = 1200, kHeight = 900;
     static constexpr float kLeft = 920, kRight = 1180;
-
-    static void SetUpTestSuite() {
-        com_.emplace(COINIT_APARTMENTTHREADED);
-        screen_.Create(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        screen_.Reset();
-        com_.reset();
-    }
 
     void SetUp() override {
         ResetUserFilters();
@@ -88,10 +78,7 @@ protected:
         s.editing = true;
         s.animStart = NowMs() - 10000;
         s.tab = 1;
-        if (screen_.target) {
-            const UiSurface surface = screen_.Surface();
-            RedirectUiSurface(&surface);
-        }
+        RedirectToScreen();
     }
     void TearDown() override {
         if (IsCardOpen()) CloseCard(false);
@@ -129,8 +116,6 @@ protected:
 
     TempDataDir dir_;
     ScopedUiLanguage language_{kUiSimplified};
-    static inline std::optional<ScopedComInit> com_;
-    static inline OffscreenTarget screen_;
 };
 
 TEST_F(FiltersTab, ThePreviewCopyAveragesASparseGridOfEachBlock) {
