@@ -142,7 +142,7 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     SaveShot(*open, "1_adjust_tab");
     const Point light = thumbs[0], exposure = thumbs[1];
     const int headerY = light.y - S(26);
-    const Point chip{cl + S(7), headerY}, autoButton{cr - S(8), headerY};
+    const Point chip{cl + S(7), headerY - S(4)}, autoButton{cr - S(8), headerY};
     EXPECT_FALSE(Blue(At(*open, chip.x, chip.y))) << "light has no edits yet: its switch is clear";
     const AreaStats before = Stats(*open, previewX0, previewY0, previewX1, previewY1);
 

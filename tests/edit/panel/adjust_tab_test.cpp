@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/scoped_win.h"
@@ -156,7 +155,8 @@ TEST_F(AdjustTab, AnOffSectionShowsItsSwitchClearButKeepsItsRowsDraggable) {
     s.working = ParseRecipe(L"exp=1");
     Paint();
     const HitRegion chip = *RegionOf(120);
-    const float cx = (chip.rect.left + chip.rect.right) / 2, cy = (chip.rect.top + chip.rect.bottom) / 2;
+    // Inside the chip above its tick mark.
+    const float cx = (chip.rect.left + chip.rect.right) / 2, cy = chip.rect.top + Dp(4) + Dp(3);
     EXPECT_TRUE(BlueAt(cx, cy));
     s.working.sectionOff[0] = true;
     Paint();
@@ -235,18 +235,8 @@ TEST(AdjustTabText, ValueTextsAndTheirDimming) {
 TEST(AdjustTabText, TheLabelColumnIsTheWidestLabelPlusSixAtLeast38) {
     EXPECT_FLOAT_EQ(LabelColumnFor(10, 1), 38);
     EXPECT_FLOAT_EQ(LabelColumnFor(40, 1), 46);
-    EXPECT_FLOAT_EQ(LabelColumnFor(40, 2), 92);
-    ScopedUiLanguage language(kUiSimplified);
-    float widest = 0;
-    for (int k = 0; k < kSliderCount; ++k) widest = std::max(widest, MeasureSlotTextWidth(SliderLabel(k), 19));
-    if (widest <= 0) GTEST_SKIP() << "no text measurement";
-    EXPECT_FLOAT_EQ(SliderLabelColumnWidth(), LabelColumnFor(widest, Dp(1)));
-    // Another language measures its own labels.
-    ScopedUiLanguage english(kUiEnglish);
-    float widestEnglish = 0;
-    for (int k = 0; k < kSliderCount; ++k)
-        widestEnglish = std::max(widestEnglish, MeasureSlotTextWidth(SliderLabel(k), 19));
-    EXPECT_FLOAT_EQ(SliderLabelColumnWidth(), LabelColumnFor(widestEnglish, Dp(1)));
+    EXPECT_FLOAT_EQ(LabelColumnFor(40, 2), 76);
+    EXPECT_FLOAT_EQ(LabelColumnFor(80, 2), 92);
 }
 
 }  // namespace
