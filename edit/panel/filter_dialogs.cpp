@@ -3,8 +3,6 @@
 // dialog holds a copy of the filter or recipe it acts on, taken when it
 // opened, so a list that changes meanwhile cannot redirect it.
 #include <windows.h>
-#include <shobjidl.h>
-#include <wrl/client.h>
 
 #include <utility>
 #include <vector>
@@ -14,14 +12,13 @@
 #include "app/ui/card_dialog.h"
 #include "app/ui/card_menu.h"
 #include "app/ui/draw.h"
+#include "app/ui/folder_picker.h"
 #include "edit/engine/user_filters.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/filter_dialogs.h"
 #include "edit/panel/filters_tab.h"
 #include "viewer/hud_services.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -54,28 +51,6 @@ void ConfirmDeleteFilter(const UserFilter& filter) {
         InvalidateMain();
     };
     ShowCardDialog(std::move(card));
-}
-
-// The path the user picked, "" when the dialog was cancelled or failed.
-std::wstring PickCubeFile() {
-    ComPtr<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
-        return {};
-    const COMDLG_FILTERSPEC types[] = {{L"3D LUT (*.cube)", L"*.cube"}};
-    dialog->SetFileTypes(1, types);
-    FILEOPENDIALOGOPTIONS options = 0;
-    if (SUCCEEDED(dialog->GetOptions(&options)))
-        dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_FILEMUSTEXIST);
-    const std::wstring title = Tr(L"导入 LUT…");
-    dialog->SetTitle(title.c_str());
-    if (FAILED(dialog->Show(CurrentUiHost().window))) return {};
-    ComPtr<IShellItem> chosen;
-    if (FAILED(dialog->GetResult(&chosen)) || !chosen) return {};
-    wchar_t* path = nullptr;
-    if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
-    std::wstring result = path;
-    CoTaskMemFree(path);
-    return result;
 }
 
 }  // namespace
@@ -116,7 +91,7 @@ bool ImportLutFile(const std::wstring& path) {
 }
 
 void ImportLutDialog() {
-    const std::wstring path = PickCubeFile();
+    const std::wstring path = PickFile(Tr(L"导入 LUT…"), L"3D LUT (*.cube)", L"*.cube");
     if (path.empty()) return;
     ImportLutFile(path);
 }

@@ -132,17 +132,21 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     const int previewX0 = 60, previewX1 = W - S(300), previewY0 = S(100), previewY1 = H - 60;
 
     // E opens the panel on the adjust tab: light's main row, then exposure.
-    Press(hwnd, 'E');
+    // A key typed before the window has the focus is lost: typed again then.
     std::vector<Point> thumbs;
-    std::optional<ClientPixels> open = WaitForScreen(hwnd, [&](const ClientPixels& p) {
-        thumbs = Thumbs(p, cl, cr, S(140));
-        return PanelOpen(p) && thumbs.size() >= 9;
-    });
+    std::optional<ClientPixels> open;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        Press(hwnd, 'E');
+        open = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+            thumbs = Thumbs(p, cl, cr, S(140));
+            return PanelOpen(p) && thumbs.size() >= 9;
+        }, kScreenWaitMs / 2);
+    }
     ASSERT_TRUE(open) << "the adjust tab did not show its slider rows";
     SaveShot(*open, "1_adjust_tab");
     const Point light = thumbs[0], exposure = thumbs[1];
     const int headerY = light.y - S(26);
-    const Point chip{cl + S(7), headerY}, autoButton{cr - S(8), headerY};
+    const Point chip{cl + S(7), headerY - S(4)}, autoButton{cr - S(8), headerY};
     EXPECT_FALSE(Blue(At(*open, chip.x, chip.y))) << "light has no edits yet: its switch is clear";
     const AreaStats before = Stats(*open, previewX0, previewY0, previewX1, previewY1);
 
@@ -209,9 +213,8 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     })) << "the look was not saved as a filter";
 
     // "导入 LUT…" at the bottom of the scrolled-down tab, answered with the cube file.
-    for (ULONGLONG end = GetTickCount64() + kWindowTimeoutMs; FindWindowExW(hwnd, nullptr, L"Edit", nullptr) &&
-                                                               GetTickCount64() < end;)
-        Sleep(50);
+    // A closing card still takes the input: wait until the scrim is gone.
+    ASSERT_TRUE(WaitForScreen(hwnd, PanelOpen)) << "the save-as card did not close";
     PostWheel(hwnd, panelMid, H / 2, -30);
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
     Click(hwnd, panelMid, H - S(35));

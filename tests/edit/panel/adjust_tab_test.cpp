@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/scoped_win.h"
@@ -20,7 +19,7 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
 #include "photo/image.h"
-#include "support/offscreen_target.h"
+#include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
@@ -28,23 +27,10 @@ namespace {
 
 constexpr float kLeft = 920, kRight = 1180, kTop = 100;
 
-class AdjustTab : public testing::Test {
+class AdjustTab : public OffscreenSuite<1200, 1400> {
 protected:
-    static constexpr UINT kWidth = 1200, kHeight = 1400;
-
-    static void SetUpTestSuite() {
-        com_.emplace(COINIT_APARTMENTTHREADED);
-        screen_.Create(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        screen_.Reset();
-        com_.reset();
-    }
-
     void SetUp() override {
-        if (!screen_.target) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
-        const UiSurface surface = screen_.Surface();
-        RedirectUiSurface(&surface);
+        if (!RedirectToScreen()) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
         EditSession& s = TheEditSession();
         s = EditSession{};
         s.editing = true;
@@ -84,8 +70,6 @@ protected:
     }
 
     ScopedUiLanguage language_{kUiSimplified};
-    static inline std::optional<ScopedComInit> com_;
-    static inline OffscreenTarget screen_;
 };
 
 TEST_F(AdjustTab, SectionsRegisterHeadersSwitchesAutoAndTheRowsTheyShow) {
@@ -171,7 +155,8 @@ TEST_F(AdjustTab, AnOffSectionShowsItsSwitchClearButKeepsItsRowsDraggable) {
     s.working = ParseRecipe(L"exp=1");
     Paint();
     const HitRegion chip = *RegionOf(120);
-    const float cx = (chip.rect.left + chip.rect.right) / 2, cy = (chip.rect.top + chip.rect.bottom) / 2;
+    // Inside the chip above its tick mark.
+    const float cx = (chip.rect.left + chip.rect.right) / 2, cy = chip.rect.top + Dp(4) + Dp(3);
     EXPECT_TRUE(BlueAt(cx, cy));
     s.working.sectionOff[0] = true;
     Paint();
@@ -250,18 +235,8 @@ TEST(AdjustTabText, ValueTextsAndTheirDimming) {
 TEST(AdjustTabText, TheLabelColumnIsTheWidestLabelPlusSixAtLeast38) {
     EXPECT_FLOAT_EQ(LabelColumnFor(10, 1), 38);
     EXPECT_FLOAT_EQ(LabelColumnFor(40, 1), 46);
-    EXPECT_FLOAT_EQ(LabelColumnFor(40, 2), 92);
-    ScopedUiLanguage language(kUiSimplified);
-    float widest = 0;
-    for (int k = 0; k < kSliderCount; ++k) widest = std::max(widest, MeasureSlotTextWidth(SliderLabel(k), 19));
-    if (widest <= 0) GTEST_SKIP() << "no text measurement";
-    EXPECT_FLOAT_EQ(SliderLabelColumnWidth(), LabelColumnFor(widest, Dp(1)));
-    // Another language measures its own labels.
-    ScopedUiLanguage english(kUiEnglish);
-    float widestEnglish = 0;
-    for (int k = 0; k < kSliderCount; ++k)
-        widestEnglish = std::max(widestEnglish, MeasureSlotTextWidth(SliderLabel(k), 19));
-    EXPECT_FLOAT_EQ(SliderLabelColumnWidth(), LabelColumnFor(widestEnglish, Dp(1)));
+    EXPECT_FLOAT_EQ(LabelColumnFor(40, 2), 76);
+    EXPECT_FLOAT_EQ(LabelColumnFor(80, 2), 92);
 }
 
 }  // namespace

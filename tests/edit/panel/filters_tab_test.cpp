@@ -22,7 +22,7 @@
 #include "edit/panel/filter_dialogs.h"
 #include "edit/panel/filters_tab.h"
 #include "photo/image.h"
-#include "support/offscreen_target.h"
+#include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "support/temp_data_dir.h"
 #include "viewer/app_state.h"
@@ -67,19 +67,9 @@ UserFilter RecipeFilter(const wchar_t* name, const wchar_t* recipe) {
     return f;
 }
 
-class FiltersTab : public testing::Test {
+class FiltersTab : public OffscreenSuite<1200, 900> {
 protected:
-    static constexpr UINT kWidth = 1200, kHeight = 900;
     static constexpr float kLeft = 920, kRight = 1180;
-
-    static void SetUpTestSuite() {
-        com_.emplace(COINIT_APARTMENTTHREADED);
-        screen_.Create(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        screen_.Reset();
-        com_.reset();
-    }
 
     void SetUp() override {
         ResetUserFilters();
@@ -88,10 +78,7 @@ protected:
         s.editing = true;
         s.animStart = NowMs() - 10000;
         s.tab = 1;
-        if (screen_.target) {
-            const UiSurface surface = screen_.Surface();
-            RedirectUiSurface(&surface);
-        }
+        RedirectToScreen();
     }
     void TearDown() override {
         if (IsCardOpen()) CloseCard(false);
@@ -129,8 +116,6 @@ protected:
 
     TempDataDir dir_;
     ScopedUiLanguage language_{kUiSimplified};
-    static inline std::optional<ScopedComInit> com_;
-    static inline OffscreenTarget screen_;
 };
 
 TEST_F(FiltersTab, ThePreviewCopyAveragesASparseGridOfEachBlock) {
@@ -173,8 +158,8 @@ TEST_F(FiltersTab, ThePreviewCopyAveragesASparseGridOfEachBlock) {
 
 TEST(FilterTiles, EachTileShowsItsLookOnTheWorkingRecipe) {
     const std::vector<UserFilter> filters = {LutFilter(L"Film", L"film.cube"),
-                                             RecipeFilter(L"Warm", L"temp=0.4;filter=2")};
-    Recipe working = ParseRecipe(L"exp=0.5;filter=4;lut=old.cube;lutamt=0.3;rot=1");
+                                             RecipeFilter(L"Warm", L"temp=0.4;filter=vividwarm")};
+    Recipe working = ParseRecipe(L"exp=0.5;filter=dramatic;lut=old.cube;lutamt=0.3;rot=1");
     const Recipe preset3 = FilterTileRecipe(working, 3, filters);
     EXPECT_EQ(preset3.filter, 3);
     EXPECT_TRUE(preset3.lut.empty());
@@ -196,11 +181,11 @@ TEST(FilterTiles, EachTileShowsItsLookOnTheWorkingRecipe) {
         std::vector<int> selected;
     } cases[] = {
         {L"", {0}},
-        {L"filter=3;exp=1", {3}},
-        {L"filter=3;lut=film.cube", {10}},
+        {L"filter=vividcool;exp=1", {3}},
+        {L"filter=vividcool;lut=film.cube", {10}},
         {L"lut=FILM.cube", {}},  // compared unit by unit
-        {L"temp=0.4;filter=2;rot=2;crop=0.1,0.1,0.5,0.5", {2, 11}},
-        {L"temp=0.4;filter=2;exp=0.1", {2}},
+        {L"temp=0.4;filter=vividwarm;rot=2;crop=0.1,0.1,0.5,0.5", {2, 11}},
+        {L"temp=0.4;filter=vividwarm;exp=0.1", {2}},
     };
     for (const Case& c : cases) {
         const Recipe r = ParseRecipe(c.working);
@@ -227,14 +212,16 @@ TEST(FilterTiles, VisibleOnlyBetweenTheTopBarAndTheBottom) {
 TEST_F(FiltersTab, WithoutUserFiltersThereIsNoHeadingAndNoStrengthRow) {
     if (!HaveTarget()) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
     const float height = Paint(Dp(70));
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(RegionOf(300 + i)) << i;
+    // Six tiles reach into the 900 pixels; the rest are neither drawn nor clickable.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(RegionOf(300 + i)) << i;
+    for (int i = 6; i < 10; ++i) EXPECT_FALSE(RegionOf(300 + i)) << i;
     EXPECT_FALSE(RegionOf(1000));
     EXPECT_FALSE(RegionOf(235));
-    const HitRegion first = *RegionOf(300), last = *RegionOf(309), button = *RegionOf(900);
+    const HitRegion first = *RegionOf(300), button = *RegionOf(900);
     EXPECT_FLOAT_EQ(first.rect.top, Dp(70));
     EXPECT_FLOAT_EQ(first.rect.bottom - first.rect.top, Dp(118) + Dp(28));
     // The button follows the last tile straight away.
-    EXPECT_FLOAT_EQ(button.rect.top, last.rect.top + Dp(118) + Dp(40));
+    EXPECT_FLOAT_EQ(button.rect.top, Dp(70) + 10 * Dp(158));
     EXPECT_FLOAT_EQ(height, button.rect.top + Dp(50) - Dp(70));
     // Without a photo the tiles are plain grey fields.
     EXPECT_FALSE(TheEditSession().filterThumbBitmap);
@@ -258,19 +245,21 @@ TEST_F(FiltersTab, AUserFilterGetsTheHeadingAndALutItsStrengthRow) {
     EXPECT_NE(s.filterThumbCaches[10].context, nullptr);
 
     // Choosing the LUT shows its strength at 100 %; preset 3 clears it again.
+    const float scrolled = Dp(70) - 10 * Dp(158);
     PressOn(1000);
     EXPECT_EQ(TheEditSession().working.lut, LoadUserFilters()[0].recipe.lut);
-    Paint(Dp(70));
+    Paint(scrolled);
     ASSERT_TRUE(RegionOf(235));
     TheEditSession().working.lutamt = 0.4f;
     TheEditSession().working.sliders[1] = 0.7f;
+    Paint(Dp(70));
     PressOn(303);
     const Recipe& w = TheEditSession().working;
     EXPECT_EQ(w.filter, 3);
     EXPECT_TRUE(w.lut.empty());
     EXPECT_FLOAT_EQ(w.lutamt, 1.0f);
     EXPECT_FLOAT_EQ(w.sliders[1], 0.7f);
-    Paint(Dp(70));
+    Paint(scrolled);
     EXPECT_FALSE(RegionOf(235));
     // The LUT again: no preset, every slider as it was; each choice one undo step.
     PressOn(1000);
@@ -282,9 +271,9 @@ TEST_F(FiltersTab, AUserFilterGetsTheHeadingAndALutItsStrengthRow) {
 TEST_F(FiltersTab, TheCurrentLookSavedAsAFilterIsShownSelected) {
     if (!HaveTarget()) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
     EditSession& s = TheEditSession();
-    s.working = ParseRecipe(L"exp=0.6;filter=5;rot=1");
+    s.working = ParseRecipe(L"exp=0.6;filter=dramaticwarm;rot=1");
     ASSERT_TRUE(SaveRecipeAsFilter(L"Mine", s.working));
-    Paint(Dp(70));
+    Paint(Dp(70) - 10 * Dp(158));
     const std::vector<UserFilter> filters = LoadUserFilters();
     EXPECT_TRUE(FilterTileSelected(s.working, 10, filters));
     // The accent outline just outside the tile's image area.
