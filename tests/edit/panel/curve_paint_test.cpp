@@ -3,34 +3,21 @@
 // what the histogram box shows before and after the first result.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "app/ui/draw.h"
-#include "base/scoped_win.h"
 #include "edit/panel/curve_editor.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/histogram_panel.h"
-#include "support/offscreen_target.h"
+#include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
 namespace {
 
-class CurvePaint : public testing::Test {
+class CurvePaint : public OffscreenSuite<400, 400> {
 protected:
-    static void SetUpTestSuite() {
-        com_.emplace(COINIT_APARTMENTTHREADED);
-        screen_.Create(400, 400);
-    }
-    static void TearDownTestSuite() {
-        screen_.Reset();
-        com_.reset();
-    }
     void SetUp() override {
-        if (!screen_.target) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
-        const UiSurface surface = screen_.Surface();
-        RedirectUiSurface(&surface);
+        if (!RedirectToScreen()) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
         TheEditSession() = EditSession{};
         TheEditSession().editing = true;
         savedReduced_ = Viewer().reducedMotion;
@@ -54,8 +41,6 @@ protected:
         return nullptr;
     }
 
-    static inline std::optional<ScopedComInit> com_;
-    static inline OffscreenTarget screen_;
     ScopedUiLanguage language_{kUiSimplified};
     bool savedReduced_ = false;
 };
