@@ -26,6 +26,8 @@ void EndClose(EditSession& s) {
     s.closing = false;
     s.previewSource.Reset();
     s.previewCache = EffectCache{};
+    ReleaseFilterPreviews(s);
+    s.histogram = HistogramResult{};
     s.histogramShown = false;
     ShowChrome();
 }

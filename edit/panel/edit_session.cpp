@@ -66,8 +66,12 @@ void ResetEditState(EditSession& s) {
     s.cropAnimActive = false;
     s.cropAnimStart = -1;
     s.previewSource.Reset();
+    ReleaseFilterPreviews(s);
     s.histogramRequested = false;
+    s.histogram = HistogramResult{};
     s.histogramShown = false;
+    s.histFrom = {};
+    s.histTo = {};
     s.histFadeStart = -1;
     s.curveChannel = 0;
     s.pickMode = 0;

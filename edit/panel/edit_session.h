@@ -11,10 +11,12 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "edit/engine/effect_graph.h"
+#include "edit/engine/histogram_counts.h"
 #include "edit/engine/recipe.h"
 
 // A clickable element registered while it is painted. code 0 swallows hits
@@ -70,14 +72,23 @@ struct EditSession {
     double cropAnimStart = -1;
     bool cropAnimActive = false;
     std::wstring pendingPath;
-    // The histogram shown in the adjust tab.
+    // The histogram shown in the adjust tab: the latest result kept whole (the
+    // curve editor draws and picks from it, the curve's Auto fits its
+    // before-curve set), the fade's two ends as red, green
+    // and blue heights, and the recipe of the last request.
+    HistogramResult histogram;
     bool histogramRequested = false;
     bool histogramShown = false;
+    std::array<float, 768> histFrom{}, histTo{};
     double histFadeStart = -1;
-    // The curve editor.
+    Recipe histogramRecipe;
+    // The curve editor: the channel shown, the picker, the dragged point with
+    // its curve at the press, and the graph's inner area at the last paint.
     int curveChannel = 0;
     int pickMode = 0;
     int curvePoint = -1;
+    ToneCurve curveAtPress;
+    D2D1_RECT_F curveArea{};
     // Where the edited photo was drawn at the last paint (client pixels).
     D2D1_RECT_F previewRect{};
     bool previewRectValid = false;
@@ -98,11 +109,21 @@ struct EditSession {
     uint32_t previewSourceGeneration = 0;
     // The preview's own effects, kept between frames so a drag re-renders at the frame rate.
     EffectCache previewCache;
+    // The copy of at most 480 pixels a side that the filter tiles and the
+    // histogram requests render from, made once per session; the tiles draw it
+    // as a bitmap on the window's device context, each through its own effects.
+    std::shared_ptr<const PreviewPixels> previewPixels;
+    uint32_t filterThumbWidth = 0, filterThumbHeight = 0;
+    Microsoft::WRL::ComPtr<ID2D1Bitmap1> filterThumbBitmap;
+    uint32_t filterThumbGeneration = 0;
+    std::vector<EffectCache> filterThumbCaches;
 };
 
 EditSession& TheEditSession();
 // A copy of the dragged slider's region, taken at the press; aux is its track.
 HitRegion& DragRegion();
+// Drops the preview copy, its bitmap and the tiles' effects (the panel opened or closed).
+void ReleaseFilterPreviews(EditSession& session);
 
 // The undo snapshot every change begins with, and the step it records.
 void TakeUndoSnapshot();

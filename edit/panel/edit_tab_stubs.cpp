@@ -6,13 +6,7 @@
 
 #include "edit/panel/edit_session.h"
 
-float DrawAdjustTab(float, float, float, float) { return 0; }
-float DrawFiltersTab(float, float, float, float) { return 0; }
 float DrawCropTab(float, float, float, float) { return 0; }
-
-void RefreshEditHistogram() {}
-void DrawHistogramPanel(const D2D1_RECT_F&, float) {}
-void CancelEditHistogram() {}
 
 void FinishCropAnimation() { TheEditSession().cropAnimActive = false; }
 void FitCropView(const D2D1_RECT_F&) {}
@@ -25,16 +19,3 @@ void StraightenStep(int) {}
 void StartCropRefit() {}
 void ZoomCropAtPoint(int, int, double, const D2D1_RECT_F&) {}
 
-float DrawCurveEditor(float, float, float, float, bool) { return 0; }
-void CurveMouseDown(int, int, bool) {}
-void DragCurvePoint(int, int) {}
-void PickFromPreview(int, int) {}
-void ShowChanMenu(const D2D1_RECT_F&) {}
-
-void SectionSwitchPress(int) {}
-void AutoPress(int) {}
-int UserFilterCount() { return 0; }
-void UserFilterPress(int) {}
-void ShowUserFilterMenu(int, POINT) {}
-void PromptSaveAsFilter() {}
-void ImportLutDialog() {}

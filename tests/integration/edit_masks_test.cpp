@@ -26,12 +26,6 @@ constexpr DWORD kProbeTimeoutMs = 10000;
 
 void Post(HWND hwnd, UINT msg, WPARAM wParam, int x, int y) { PostMessageW(hwnd, msg, wParam, MAKELPARAM(x, y)); }
 
-void Click(HWND hwnd, int x, int y) {
-    Post(hwnd, WM_MOUSEMOVE, 0, x, y);
-    Post(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    Post(hwnd, WM_LBUTTONUP, 0, x, y);
-}
-
 void DragOnce(HWND hwnd, int x0, int y0, int x1, int y1) {
     Post(hwnd, WM_MOUSEMOVE, 0, x0, y0);
     Post(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, x0, y0);

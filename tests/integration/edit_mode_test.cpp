@@ -26,62 +26,8 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kProbeTimeoutMs = 10000;
-constexpr DWORD kScreenTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-void Press(HWND hwnd, WORD key) {
-    SetForegroundWindow(hwnd);
-    SendKeys({{key, true}, {key, false}});
-}
-
-void Click(HWND hwnd, int x, int y) {
-    PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
-std::optional<POINT> RedButton(const ClientPixels& p);
-
-// A card whose destructive button stands still: its opening scale has ended.
-std::function<bool(const ClientPixels&)> CardSettled() {
-    auto previous = std::make_shared<std::optional<POINT>>();
-    return [previous](const ClientPixels& p) {
-        const std::optional<POINT> now = RedButton(p);
-        const bool settled = now && *previous && (*previous)->x == now->x && (*previous)->y == now->y;
-        *previous = now;
-        return settled;
-    };
-}
-
-// A point on the card's destructive (red) button: a row with a long run of its
-// one flat colour, which no photo detail has.
-std::optional<POINT> RedButton(const ClientPixels& p) {
-    // The rows holding such a run, and the run's middle: the button's centre.
-    int firstRow = -1, lastRow = -1, middleX = 0;
-    for (int y = 60; y < p.height; ++y) {
-        int run = 0, longest = 0, end = 0;
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t c = At(p, x, y);
-            const bool red = std::abs(Channel(c, 16) - 235) < 16 && std::abs(Channel(c, 8) - 66) < 20 &&
-                             std::abs(Channel(c, 0) - 59) < 20;
-            run = red ? run + 1 : 0;
-            if (run > longest) {
-                longest = run;
-                end = x;
-            }
-        }
-        if (longest >= 40) {
-            if (firstRow < 0) firstRow = y;
-            lastRow = y;
-            middleX = end - longest / 2;
-        } else if (firstRow >= 0) {
-            break;
-        }
-    }
-    if (firstRow < 0) return std::nullopt;
-    return POINT{middleX, (firstRow + lastRow) / 2};
-}
 
 class EditModeTest : public testing::Test {
 protected:
@@ -172,7 +118,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     const POINT confirm = *RedButton(*question);
     Click(hwnd, confirm.x, confirm.y);
     auto withoutEdit = [](const std::string& bytes) { return bytes.find("exp=") == std::string::npos; };
-    EXPECT_TRUE(WaitForFile(edits, kScreenTimeoutMs, withoutEdit)) << "Revert left the edits.txt line";
+    EXPECT_TRUE(WaitForFile(edits, kScreenWaitMs, withoutEdit)) << "Revert left the edits.txt line";
     // A closing card still takes the keys: wait until it is gone.
     auto cardGone = [](const ClientPixels& p) { return !RedButton(p) && PanelOpen(p); };
     ASSERT_TRUE(WaitForScreen(hwnd, cardGone));
@@ -187,7 +133,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
         SetForegroundWindow(hwnd);
         SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
-        undone = WaitForScreen(hwnd, editBack, kScreenTimeoutMs / 2);
+        undone = WaitForScreen(hwnd, editBack, kScreenWaitMs / 2);
     }
     ASSERT_TRUE(undone) << "Ctrl+Z did not bring the edit back";
     std::optional<ClientPixels> cancel;
@@ -213,7 +159,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     std::optional<ClientPixels> menu;
     for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
         Click(hwnd, moreX, 28);
-        menu = WaitForScreen(hwnd, menuShown, kScreenTimeoutMs / 2);
+        menu = WaitForScreen(hwnd, menuShown, kScreenWaitMs / 2);
     }
     ASSERT_TRUE(menu) << "the More menu did not open";
     SaveShot(*menu, "8_more_menu");
@@ -225,7 +171,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     // Enter saves the working recipe, which is the edit again.
     Press(hwnd, VK_RETURN);
     auto withEdit = [&](const std::string& bytes) { return bytes == edited; };
-    EXPECT_EQ(WaitForFile(edits, kScreenTimeoutMs, withEdit).value_or("(not saved)"), edited);
+    EXPECT_EQ(WaitForFile(edits, kScreenWaitMs, withEdit).value_or("(not saved)"), edited);
     // Closed: the viewer's keys act again.
     ASSERT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return !PanelOpen(p); }));
     // The panel keeps the keys while it slides out: a Right pressed then is given again.

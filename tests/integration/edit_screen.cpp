@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <memory>
+
+int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+uint32_t At(const ClientPixels& p, int x, int y) { return p.argb[static_cast<size_t>(y) * p.width + x]; }
 
 AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom) {
     AreaStats s;
@@ -26,6 +29,18 @@ AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom)
     return s;
 }
 
+// A card whose destructive button stands still: its opening scale has ended.
+std::function<bool(const ClientPixels&)> CardSettled() {
+    auto previous = std::make_shared<std::optional<POINT>>();
+    return [previous](const ClientPixels& p) {
+        const std::optional<POINT> now = RedButton(p);
+        const bool settled = now && *previous && (*previous)->x == now->x && (*previous)->y == now->y;
+        *previous = now;
+        return settled;
+    };
+}
+
+// The leftmost column of the primary (blue) button on the edit bar's centre line.
 int DoneLeft(const ClientPixels& p) {
     const int y = 28;
     for (int x = p.width / 2; x < p.width; ++x) {
@@ -35,11 +50,43 @@ int DoneLeft(const ClientPixels& p) {
     return -1;
 }
 
+// The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
 bool PanelOpen(const ClientPixels& p) {
-    const AreaStats s = Stats(p, p.width - 250, 200, p.width - 30, p.height - 30);
+    // The strip between the tab content's right edge and the scroll bar stays empty on every tab.
+    const AreaStats s = Stats(p, p.width - 13, 200, p.width - 8, p.height - 30);
     return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
 }
 
+// A point on the card's destructive (red) button: a row with a long run of its
+// one flat colour, which no photo detail has.
+std::optional<POINT> RedButton(const ClientPixels& p) {
+    // The rows holding such a run, and the run's middle: the button's centre.
+    int firstRow = -1, lastRow = -1, middleX = 0;
+    for (int y = 60; y < p.height; ++y) {
+        int run = 0, longest = 0, end = 0;
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = At(p, x, y);
+            const bool red = std::abs(Channel(c, 16) - 235) < 16 && std::abs(Channel(c, 8) - 66) < 20 &&
+                             std::abs(Channel(c, 0) - 59) < 20;
+            run = red ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                end = x;
+            }
+        }
+        if (longest >= 40) {
+            if (firstRow < 0) firstRow = y;
+            lastRow = y;
+            middleX = end - longest / 2;
+        } else if (firstRow >= 0) {
+            break;
+        }
+    }
+    if (firstRow < 0) return std::nullopt;
+    return POINT{middleX, (firstRow + lastRow) / 2};
+}
+
+// The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
 std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
     std::vector<std::pair<int, int>> runs;
     const int bar = Channel(At(p, 5, 28), 16);
@@ -53,4 +100,16 @@ std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
         }
     }
     return runs;
+}
+
+
+void Press(HWND hwnd, WORD key) {
+    SetForegroundWindow(hwnd);
+    SendKeys({{key, true}, {key, false}});
+}
+
+void Click(HWND hwnd, int x, int y) {
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }

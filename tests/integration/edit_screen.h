@@ -1,5 +1,7 @@
-// Reading the edit panel off the screen of a running viewer: pixel access,
-// area statistics, the panel's Done button and tab strip.
+// What the edit-mode integration tests read off the screen and do to the
+// window: pixel statistics of an area, the edit bar's Done, Revert and More
+// buttons, an open panel, a settled destructive card, and plain clicks and
+// key presses posted or typed as a user would.
 #pragma once
 
 #include <windows.h>
@@ -12,19 +14,27 @@
 
 #include "tests/integration/qe_window.h"
 
-inline int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-inline uint32_t At(const ClientPixels& p, int x, int y) { return p.argb[static_cast<size_t>(y) * p.width + x]; }
+int Channel(uint32_t argb, int shift);
+uint32_t At(const ClientPixels& p, int x, int y);
 
-// Mean luma, mean saturation (max - min of the channels) and the luma's
-// standard deviation over a rectangle, every second pixel.
+// Mean luma, mean saturation (max - min of the channels) and the spread of the luma of a rectangle.
 struct AreaStats {
     double luma = 0, chroma = 0, spread = 0;
 };
 AreaStats Stats(const ClientPixels& p, int left, int top, int right, int bottom);
 
-// The leftmost column of the primary (blue) button on the edit bar's centre line, -1 none.
+// A card whose destructive button stands still: its opening scale has ended.
+std::function<bool(const ClientPixels&)> CardSettled();
+// The leftmost column of the primary (blue) button on the edit bar's centre line.
 int DoneLeft(const ClientPixels& p);
-// The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
+// The panel is open: its dark grey margin right of the tab content, and Done on the edit bar.
 bool PanelOpen(const ClientPixels& p);
-// The runs on the bar's centre line left of Done that differ from the bar: Revert, More, the tab strip.
+// A point on the card's destructive (red) button.
+std::optional<POINT> RedButton(const ClientPixels& p);
+// The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
 std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from);
+
+// The key pressed and released in the foreground window.
+void Press(HWND hwnd, WORD key);
+// Move, press and release of the left button at a client point, posted.
+void Click(HWND hwnd, int x, int y);

@@ -73,12 +73,14 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd);
 std::optional<ClientPixels> CaptureClientOnScreen(HWND hwnd);
 // Mean luma 0..255 (Rec. 601 weights) of the pixels.
 double MeanLuma(const ClientPixels& pixels);
+// How long the screen helpers wait by default for the window to show something.
+inline constexpr DWORD kScreenWaitMs = 10000;
 // The screen shows a Direct2D frame a moment after the window painted it:
 // captures (each after the posted messages are handled) until the client area
 // passes the check; nothing when the time is up (the last look is then saved
 // as "timed_out").
 std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& check,
-                                          DWORD timeoutMs = 10000);
+                                          DWORD timeoutMs = kScreenWaitMs);
 // Saves the pixels as "<name>.bmp" in the folder QE_SHOT_DIR names, to be
 // looked at; nothing without it.
 void SaveShot(const ClientPixels& pixels, const char* name);
@@ -93,3 +95,4 @@ bool WaitUntilPostedMessagesHandled(HWND hwnd, DWORD timeoutMs);
 // procedure's result, or nothing when the send failed or timed out.
 std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, DWORD bytes,
                                     DWORD timeoutMs);
+

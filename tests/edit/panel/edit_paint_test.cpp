@@ -72,9 +72,11 @@ protected:
         return SUCCEEDED(screen_.target->EndDraw());
     }
     static int Red(UINT x, UINT y) { return screen_.Pixel(x, y).r; }
+    // The edit bar's codes (the tab's content registers 100 and above).
     static std::vector<int> Codes() {
         std::vector<int> codes;
-        for (const HitRegion& region : TheEditSession().regions) codes.push_back(region.code);
+        for (const HitRegion& region : TheEditSession().regions)
+            if (region.code < 100) codes.push_back(region.code);
         return codes;
     }
     static HitRegion RegionOf(int code) {
@@ -103,7 +105,8 @@ TEST_F(EditPaint, TheEditBarRegistersItsControlsAndRevertOnlyWithEdits) {
     EXPECT_FLOAT_EQ(done.rect.right, kWidth - Dp(16) - EditCaptionButtonsWidth());
     EXPECT_FLOAT_EQ(done.rect.top, c - Dp(15));
     EXPECT_FLOAT_EQ(done.rect.bottom, c + Dp(15));
-    for (const HitRegion& region : TheEditSession().regions) EXPECT_FALSE(region.clipped) << region.code;
+    for (const HitRegion& region : TheEditSession().regions)
+        if (region.code < 100) EXPECT_FALSE(region.clipped) << region.code;
     // The bar and the panel are dark grey over the black frame; the photo area stays black.
     EXPECT_NEAR(Red(600, 5), 41, 4);
     EXPECT_NEAR(Red(kWidth - 100, 400), 40, 4);
