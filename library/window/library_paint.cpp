@@ -29,6 +29,7 @@
 #include "system/updater.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
+#include "viewer/timing_log.h"
 
 namespace {
 
@@ -341,6 +342,20 @@ void DrawRubberBand() {
     s.target->DrawRectangle(band, s.uiBrush, Dp(1));
 }
 
+// For the scroll benchmark (QE_LOG_FRAME): every tile the first time it is
+// drawn without its thumbnail is one "library_tile_without_thumb" line.
+void LogTilesDrawnWithoutThumb(const LibraryView& view, const GridWalk& walk) {
+    static const bool on = GetEnvironmentVariableW(L"QE_LOG_FRAME", nullptr, 0) != 0;
+    if (!on) return;
+    static std::unordered_set<std::wstring> drawn;
+    for (const GridTileSpot& spot : walk.tiles) {
+        if (!spot.onScreen) continue;
+        const std::wstring& path = view.tiles[static_cast<size_t>(spot.index)].path;
+        if (!drawn.insert(path).second) continue;
+        if (!view.tileBitmaps.count(path)) LogEvent("library_tile_without_thumb", 1, false);
+    }
+}
+
 GridWalk& FrameWalk() {
     static GridWalk walk;  // its vectors keep their capacity from frame to frame
     return walk;
@@ -377,6 +392,7 @@ void PaintLibrary(float width, float height) {
     for (const GridTileSpot& spot : walk.tiles) {
         if (spot.onScreen) DrawTile(view, spot, pc);
     }
+    LogTilesDrawnWithoutThumb(view, walk);
     DrawFooter(view, width, height, pc.f);
     if (FinishThumbRequests(view, walk)) TheLibraryIndex().RequestThumbnails(view.wantedThumbs);
     if (view.tiles.empty()) DrawEmptyState(view, width, height, pc.f);
