@@ -106,32 +106,17 @@ void ReturnToLibrary() {
 }
 
 void OpenTilesInViewer(std::vector<PhotoEntry> list, int32_t index) {
-    AppState& app = App();
-    ViewerExtras& viewer = Viewer();
     StopFolderWatch();
     if (IsSlideshowRunning()) StopSlideshow();
     LeaveCompareIfActive();
 
     // A list of no folder: nothing for the folder refresh or the watcher to follow.
     ListState().listFilter = 0;
-    ClearKeepZoom();
-    PendingSelectPath().clear();
-    viewer.fullFailedIndex = -1;
     ListState().librarySourceList = list;
     const int count = static_cast<int>(list.size());
     const int current = count == 0 ? -1 : std::clamp(index, 0, count - 1);
-    app.list.Open(std::move(list), current, app.decodePool);
-
-    app.stripBitmaps.clear();
-    app.shown.Reset();
-    ReleaseHeldFrame();
-    viewer.placeholderShown = false;
-    app.view.fit = true;
-    app.view.animT = 1.0;
+    OpenPhotoList(std::move(list), current);
     StopZoomAnimation();
-
-    app.navStartMs = NowMs();
-    app.navPreviewReady = false;
 
     LibraryView& view = TheLibraryView();
     view.shown = false;
