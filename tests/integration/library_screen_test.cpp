@@ -173,6 +173,6 @@ TEST_F(LibraryScreen, EnterOpensTheFocusedTileAndEscComesBackToIt) {
     Close(hwnd);
 
     const std::string state = ReadFileBytes(StatePath()).value_or("");
-    EXPECT_NE(state.find("sel\t" + Narrow(Path(L"a1.jpg")) + "\n"), std::string::npos)
+    EXPECT_NE(state.find("sel\t" + Narrow(Path(L"a1.jpg")) + "\r\n"), std::string::npos)
         << "the photo last shown is focused:\n" << state;
 }
