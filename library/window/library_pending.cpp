@@ -20,11 +20,8 @@ std::vector<TileRect> LabelPopupCells(double) { return {}; }
 TileRect OptionsButtonRect(double) { return {}; }
 void PaintFolderDialog(double, double) {}
 
-bool ScrollbarThumbRect(double, float&, float&) { return false; }
-TileRect GroupButtonLayout(const TileGroup&, double) { return {}; }
-void ScrollToTileRow(int32_t) {}
-void ScrollbarDragTo(int32_t, double) {}
 
 bool LibraryInputMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 bool LibraryCaptionHitTest(POINT) { return false; }
 TileRect RubberBandRect() { return {}; }
+void UpdateRubberBandSelection() {}
