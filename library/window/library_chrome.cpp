@@ -274,10 +274,10 @@ void DrawIconShape(const Painter& p, wchar_t glyph, const D2D1_COLOR_F& c) {
         p.Line(-2.5f * p.s, -7 * p.s, -2.5f * p.s, 7 * p.s, w, c);
         break;
     case 0xE8B7:  // a folder with its tab
-        p.Frame(-7.5f, -4, 7.5f, 6, 1.5f, w, c);
-        p.Line(-7.5f * p.s, -4 * p.s, -7.5f * p.s, -6 * p.s, w, c);
-        p.Line(-7.5f * p.s, -6 * p.s, -2 * p.s, -6 * p.s, w, c);
-        p.Line(-2 * p.s, -6 * p.s, 0, -4 * p.s, w, c);
+        p.Frame(-6.5f, -4, 6.5f, 6, 1.5f, w, c);
+        p.Line(-6.5f * p.s, -4 * p.s, -6.5f * p.s, -6 * p.s, w, c);
+        p.Line(-6.5f * p.s, -6 * p.s, -1.5f * p.s, -6 * p.s, w, c);
+        p.Line(-1.5f * p.s, -6 * p.s, 0.5f * p.s, -4 * p.s, w, c);
         break;
     case 0xE713:  // options: a gear
         p.Ring(0, 0, 4.5f, 4.5f, 1.8f, c);
@@ -397,7 +397,7 @@ void PaintLibrarySidebarRows(LibraryView& view, const std::vector<SideItem>& ite
     for (const SideItem& item : items) {
         if (item.rect.bottom < 0 || item.rect.top > h) continue;
         const D2D1_RECT_F row = Rect(item.rect);
-        if (item.section < 0) {
+        if (item.section == -1) {  // a section header
             float right = row.right;
             if (item.headerKind == 1 || item.headerKind == 2) {
                 const float q = 0.45f + 0.55f * static_cast<float>(EaseInOutCubic(view.hoverAnim[item.hitId]));
