@@ -8,11 +8,8 @@
 #include "library/window/library_window.h"
 
 
-bool ScrollbarThumbRect(double, float&, float&) { return false; }
-TileRect GroupButtonLayout(const TileGroup&, double) { return {}; }
-void ScrollToTileRow(int32_t) {}
-void ScrollbarDragTo(int32_t, double) {}
 
 bool LibraryInputMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 bool LibraryCaptionHitTest(POINT) { return false; }
 TileRect RubberBandRect() { return {}; }
+void UpdateRubberBandSelection() {}

@@ -19,3 +19,5 @@ std::vector<std::wstring> SelectedTilePaths(const LibraryView& view);
 std::vector<std::wstring> SelectedTilePaths();
 // The rubber band in client pixels, between the press and the last mouse point.
 TileRect RubberBandRect();
+// Recomputes the selection from the rubber band (after it scrolled the grid).
+void UpdateRubberBandSelection();
