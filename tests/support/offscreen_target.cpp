@@ -55,3 +55,20 @@ OffscreenPixel OffscreenTarget::Pixel(UINT x, UINT y) const {
     const BYTE* p = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
+
+void OffscreenTarget::SavePngTo(const wchar_t* environmentVariable) const {
+    wchar_t path[MAX_PATH] = {};
+    if (!bitmap || GetEnvironmentVariableW(environmentVariable, path, MAX_PATH) == 0) return;
+    ComPtr<IWICImagingFactory> wic;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic))) ||
+        FAILED(wic->CreateStream(&stream)) || FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)) ||
+        FAILED(wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+        FAILED(frame->WriteSource(bitmap.Get(), nullptr)) || FAILED(frame->Commit()))
+        return;
+    encoder->Commit();
+}

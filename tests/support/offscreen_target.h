@@ -26,4 +26,7 @@ struct OffscreenTarget {
     // The surface the UI kit draws on while redirected here.
     UiSurface Surface() const;
     OffscreenPixel Pixel(UINT x, UINT y) const;
+    // Writes the bitmap as a PNG to the path named by the environment
+    // variable, so a test's frame can be looked at; nothing when it is unset.
+    void SavePngTo(const wchar_t* environmentVariable) const;
 };

@@ -256,23 +256,7 @@ TEST_F(ImportCardTest, PaintsTheCardOffScreen) {
         screen.Pixel(static_cast<UINT>(button.left + 8), static_cast<UINT>((button.top + button.bottom) / 2));
     EXPECT_GT(inButton.b, inButton.r + 60) << "blue over red in the import button";
 
-    wchar_t png[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(L"QE_IMPORT_CARD_PNG", png, MAX_PATH) > 0) {
-        ComPtr<IWICStream> stream;
-        ComPtr<IWICBitmapEncoder> encoder;
-        ComPtr<IWICBitmapFrameEncode> frame;
-        ComPtr<IWICImagingFactory> wic;
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&wic));
-        wic->CreateStream(&stream);
-        stream->InitializeFromFilename(png, GENERIC_WRITE);
-        wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-        encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-        encoder->CreateNewFrame(&frame, nullptr);
-        frame->Initialize(nullptr);
-        frame->WriteSource(screen.bitmap.Get(), nullptr);
-        frame->Commit();
-        encoder->Commit();
-    }
+    screen.SavePngTo(L"QE_IMPORT_CARD_PNG");
 }
 
 }  // namespace
