@@ -25,6 +25,7 @@ TileRect GroupButtonLayout(const TileGroup&, double) { return {}; }
 void ScrollToTileRow(int32_t) {}
 void ScrollbarDragTo(int32_t, double) {}
 
-bool LibraryInputMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-bool LibraryCaptionHitTest(POINT) { return false; }
-TileRect RubberBandRect() { return {}; }
+
+void OpenTilesInViewer(const std::vector<PhotoEntry>&, int32_t) {}
+void OpenFocusedTile() {}
+void SlideshowFromLibrary(std::vector<PhotoEntry>, int32_t, const std::wstring&, bool) {}

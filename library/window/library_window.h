@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "library/window/library_sidebar.h"
 #include "library/window/library_state.h"
 #include "library/window/library_view.h"
+#include "photo/photo_entry.h"
 
 // The first call starts the library index, reads library-state.txt and builds
 // the tiles; until then the entry points below leave the index alone.
@@ -35,6 +37,13 @@ void LeaveLibraryForOpenedPath();
 void ReturnToLibraryFocused();
 // Finds the viewer's current file among the tiles and shows the library.
 void ReturnToLibrary();
+// Hands photos to the viewer: the list replaces the viewer's, shown from index.
+void OpenTilesInViewer(const std::vector<PhotoEntry>& list, int32_t index);
+// The whole view as the viewer's list, shown at the focused tile.
+void OpenFocusedTile();
+// The list in the viewer, started at the focused tile (fromTiles) or the first,
+// then the slideshow, which returns to the library when it ends.
+void SlideshowFromLibrary(std::vector<PhotoEntry> list, int32_t section, const std::wstring& folder, bool fromTiles);
 // Drops deleted files from the library's tiles and albums.
 void ForgetLibraryPath(const std::vector<std::wstring>& paths);
 // Lists the library's folders again (after files came back).
