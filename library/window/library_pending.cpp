@@ -20,12 +20,6 @@ std::vector<TileRect> LabelPopupCells(double) { return {}; }
 TileRect OptionsButtonRect(double) { return {}; }
 void PaintFolderDialog(double, double) {}
 
-bool ScrollbarThumbRect(double, float&, float&) { return false; }
-TileRect GroupButtonLayout(const TileGroup&, double) { return {}; }
-void ScrollToTileRow(int32_t) {}
-void ScrollbarDragTo(int32_t, double) {}
-
-
 void OpenTilesInViewer(const std::vector<PhotoEntry>&, int32_t) {}
 void OpenFocusedTile() {}
 void SlideshowFromLibrary(std::vector<PhotoEntry>, int32_t, const std::wstring&, bool) {}

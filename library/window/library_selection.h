@@ -53,6 +53,7 @@ TileRect RubberBandRect(const LibraryView& view, POINT mouse, float scale);
 TileRect RubberBandRect();
 // The selection while a band runs: what was selected at the press (with Ctrl or
 // Shift) plus every tile the band overlaps; focus on the last tile it added.
-// True when the selection changed.
+// True when the selection changed. The short form also runs after the band
+// scrolled the grid.
 bool UpdateRubberBandSelection(LibraryView& view, POINT mouse, float scale);
 void UpdateRubberBandSelection();

@@ -24,6 +24,7 @@ protected:
         view.grouping = TileGrouping::None;
         ++view.tilesVersion;
         LayoutLibraryGroups(view, LibraryLayoutEnv{1106, 800, 1, false});
+        view.scrollY = view.scrollTarget = 0;  // the top row on screen, whatever end the layout chose
     }
     TileRect Rect(int index) const { return GroupTileRect(view, view.groups[0], index, 1); }
     POINT Centre(int index) const {
@@ -250,12 +251,12 @@ LibraryHitGeometry Geometry(int rows) {
     for (int i = 1; i <= rows; ++i) {
         SideItem row;
         row.section = LibrarySection::Folder;
-        // Rows far down the list are drawn at the top, as after scrolling.
+        // Only the last twenty rows are on screen, as after scrolling to the end.
         const float top = 90 + static_cast<float>((i - 1) % 20) * 30;
         row.rect = {12, top, 220, top + 28};
         row.hitId = SideRowHitId(i);
         row.path = L"D:\f" + std::to_wstring(i);
-        if (i <= 20 || i > rows - 20) g.sideItems.push_back(row);
+        if (i > rows - 20) g.sideItems.push_back(row);
     }
     g.segments = {{0, {600, 12, 660, 44}}, {1, {660, 12, 720, 44}}, {2, {720, 12, 780, 44}}};
     g.labelButton = {1000, 12, 1040, 44};
