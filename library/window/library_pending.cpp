@@ -20,6 +20,6 @@ std::vector<TileRect> LabelPopupCells(double) { return {}; }
 TileRect OptionsButtonRect(double) { return {}; }
 void PaintFolderDialog(double, double) {}
 
-void OpenTilesInViewer(const std::vector<PhotoEntry>&, int32_t) {}
+void OpenTilesInViewer(std::vector<PhotoEntry>, int32_t) {}
 void OpenFocusedTile() {}
 void SlideshowFromLibrary(std::vector<PhotoEntry>, int32_t, const std::wstring&, bool) {}

@@ -196,15 +196,6 @@ void RebuildLibraryView(LibraryView& view, const LibrarySources& sources, const 
 
 void RebuildLibraryView() { RebuildLibraryView(TheLibraryView(), CurrentSources(), CurrentLibraryLayoutEnv()); }
 
-std::vector<std::wstring> SelectedTilePaths(const LibraryView& view) {
-    std::vector<std::wstring> paths;
-    for (const LibTile& tile : view.tiles)
-        if (view.selected.count(tile.path)) paths.push_back(tile.path);
-    return paths;
-}
-
-std::vector<std::wstring> SelectedTilePaths() { return SelectedTilePaths(TheLibraryView()); }
-
 std::vector<PhotoEntry> BuildSectionList(const LibraryView& view, const LibrarySources& sources, int32_t section,
                                          const std::wstring& folder, bool fromTiles) {
     std::vector<PhotoEntry> list;

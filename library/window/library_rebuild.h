@@ -14,6 +14,7 @@
 #include "library/index/library_record.h"
 #include "library/index/sim_grouping.h"
 #include "library/window/library_layout.h"
+#include "library/window/library_selection.h"  // SelectedTilePaths
 #include "library/window/library_view.h"
 #include "photo/catalog.h"
 #include "photo/photo_entry.h"
@@ -34,10 +35,6 @@ struct LibrarySources {
 void RebuildLibraryView(LibraryView& view, const LibrarySources& sources, const LibraryLayoutEnv& env);
 // From the library index, the catalog, the viewer and the finder, at the client size.
 void RebuildLibraryView();
-
-// Paths of the selected tiles in tile order.
-std::vector<std::wstring> SelectedTilePaths(const LibraryView& view);
-std::vector<std::wstring> SelectedTilePaths();
 
 // Photos of a section (fromTiles: the selection of two or more, else every tile)
 // for the viewer and the slideshow; the star and label filters do not apply.

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,15 @@ void LeaveLibraryForOpenedPath();
 void ReturnToLibraryFocused();
 // Finds the viewer's current file among the tiles and shows the library.
 void ReturnToLibrary();
-// Hands photos to the viewer: the list replaces the viewer's, shown from index.
-void OpenTilesInViewer(const std::vector<PhotoEntry>& list, int32_t index);
-// The whole view as the viewer's list, shown at the focused tile.
+// Hands the list to the viewer as a list of no folder, showing the photo at
+// the index (clamped); library mode ends.
+void OpenTilesInViewer(std::vector<PhotoEntry> list, int32_t index);
+// The whole view becomes the viewer's list, opened at the focused tile.
 void OpenFocusedTile();
-// The list in the viewer, started at the focused tile (fromTiles) or the first,
-// then the slideshow, which returns to the library when it ends.
+// A slideshow of the list (taken over), from the focused tile when fromTiles;
+// its end comes back to the library, to the section it was started from.
 void SlideshowFromLibrary(std::vector<PhotoEntry> list, int32_t section, const std::wstring& folder, bool fromTiles);
+
 // Drops deleted files from the library's tiles and albums.
 void ForgetLibraryPath(const std::vector<std::wstring>& paths);
 // Lists the library's folders again (after files came back).
