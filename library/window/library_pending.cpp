@@ -7,18 +7,6 @@
 #include "library/window/library_selection.h"
 #include "library/window/library_window.h"
 
-void PaintLibraryTopBar(double, double) {}
-void PaintLibrarySidebar(double, double) {}
-void PaintLabelPopup(double, double) {}
-void PaintRatingFilter(const TileRect&, uint32_t) {}
-void PaintSideHeaderButton(float, const TileRect&, bool, int32_t) {}
-std::vector<SegmentItem> SegmentBarItems(double) { return {}; }
-TileRect LabelButtonRect(double) { return {}; }
-TileRect StarFilterRect(double) { return {}; }
-TileRect LabelPopupRect(double) { return {}; }
-std::vector<TileRect> LabelPopupCells(double) { return {}; }
-TileRect OptionsButtonRect(double) { return {}; }
-void PaintFolderDialog(double, double) {}
 
 void OpenTilesInViewer(std::vector<PhotoEntry>, int32_t) {}
 void OpenFocusedTile() {}
