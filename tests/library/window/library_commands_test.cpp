@@ -102,18 +102,22 @@ TEST_F(LibraryCommands, ARawPairIsRatedThroughTheRawSidecarAndTheViewerEntryFoll
     EXPECT_EQ(indexLabels.back().second, L"Red");
 }
 
-TEST_F(LibraryCommands, AnUnwritableSidecarStopsTheCommandAtThatPhoto) {
+TEST_F(LibraryCommands, ASidecarThatCannotBeReadStopsTheCommandAtThatPhoto) {
     const std::wstring a = Photo(L"a.jpg"), b = Photo(L"b.jpg"), c = Photo(L"c.jpg");
     std::wstring error;
     ASSERT_TRUE(WriteXmpRatingLabel(b, true, 1, false, L"", error));
     const std::wstring bSidecar = Sidecar(L"b.jpg.xmp").empty() ? data.File(L"b.xmp") : data.File(L"b.jpg.xmp");
     const std::string before = ReadFileBytes(bSidecar);
-    ASSERT_TRUE(SetFileAttributesW(bSidecar.c_str(), FILE_ATTRIBUTE_READONLY));
     SelectTiles({a, b, c});
     viewerPhotos = {PhotoEntry{a}, PhotoEntry{b}, PhotoEntry{c}};
 
-    ApplyRatingOrLabelToSelection(host, true, 4, L"");
-    SetFileAttributesW(bSidecar.c_str(), FILE_ATTRIBUTE_NORMAL);
+    {
+        // Another program holds b's sidecar without sharing it.
+        UniqueHandle held(CreateFileW(bSidecar.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        ApplyRatingOrLabelToSelection(host, true, 4, L"");
+    }
     EXPECT_TRUE(Has(Sidecar(L"a.jpg.xmp") + Sidecar(L"a.xmp"), "xmp:Rating=\"4\""));
     EXPECT_EQ(ReadFileBytes(bSidecar), before);
     EXPECT_TRUE(Sidecar(L"c.jpg.xmp").empty() && Sidecar(L"c.xmp").empty()) << "later photos untouched";
@@ -150,7 +154,7 @@ TEST_F(LibraryCommands, FavouriteAndHideToasts) {
     ToggleHiddenOnSelection(host, false);
     EXPECT_EQ(LastToast(), L"已取消隐藏这张照片");
     EXPECT_FALSE(catalog.IsHidden(L"D:\\b.jpg"));
-    EXPECT_NE(CatalogBytes().find("hidden"), std::string::npos) << "saved once per command";
+    EXPECT_NE(CatalogBytes().find("hide\t"), std::string::npos) << "saved";
 }
 
 TEST_F(LibraryCommands, CopyAndRevealTakeTheShownFilesInDisplayOrder) {

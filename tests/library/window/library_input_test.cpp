@@ -26,7 +26,13 @@ protected:
         LayoutLibraryGroups(view, LibraryLayoutEnv{1106, 800, 1, false});
         view.scrollY = view.scrollTarget = 0;  // the top row on screen, whatever end the layout chose
     }
-    TileRect Rect(int index) const { return GroupTileRect(view, view.groups[0], index, 1); }
+    TileRect Rect(int index) const {
+        for (const TileGroup& group : view.groups) {
+            if (index >= group.first && index < group.first + group.count)
+                return GroupTileRect(view, group, index - group.first, 1);
+        }
+        return {};
+    }
     POINT Centre(int index) const {
         const TileRect r = Rect(index);
         return POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)};
@@ -106,11 +112,12 @@ TEST_F(LibraryInput, ARubberBandAddsWithCtrlReplacesWithoutAndNeedsMoreThanFiveD
 
 TEST_F(LibraryInput, TheBandStartScrollsWithTheGrid) {
     MakeTiles(60);
-    GridPress(view, 0, false, false, Centre(0), 1);
+    const POINT still = Centre(0);
+    GridPress(view, 0, false, false, still, 1);
     view.scrollY += 40;  // the grid scrolled up under a still pointer
-    const TileRect band = RubberBandRect(view, Centre(0), 1);
+    const TileRect band = RubberBandRect(view, still, 1);
     EXPECT_FLOAT_EQ(band.bottom - band.top, 40.f);
-    EXPECT_TRUE(RubberBandStarts(view, Centre(0), 1));
+    EXPECT_TRUE(RubberBandStarts(view, still, 1));
 }
 
 TEST_F(LibraryInput, ABandOverManyTilesSaysHowManyWithGroupedDigits) {
@@ -118,8 +125,8 @@ TEST_F(LibraryInput, ABandOverManyTilesSaysHowManyWithGroupedDigits) {
     view.rubberBand = false;
     GridPress(view, 0, false, false, Centre(0), 1);
     view.rubberBand = true;
-    const TileRect last = Rect(1233);
-    UpdateRubberBandSelection(view, POINT{static_cast<LONG>(last.right - 1), static_cast<LONG>(last.bottom - 1)}, 1);
+    const TileRect last = Rect(1233), right = Rect(view.columns - 1);  // the last row is not full
+    UpdateRubberBandSelection(view, POINT{static_cast<LONG>(right.right - 1), static_cast<LONG>(last.bottom - 1)}, 1);
     const size_t n = EndGridPress(view);
     EXPECT_EQ(n, 1234u);
     EXPECT_EQ(SelectedCountToast(n), L"已选中 1,234 张");
