@@ -329,7 +329,11 @@ void PaintFrame(HDC dc) {
         return;
     }
     if (IsLibraryShown() || IsEditing()) {
-        if (IsLibraryShown()) PaintLibrary(width, height);
+        if (IsLibraryShown()) {
+            const double t = NowMs();
+            PaintLibrary(width, height);
+            if (LogFrameTimes()) LogEvent("library_paint_ms", NowMs() - t, false);
+        }
         else DrawEditPanel(width, height);
         PaintToast(width, height);
         PaintUiOverlays(width, height);

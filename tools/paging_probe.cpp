@@ -2,6 +2,8 @@
 // pages through a folder and reads its peak memory. Built by the script alone;
 // no part of qe.
 //   paging_probe.exe keys INTERVAL_MS COUNT   Right key COUNT times, one every INTERVAL_MS
+//   paging_probe.exe wheel INTERVAL_MS COUNT  one wheel notch up COUNT times over the
+//                                             library's grid, one every INTERVAL_MS
 //   paging_probe.exe peak                     the viewer's peak working set in MB
 //   paging_probe.exe close                    closes the viewer and waits for its end
 // The keys are posted (key down and up) to the viewer's window; the rhythm is the
@@ -45,6 +47,21 @@ int PostKeys(HWND window, double intervalMs, int count) {
     return Settled(window) ? 0 : 1;
 }
 
+int PostWheels(HWND window, double intervalMs, int count) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT point{client.right - 200, (client.top + client.bottom) / 2};  // over the grid, off the scrollbar
+    ClientToScreen(window, &point);
+    const LPARAM where = MAKELPARAM(point.x, point.y);
+    const double start = BenchNowMs();
+    for (int i = 0; i < count; ++i) {
+        const double due = start + i * intervalMs;
+        while (BenchNowMs() < due) Sleep(DWORD(due - BenchNowMs() > 1 ? due - BenchNowMs() - 1 : 0));
+        PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), where);
+    }
+    return Settled(window) ? 0 : 1;
+}
+
 int PrintPeak(HWND window) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
@@ -74,7 +91,7 @@ int CloseViewer(HWND window) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: paging_probe keys INTERVAL_MS COUNT | peak | close\n");
+        std::fprintf(stderr, "usage: paging_probe keys|wheel INTERVAL_MS COUNT | peak | close\n");
         return 2;
     }
     HWND window = FindViewer();
@@ -84,6 +101,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (std::wcscmp(argv[1], L"keys") == 0 && argc >= 4)
         return PostKeys(window, std::wcstod(argv[2], nullptr), int(std::wcstol(argv[3], nullptr, 10)));
+    if (std::wcscmp(argv[1], L"wheel") == 0 && argc >= 4)
+        return PostWheels(window, std::wcstod(argv[2], nullptr), int(std::wcstol(argv[3], nullptr, 10)));
     if (std::wcscmp(argv[1], L"peak") == 0) return PrintPeak(window);
     if (std::wcscmp(argv[1], L"close") == 0) return CloseViewer(window);
     return 2;

@@ -15,20 +15,8 @@ data="$QE_BUILD_DIR/scanbench-data"
 bash "$repo/tools/deps.sh"
 bash "$repo/tools/build.sh"
 
-per_folder=$((count / 100))
-if [ "$(find "$tree" -name '*.jpg' 2>/dev/null | wc -l)" != "$count" ]; then
-  rm -rf "$tree"
-  mkdir -p "$tree"
-  /usr/bin/convert -size 64x48 gradient:red-blue -quality 80 "$tree/seed.jpg"
-  for year in $(seq 2000 2009); do
-    for month in $(seq -w 1 10); do
-      folder="$tree/$year/$month"
-      mkdir -p "$folder"
-      for i in $(seq 1 "$per_folder"); do cp "$tree/seed.jpg" "$folder/IMG_$i.jpg"; done
-    done
-  done
-  rm "$tree/seed.jpg"
-fi
+source "$repo/tools/tiny-photos.sh"
+make_tiny_photos "$tree" "$count"
 echo "Photos: $(find "$tree" -name '*.jpg' | wc -l) in 100 folders below $tree"
 
 rm -rf "$data"

@@ -146,8 +146,6 @@ void UpdateWindowTitle() {
 void OpenPath(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    AppState& app = App();
-    ViewerExtras& viewer = Viewer();
     ConnectPhotoListView();
     TheViewerHooks().leaveLibraryForOpenedPath();
     ListState().listFilter = 0;
@@ -160,10 +158,18 @@ void OpenPath(const std::wstring& path) {
     RequestFolderScan(FolderScanPaths(list, isFolder ? std::wstring() : path));
     if (IsSlideshowRunning()) StopSlideshow();
 
+    const int current = list.empty() ? -1 : index;
+    OpenPhotoList(std::move(list), current);
+    UpdateWindowTitle();
+    InvalidateMain();
+}
+
+void OpenPhotoList(std::vector<PhotoEntry> list, int current) {
+    AppState& app = App();
+    ViewerExtras& viewer = Viewer();
     ClearKeepZoom();
     viewer.fullFailedIndex = -1;
     PendingSelectPath().clear();
-    const int current = list.empty() ? -1 : index;
     app.list.Open(std::move(list), current, app.decodePool);
 
     app.stripBitmaps.clear();
@@ -175,8 +181,6 @@ void OpenPath(const std::wstring& path) {
 
     app.navStartMs = NowMs();
     app.navPreviewReady = false;
-    UpdateWindowTitle();
-    InvalidateMain();
 }
 
 void GoTo(int target) {

@@ -18,6 +18,10 @@
 
 // Opens a file or folder in the viewer; a path that does not exist is ignored.
 void OpenPath(const std::wstring& path);
+// A new list on screen from nothing: the pool starts on it, the shown photo,
+// strip bitmaps and carried zoom are dropped, the view fits; the index is the
+// current photo (-1 for none). The caller sets the title and repaints.
+void OpenPhotoList(std::vector<PhotoEntry> list, int current);
 void GoTo(int index);
 void SetCurrentImage(const ImagePtr& image, bool full);
 // Re-creates the bitmap from the pool's best image of the current photo.

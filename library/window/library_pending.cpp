@@ -8,6 +8,3 @@
 #include "library/window/library_window.h"
 
 
-void OpenTilesInViewer(std::vector<PhotoEntry>, int32_t) {}
-void OpenFocusedTile() {}
-void SlideshowFromLibrary(std::vector<PhotoEntry>, int32_t, const std::wstring&, bool) {}

@@ -45,6 +45,15 @@ void OpenFocusedTile();
 // its end comes back to the library, to the section it was started from.
 void SlideshowFromLibrary(std::vector<PhotoEntry> list, int32_t section, const std::wstring& folder, bool fromTiles);
 
+// --- Pure seams of the hand-over ---
+// First tile whose path equals the path, A-Z folded; -1 for none or an empty path.
+int32_t FindTileOfPath(const LibraryView& view, const std::wstring& path);
+// The end of a slideshow switches to its own section when the shown one lacks its photo.
+bool ReturnSwitchesSection(const LibraryView& view, const std::wstring& currentPath);
+// One entry per tile in tile order, marks left for the viewer to read.
+std::vector<PhotoEntry> FocusedTileList(const LibraryView& view);
+// Where a slideshow of the list starts: the focused tile's place in it with fromTiles, else 0.
+int32_t SlideshowStartIndex(const LibraryView& view, const std::vector<PhotoEntry>& list, bool fromTiles);
 // Drops deleted files from the library's tiles and albums.
 void ForgetLibraryPath(const std::vector<std::wstring>& paths);
 // Lists the library's folders again (after files came back).

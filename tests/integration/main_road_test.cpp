@@ -41,36 +41,8 @@ constexpr Sample kSamples[] = {
     {L"IMG_3.jpg", 600, 800, 40, 60, 200},
 };
 
-// A solid-colour JPEG through WIC's encoder.
 bool WriteSolidJpeg(const std::wstring& path, const Sample& s) {
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
-        return false;
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    if (FAILED(factory->CreateStream(&stream)) || FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) ||
-        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(&frame, &options)) || FAILED(frame->Initialize(options.Get())) ||
-        FAILED(frame->SetSize(s.width, s.height))) {
-        return false;
-    }
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) return false;
-    const UINT stride = (s.width * 3 + 3) & ~3u;
-    std::vector<BYTE> pixels(static_cast<size_t>(stride) * s.height);
-    for (UINT y = 0; y < s.height; ++y) {
-        for (UINT x = 0; x < s.width; ++x) {
-            BYTE* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
-            p[0] = s.b;
-            p[1] = s.g;
-            p[2] = s.r;
-        }
-    }
-    return SUCCEEDED(frame->WritePixels(s.height, stride, static_cast<UINT>(pixels.size()), pixels.data())) &&
-           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    return ::WriteSolidJpeg(path, s.width, s.height, s.r, s.g, s.b);
 }
 
 // While photo/decode_image.cpp is the stand-in that fails every decode, no photo

@@ -76,3 +76,6 @@ std::wstring SamplePhotosFolder();
 
 // The key of a photo's line in edits.txt: its path with only A-Z lowered.
 std::string EditStoreKey(const std::wstring& path);
+
+// A solid-colour JPEG through WIC's encoder (no metadata); COM must be initialised.
+bool WriteSolidJpeg(const std::wstring& path, UINT width, UINT height, BYTE r, BYTE g, BYTE b);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <wincodec.h>
+#include <wrl/client.h>
+
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "tests/integration/qe_process.h"
@@ -158,6 +161,31 @@ double MeanLuma(const ClientPixels& pixels) {
         sum += 0.299 * r + 0.587 * g + 0.114 * b;
     }
     return sum / static_cast<double>(pixels.argb.size());
+}
+
+bool SaveClientPng(const ClientPixels& pixels, const std::wstring& path) {
+    using Microsoft::WRL::ComPtr;
+    if (pixels.width <= 0 || pixels.height <= 0) return false;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) ||
+        FAILED(factory->CreateStream(&stream)) || FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+        FAILED(frame->SetSize(static_cast<UINT>(pixels.width), static_cast<UINT>(pixels.height))))
+        return false;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat32bppBGRA) return false;
+    // The capture's alpha is not meaningful: the PNG is opaque.
+    std::vector<uint32_t> opaque(pixels.argb);
+    for (uint32_t& p : opaque) p |= 0xFF000000u;
+    const UINT stride = static_cast<UINT>(pixels.width) * 4;
+    return SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels.height), stride,
+                                        static_cast<UINT>(opaque.size() * 4), reinterpret_cast<BYTE*>(opaque.data()))) &&
+           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
 std::optional<LRESULT> SendCopyData(HWND hwnd, ULONG_PTR tag, const void* data, DWORD bytes,

@@ -70,6 +70,8 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd);
 // The same area as the screen shows it: over a Direct2D swap chain under Wine the
 // window's own device context may read back black, the screen does not.
 std::optional<ClientPixels> CaptureClientOnScreen(HWND hwnd);
+// Writes the pixels as an opaque PNG (to look at a screen a test saw); COM must be initialised.
+bool SaveClientPng(const ClientPixels& pixels, const std::wstring& path);
 // Mean luma 0..255 (Rec. 601 weights) of the pixels.
 double MeanLuma(const ClientPixels& pixels);
 

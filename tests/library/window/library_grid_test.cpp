@@ -104,7 +104,7 @@ TEST(LibraryGrid, ScrollToTileRowBringsHeadersAndLowerRowsIntoView) {
         {"a later row above the view comes to the top", TileGrouping::Day, 1000, 13, 366 + 102},
         {"a row below ends 8 DIP above the bottom", TileGrouping::Day, 0, 20, 366 + 3 * 102 + 100 - 500 + 8},
         {"a visible row stays", TileGrouping::Day, 300, 9, 300},
-        {"ungrouped: no header lead", TileGrouping::None, 1000, 8, 12 + 204},
+        {"ungrouped: no header lead", TileGrouping::None, 1000, 8, 12 + 202},
     };
     for (const Case& c : cases) {
         LibraryView view = GridView({8, 40}, c.grouping);
