@@ -1,5 +1,5 @@
 // The viewer process seen from outside: exit codes of the command line, the main
-// window a start without a path shows, the timing log of start-up, the view
+// window a start without a path shows (the library), the timing log of start-up, the view
 // settings written at close and read at the next start, and the single-instance
 // hand-off by WM_COPYDATA.
 #include <gtest/gtest.h>
@@ -127,7 +127,10 @@ TEST_F(ViewerTest, StartWithoutPathShowsNormalWindowLogsStartUpAndSavesViewSetti
 
     WindowState s = ReadWindowState(hwnd);
     EXPECT_EQ(s.className, L"Velisk");
-    EXPECT_EQ(s.title, L"Quillmere");
+    // The library's title, in whichever UI language the system gives.
+    const std::wstring libraryTitles[] = {L"图库 - Quillmere", L"Library - Quillmere", L"圖庫 - Quillmere"};
+    EXPECT_NE(std::find(std::begin(libraryTitles), std::end(libraryTitles), s.title), std::end(libraryTitles))
+        << "a start without a path shows the library, not \"" << Narrow(s.title) << "\"";
     EXPECT_EQ(Width(s.windowRect), 1280) << "window " << Narrow(RectText(s.windowRect));
     EXPECT_EQ(Height(s.windowRect), 800) << "window " << Narrow(RectText(s.windowRect));
     EXPECT_TRUE(s.visible);
