@@ -68,6 +68,8 @@ bool OpenClipboardOrSay() {
     return false;
 }
 
+RevealSeam g_revealSeam = nullptr;
+
 }  // namespace
 
 std::wstring CurrentPath() {
@@ -76,16 +78,27 @@ std::wstring CurrentPath() {
     return app.list.photos[app.list.current].path;
 }
 
-std::vector<uint8_t> BuildDropFilesBlock(const std::wstring& path) {
-    std::vector<uint8_t> bytes(2 * path.size() + 24, 0);
+std::vector<uint8_t> BuildDropFilesBlock(const std::vector<std::wstring>& paths) {
+    size_t units = 1;  // the zero unit that ends the list
+    for (const std::wstring& path : paths) units += path.size() + 1;
+    std::vector<uint8_t> bytes(kDropFilesHeaderBytes + 2 * units, 0);
     PutU32(bytes, 0, kDropFilesHeaderBytes);  // pFiles; pt (0, 0) and fNC 0 stay zero
     PutU32(bytes, 16, 1);                     // fWide
-    for (size_t i = 0; i < path.size(); ++i) {
-        const uint16_t unit = static_cast<uint16_t>(path[i]);
-        bytes[kDropFilesHeaderBytes + 2 * i] = static_cast<uint8_t>(unit & 0xFF);
-        bytes[kDropFilesHeaderBytes + 2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+    size_t at = kDropFilesHeaderBytes;
+    for (const std::wstring& path : paths) {
+        for (wchar_t c : path) {
+            const uint16_t unit = static_cast<uint16_t>(c);
+            bytes[at] = static_cast<uint8_t>(unit & 0xFF);
+            bytes[at + 1] = static_cast<uint8_t>(unit >> 8);
+            at += 2;
+        }
+        at += 2;  // the path's zero unit, already zero
     }
-    return bytes;  // the last four bytes end the path and the list
+    return bytes;
+}
+
+std::vector<uint8_t> BuildDropFilesBlock(const std::wstring& path) {
+    return BuildDropFilesBlock(std::vector<std::wstring>{path});
 }
 
 bool IsWallpaperFormat(const std::wstring& path) {
@@ -109,21 +122,29 @@ bool SetClipboardBytes(uint32_t format, const void* data, uint64_t byteCount) {
     return true;
 }
 
-void CopyImageToClipboard() {
-    const std::wstring path = CurrentPath();
-    if (path.empty()) return;
-    if (!OpenClipboardOrSay()) return;
+FileClipboardResult PlaceFilesOnClipboard(const std::vector<std::wstring>& paths) {
+    if (!OpenClipboard(App().hwnd)) return FileClipboardResult::Busy;
     EmptyClipboard();
-    const std::vector<uint8_t> block = BuildDropFilesBlock(path);
+    const std::vector<uint8_t> block = BuildDropFilesBlock(paths);
     const bool ok = SetClipboardBytes(CF_HDROP, block.data(), block.size());
     if (ok) {
-        // Explorer then copies the file on paste instead of moving it. A failure
+        // Explorer then copies the files on paste instead of moving them. A failure
         // here leaves the file list usable, so it does not change the result.
         const UINT format = PreferredDropEffectFormat();
         if (format) SetClipboardBytes(format, &kDropEffectCopy, sizeof kDropEffectCopy);
     }
     CloseClipboard();
-    ShowToast(ok ? Tr(L"已复制图片") : Tr(L"复制失败"));
+    return ok ? FileClipboardResult::Placed : FileClipboardResult::Failed;
+}
+
+void CopyImageToClipboard() {
+    const std::wstring path = CurrentPath();
+    if (path.empty()) return;
+    switch (PlaceFilesOnClipboard({path})) {
+    case FileClipboardResult::Placed: ShowToast(Tr(L"已复制图片")); break;
+    case FileClipboardResult::Busy: ShowToast(Tr(L"复制失败：剪贴板被别的程序占着")); break;
+    case FileClipboardResult::Failed: ShowToast(Tr(L"复制失败")); break;
+    }
 }
 
 void CopyPathToClipboard() {
@@ -136,14 +157,21 @@ void CopyPathToClipboard() {
     ShowToast(ok ? Tr(L"已复制文件路径") : Tr(L"复制失败"));
 }
 
-void RevealInExplorer() {
-    const std::wstring path = CurrentPath();
+void SetRevealSeamForTesting(RevealSeam seam) { g_revealSeam = seam; }
+
+void RevealPathInExplorer(const std::wstring& path) {
     if (path.empty()) return;
     UniquePidl list;
     if (FAILED(SHParseDisplayName(path.c_str(), nullptr, list.put(), 0, nullptr)) || !list) return;
     if (App().fullscreen) ToggleFullscreen(false);
+    if (g_revealSeam) {
+        g_revealSeam(path);
+        return;
+    }
     SHOpenFolderAndSelectItems(list.get(), 0, nullptr, 0);
 }
+
+void RevealInExplorer() { RevealPathInExplorer(CurrentPath()); }
 
 void OpenWithDialog() {
     const std::wstring path = CurrentPath();

@@ -20,7 +20,21 @@ std::wstring CurrentPath();
 bool SetClipboardBytes(uint32_t format, const void* data, uint64_t byteCount);
 void CopyImageToClipboard();
 void CopyPathToClipboard();
+// What putting files on the clipboard came to.
+enum class FileClipboardResult { Placed, Busy, Failed };
+// Opens the clipboard for the main window, empties it and puts the files as a
+// copying drop (CF_HDROP, then "Preferred DropEffect" 1 only when the list went
+// on). Busy: another program holds the clipboard; Failed: it is left empty.
+FileClipboardResult PlaceFilesOnClipboard(const std::vector<std::wstring>& paths);
+// The current photo in Explorer.
 void RevealInExplorer();
+// Explorer on the path's folder with the path selected, leaving full screen
+// first; nothing when the shell cannot parse the path.
+void RevealPathInExplorer(const std::wstring& path);
+// Tests put a recorder in place of the shell's open-and-select call (which
+// starts Explorer); null restores the shell.
+using RevealSeam = void (*)(const std::wstring& path);
+void SetRevealSeamForTesting(RevealSeam seam);
 void OpenWithDialog();
 void ShowFileProperties();
 void SetAsWallpaper();
@@ -30,8 +44,10 @@ void RotateDisplay(int quarterTurns);
 
 // --- Pure halves ---
 
-// CF_HDROP data of one file: a DROPFILES header (list at offset 20, wide
-// names) then the path in UTF-16 and two zero units; 2 x length + 24 bytes.
+// CF_HDROP data: a DROPFILES header (list at offset 20, wide names), then each
+// path in UTF-16 with its zero unit and one more zero unit ending the list;
+// 20 + 2 x (sum of (length + 1) + 1) bytes.
+std::vector<uint8_t> BuildDropFilesBlock(const std::vector<std::wstring>& paths);
 std::vector<uint8_t> BuildDropFilesBlock(const std::wstring& path);
 // JPEG (any JPEG extension), PNG or BMP, ignoring case: what the desktop takes.
 bool IsWallpaperFormat(const std::wstring& path);

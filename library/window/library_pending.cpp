@@ -8,8 +8,3 @@
 #include "library/window/library_window.h"
 
 
-
-bool LibraryInputMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-bool LibraryCaptionHitTest(POINT) { return false; }
-TileRect RubberBandRect() { return {}; }
-void UpdateRubberBandSelection() {}

@@ -133,6 +133,41 @@ TEST_F(ShellCommands, CopyImagePutsTheFileAsACopyDrop) {
     CloseClipboard();
 }
 
+TEST_F(ShellCommands, AListOfFilesGoesOnAsOneCopyDrop) {
+    const std::vector<std::wstring> paths = {L"C:\\Photos\\a.jpg", L"D:\\照片\\b.cr2"};
+    ASSERT_EQ(PlaceFilesOnClipboard(paths), FileClipboardResult::Placed);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE drop = GetClipboardData(CF_HDROP);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(DragQueryFileW(static_cast<HDROP>(drop), 0xFFFFFFFF, nullptr, 0), 2u);
+    for (UINT i = 0; i < 2; ++i) {
+        wchar_t name[MAX_PATH] = {};
+        DragQueryFileW(static_cast<HDROP>(drop), i, name, MAX_PATH);
+        EXPECT_EQ(std::wstring(name), paths[i]);
+    }
+    EXPECT_NE(GetClipboardData(RegisterClipboardFormatW(L"Preferred DropEffect")), nullptr);
+    CloseClipboard();
+}
+
+std::wstring g_revealed;
+void RecordReveal(const std::wstring& path) { g_revealed = path; }
+
+// Up to the shell's open-and-select call, which would start Explorer.
+TEST_F(ShellCommands, RevealHandsAParsedPathToTheShellAndIgnoresTheRest) {
+    const std::wstring photo = data_.File(L"shown.jpg");
+    WriteFileBytes(photo, "x");
+    SetRevealSeamForTesting(&RecordReveal);
+    g_revealed.clear();
+    SetList({photo}, 0);
+    RevealInExplorer();
+    EXPECT_EQ(g_revealed, photo);
+    g_revealed.clear();
+    RevealPathInExplorer(L"");
+    RevealPathInExplorer(data_.File(L"missing.jpg"));  // the shell cannot parse what is not there
+    EXPECT_EQ(g_revealed, L"");
+    SetRevealSeamForTesting(nullptr);
+}
+
 TEST_F(ShellCommands, CopyPathPutsTheTextWithItsTerminator) {
     std::wstring path = L"C:\\Photos\\";
     path.append(280, L'a');  // longer than MAX_PATH, copied whole
