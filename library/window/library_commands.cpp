@@ -288,10 +288,3 @@ void SimDeleteOthers(int32_t group) { SimDeleteOthers(TheLibraryCommandHost(), g
 void OnLibDeleteDone(const std::vector<std::wstring>& removed, bool movedToRecycleBin, bool report) {
     OnLibDeleteDone(TheLibraryCommandHost(), removed, movedToRecycleBin, report);
 }
-
-void LibraryBatchExport(const std::vector<std::wstring>& paths, bool unedited) {
-    // The editing engine's batch exporter is not part of this build yet; the
-    // menu items and Ctrl+Shift+E reach it through this one call.
-    (void)paths;
-    (void)unedited;
-}

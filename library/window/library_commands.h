@@ -69,5 +69,3 @@ void ShowSelectionInFolder();
 void LibDelete(bool withRawCompanions);
 void SimDeleteOthers(int32_t group);
 void OnLibDeleteDone(const std::vector<std::wstring>& removed, bool movedToRecycleBin, bool report);
-// Exports the photos with their stored recipes, or copies them unchanged.
-void LibraryBatchExport(const std::vector<std::wstring>& paths, bool unedited);

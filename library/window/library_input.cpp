@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"
+#include "edit/panel/batch_export_card.h"
 #include "edit/panel/edit_panel.h"
 #include "library/window/card_import.h"
 #include "library/window/library_albums.h"
@@ -258,7 +259,7 @@ void RunLibraryKey(const LibraryKeyAction& action) {
         break;
     case LibraryKeyKind::CopyFiles: CopySelectionToClipboard(); break;
     case LibraryKeyKind::CopyEdits: CopyEditsOfPhoto(SelectedTilePaths(view).front()); break;
-    case LibraryKeyKind::Export: LibraryBatchExport(SelectedTilePaths(view), false); break;
+    case LibraryKeyKind::Export: StartBatchExport(SelectedTilePaths(view), false, nullptr); break;
     case LibraryKeyKind::Hide: ToggleHiddenOnSelection(action.flag); break;
     case LibraryKeyKind::PasteEdits: PasteEdits(SelectedTilePaths(view)); break;
     case LibraryKeyKind::Undo:

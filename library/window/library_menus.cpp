@@ -11,6 +11,7 @@
 #include "app/ui/shortcuts_overlay.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"
+#include "edit/panel/batch_export_card.h"
 #include "library/window/card_import.h"
 #include "library/window/library_albums.h"
 #include "library/window/library_commands.h"
@@ -173,9 +174,9 @@ std::vector<CardMenuItem> BuildTileMenu(const LibraryView& view, const Catalog& 
     AddMenuItem(items, Tr(L"粘贴编辑"), L"Ctrl+Shift+V", [paths] { PasteEdits(paths); }, hasCopiedEdits);
     AddMenuItem(items, Tr(L"在文件夹中显示"), L"", [] { ShowSelectionInFolder(); }, true);
     std::vector<CardMenuItem> exports;
-    AddMenuItem(exports, TrN(L"导出 {0} 张照片…", n), L"Ctrl+Shift+E", [paths] { LibraryBatchExport(paths, false); },
+    AddMenuItem(exports, TrN(L"导出 {0} 张照片…", n), L"Ctrl+Shift+E", [paths] { StartBatchExport(paths, false, nullptr); },
                 true);
-    AddMenuItem(exports, Tr(L"导出未修改的原片…"), L"", [paths] { LibraryBatchExport(paths, true); }, true);
+    AddMenuItem(exports, Tr(L"导出未修改的原片…"), L"", [paths] { StartBatchExport(paths, true, nullptr); }, true);
     items.push_back(Submenu(Tr(L"导出"), std::move(exports)));
     items.push_back(Separator());
 
