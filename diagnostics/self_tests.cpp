@@ -4,4 +4,3 @@
 
 // Not built yet: every switch answers the stand-in code and writes nothing.
 int RunHistTest() { return kStandInExitCode; }
-int RunCropTest(const std::wstring&) { return kStandInExitCode; }

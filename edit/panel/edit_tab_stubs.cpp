@@ -8,23 +8,11 @@
 
 float DrawAdjustTab(float, float, float, float) { return 0; }
 float DrawFiltersTab(float, float, float, float) { return 0; }
-float DrawCropTab(float, float, float, float) { return 0; }
 float DrawMasksTab(float, float, float, float) { return 0; }
 
 void RefreshEditHistogram() {}
 void DrawHistogramPanel(const D2D1_RECT_F&, float) {}
 void CancelEditHistogram() {}
-
-void FinishCropAnimation() { TheEditSession().cropAnimActive = false; }
-void FitCropView(const D2D1_RECT_F&) {}
-D2D1_RECT_F CropRectOnScreen() { return {}; }
-int HitTestCropFrame(int, int) { return 0; }
-void CropFramePress(int, int) {}
-void CropToolPress(int, int, int, bool) {}
-void DragCropFrame(int, int) {}
-void StraightenStep(int) {}
-void StartCropRefit() {}
-void ZoomCropAtPoint(int, int, double, const D2D1_RECT_F&) {}
 
 float DrawCurveEditor(float, float, float, float, bool) { return 0; }
 void CurveMouseDown(int, int, bool) {}

@@ -1,6 +1,7 @@
 #include "tests/integration/qe_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/messages.h"
@@ -243,4 +244,51 @@ bool PressChords(HWND hwnd, std::initializer_list<std::initializer_list<WORD>> c
         }
     }
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
+                                          DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    std::optional<ClientPixels> last;
+    do {
+        WaitUntilPostedMessagesHandled(hwnd, 10000);
+        last = CaptureClientOnScreen(hwnd);
+        if (last && ok(*last)) return last;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    } while (GetTickCount64() < deadline);
+    if (last) SaveShot(*last, "timed_out");
+    return std::nullopt;
+}
+
+void SaveShot(const ClientPixels& p, const char* name) {
+    char dir[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("QE_SHOT_DIR", dir, MAX_PATH) == 0) return;
+    const std::string path = std::string(dir) + "\\" + name + ".bmp";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    const int rowBytes = (p.width * 3 + 3) & ~3;
+    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes) * p.height;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = fh.bfOffBits + imageBytes;
+    ih.biSize = sizeof ih;
+    ih.biWidth = p.width;
+    ih.biHeight = p.height;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    fwrite(&fh, sizeof fh, 1, f);
+    fwrite(&ih, sizeof ih, 1, f);
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = p.height - 1; y >= 0; --y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.argb[static_cast<size_t>(y) * p.width + x];
+            row[x * 3] = static_cast<uint8_t>(c);
+            row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+            row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
+        }
+        fwrite(row.data(), 1, row.size(), f);
+    }
+    fclose(f);
 }

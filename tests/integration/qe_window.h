@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -72,6 +73,13 @@ std::optional<ClientPixels> CaptureClient(HWND hwnd);
 std::optional<ClientPixels> CaptureClientOnScreen(HWND hwnd);
 // Mean luma 0..255 (Rec. 601 weights) of the pixels.
 double MeanLuma(const ClientPixels& pixels);
+// Captures the client as the screen shows it until ok holds or the time is up
+// (waiting for posted messages before each look); on a time-out the last
+// capture is kept as the shot "timed_out".
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& ok,
+                                          DWORD timeoutMs = 10000);
+// With QE_SHOT_DIR set, the pixels as "<name>.bmp" there for a person to look at.
+void SaveShot(const ClientPixels& pixels, const char* name);
 
 // Posts the viewer's probe message (WM_PROBE) to its window after whatever this
 // test posted before, and waits for the answer: then every one of those messages
