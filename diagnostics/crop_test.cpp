@@ -7,6 +7,7 @@
 
 #include "base/easing.h"
 #include "base/self_test_report.h"
+#include "diagnostics/export_test.h"
 #include "edit/engine/crop_rules.h"
 #include "edit/engine/lens_style_numbers.h"
 #include "edit/engine/recipe.h"
@@ -326,11 +327,5 @@ int RunCropTest(const std::wstring& reportPath) {
     int32_t passed = 0, failed = 0;
     std::wstring lines;
     RunCropChecks(passed, failed, lines);
-    ReportFile report;
-    if (!report.Open(reportPath, ReportMode::Replace)) return kTestExitReportFailed;
-    wchar_t head[64];
-    std::swprintf(head, 64, L"passed=%d failed=%d\n", passed, failed);
-    report.Write(head);
-    report.Write(lines);
-    return report.Close() ? VerdictExitCode(failed) : kTestExitFailed;
+    return WriteCountedReport(reportPath, passed, failed, lines, L"passed=%d failed=%d\n");
 }

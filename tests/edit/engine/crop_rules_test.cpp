@@ -20,56 +20,35 @@ void ExpectBox(const PixelBox& b, double l, double t, double r, double bottom, c
     EXPECT_NEAR(b.bottom, bottom, 1e-9) << what;
 }
 
-TEST(CropRules, CornerDraggedPastTheOppositeCornerStaysOnItsSideAndKeepsTheMinimum) {
-    struct Case {
-        int handle;
-        double px, py, minSize, ratio;
-        PixelBox expected;
-        const char* what;
-    };
-    // The press crop is 1000..2000 x 1000..2000 of a 4000 x 3000 photo.
-    const Case cases[] = {
-        {3, 1500, 1800, 8, 0, {1000, 1000, 1500, 1800}, "bottom-right inwards"},
-        {3, 500, 400, 8, 0, {1000, 1000, 1500, 1600}, "bottom-right past the anchor: mirrored distance, same side"},
-        {3, 1002, 1001, 8, 0, {1000, 1000, 1008, 1008}, "onto the anchor: 8 pixels at least"},
-        {3, 1002, 1001, 240, 0, {1000, 1000, 1240, 1240}, "48 DIP at a scale of 0.2 is 240 pixels"},
-        {1, 2500, 2600, 8, 0, {1500, 1400, 2000, 2000}, "top-left past the anchor"},
-        {2, 900, 2100, 8, 0, {1000, 1900, 1100, 2000}, "top-right past the anchor"},
-        {4, -50, 5000, 8, 0, {0, 1000, 2000, 3000}, "bottom-left: the pointer is cut to the photo"},
-        {3, 3800, 2200, 8, 1.5, {1000, 1000, 2800, 2200}, "3:2 follows the shorter side"},
-        {3, 4000, 3000, 8, 1.0, {1000, 1000, 3000, 3000}, "square: the room below limits both sides"},
-    };
-    for (const Case& c : cases) {
-        CropDrag d;
-        d.handle = c.handle;
-        d.atPress = {1000, 1000, 2000, 2000};
-        d.px = c.px;
-        d.py = c.py;
-        d.minSize = c.minSize;
-        d.ratio = c.ratio;
-        ExpectBox(DragCropRect(d, 4000, 3000), c.expected.left, c.expected.top, c.expected.right, c.expected.bottom,
-                  c.what);
-    }
-}
+// One pointer move from the press crop 1000..2000 x 1000..2000 of a 4000 x 3000 photo.
+struct DragCase {
+    int handle;
+    double px, py, moveX, moveY, minSize, ratio;
+    PixelBox expected;
+    const char* what;
+};
 
-TEST(CropRules, EdgesAndMoves) {
-    struct Case {
-        int handle;
-        double px, py, moveX, moveY, ratio;
-        PixelBox expected;
-        const char* what;
+TEST(CropRules, CornersEdgesAndMoves) {
+    const DragCase cases[] = {
+        {3, 1500, 1800, 0, 0, 8, 0, {1000, 1000, 1500, 1800}, "bottom-right inwards"},
+        {3, 500, 400, 0, 0, 8, 0, {1000, 1000, 1500, 1600}, "bottom-right past the anchor: mirrored distance, same side"},
+        {3, 1002, 1001, 0, 0, 8, 0, {1000, 1000, 1008, 1008}, "onto the anchor: 8 pixels at least"},
+        {3, 1002, 1001, 0, 0, 240, 0, {1000, 1000, 1240, 1240}, "48 DIP at a scale of 0.2 is 240 pixels"},
+        {1, 2500, 2600, 0, 0, 8, 0, {1500, 1400, 2000, 2000}, "top-left past the anchor"},
+        {2, 900, 2100, 0, 0, 8, 0, {1000, 1900, 1100, 2000}, "top-right past the anchor"},
+        {4, -50, 5000, 0, 0, 8, 0, {0, 1000, 2000, 3000}, "bottom-left: the pointer is cut to the photo"},
+        {3, 3800, 2200, 0, 0, 8, 1.5, {1000, 1000, 2800, 2200}, "3:2 follows the shorter side"},
+        {3, 4000, 3000, 0, 0, 8, 1.0, {1000, 1000, 3000, 3000}, "square: the room below limits both sides"},
+        {5, 0, 500, 0, 0, 8, 0, {1000, 500, 2000, 2000}, "top edge up"},
+        {5, 0, 2500, 0, 0, 8, 0, {1000, 1992, 2000, 2000}, "top edge past the bottom stops 8 pixels short"},
+        {6, 3000, 0, 0, 0, 8, 0, {1000, 1000, 3000, 2000}, "right edge"},
+        {8, -100, 0, 0, 0, 8, 0, {0, 1000, 2000, 2000}, "left edge cut to the photo"},
+        {7, 0, 2500, 0, 0, 8, 1, {750, 1000, 2250, 2500}, "bottom edge with a square: the width follows about the centre"},
+        {7, 0, 3000, 0, 0, 8, 4, {0, 1000, 3000, 1750}, "a too wide result stops at the photo and moves the edge back"},
+        {9, 0, 0, 500, -300, 8, 0, {500, 1300, 1500, 2300}, "a move takes the crop against the pointer"},
+        {9, 0, 0, -5000, 5000, 8, 0, {3000, 0, 4000, 1000}, "a move stops at the photo's edges"},
     };
-    const Case cases[] = {
-        {5, 0, 500, 0, 0, 0, {1000, 500, 2000, 2000}, "top edge up"},
-        {5, 0, 2500, 0, 0, 0, {1000, 1992, 2000, 2000}, "top edge past the bottom stops 8 pixels short"},
-        {6, 3000, 0, 0, 0, 0, {1000, 1000, 3000, 2000}, "right edge"},
-        {8, -100, 0, 0, 0, 0, {0, 1000, 2000, 2000}, "left edge cut to the photo"},
-        {7, 0, 2500, 0, 0, 1, {750, 1000, 2250, 2500}, "bottom edge with a square: the width follows about the centre"},
-        {7, 0, 3000, 0, 0, 4, {0, 1000, 3000, 1750}, "a too wide result stops at the photo and moves the edge back"},
-        {9, 0, 0, 500, -300, 0, {500, 1300, 1500, 2300}, "a move takes the crop against the pointer"},
-        {9, 0, 0, -5000, 5000, 0, {3000, 0, 4000, 1000}, "a move stops at the photo's edges"},
-    };
-    for (const Case& c : cases) {
+    for (const DragCase& c : cases) {
         CropDrag d;
         d.handle = c.handle;
         d.atPress = {1000, 1000, 2000, 2000};
@@ -77,6 +56,7 @@ TEST(CropRules, EdgesAndMoves) {
         d.py = c.py;
         d.moveX = c.moveX;
         d.moveY = c.moveY;
+        d.minSize = c.minSize;
         d.ratio = c.ratio;
         ExpectBox(DragCropRect(d, 4000, 3000), c.expected.left, c.expected.top, c.expected.right, c.expected.bottom,
                   c.what);

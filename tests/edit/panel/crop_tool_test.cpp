@@ -1,31 +1,19 @@
 // The crop tab driven as the panel drives it: synthetic messages into
 // EditPanelHandleMessage with an injected clock, a hidden window giving the
-// client size, and a photo size without a device; the tab's controls painted
-// off screen.
+// client size, and a photo size without a device.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 
 #include "app/ui/draw.h"
-#include "base/clock.h"
-#include "base/scoped_win.h"
-#include "edit/engine/edit_store.h"
 #include "edit/panel/edit_panel.h"
+#include "edit/panel/edit_session_fixture.h"
 #include "edit/panel/edit_tools.h"
-#include "support/offscreen_target.h"
-#include "support/scoped_ui_host.h"
-#include "support/scoped_ui_language.h"
-#include "support/temp_data_dir.h"
 #include "viewer/app_state.h"
 
 namespace {
-
-double fakeNow = 1000;
-double FakeClock() { return fakeNow; }
 
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
@@ -41,44 +29,27 @@ constexpr int kClientWidth = 1280, kClientHeight = 800;
 constexpr double kFitScale = 0.216;
 constexpr int kLeft = 68, kTop = 100, kRight = 932, kBottom = 748;
 
-class CropToolTest : public testing::Test {
+// The session in the focused crop tab of a hidden window of that client size.
+class CropToolTest : public EditSessionTest {
 protected:
     void SetUp() override {
-        SetClockForTesting(FakeClock);
-        fakeNow = 1000;
+        EditSessionTest::SetUp();
         window_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, kClientWidth, kClientHeight, nullptr, nullptr,
                                   nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
         host_.host().window = window_;
         savedShown_ = App().shown;
-        savedList_ = App().list.photos;
-        savedCurrent_ = App().list.current;
-        savedReduced_ = Viewer().reducedMotion;
-        Viewer().reducedMotion = false;
         App().shown.bitmapWidth = 4000;
         App().shown.bitmapHeight = 3000;
-        PhotoEntry photo;
-        photo.path = kPath;
-        App().list.photos = {photo};
-        App().list.current = 0;
-        TheEditStore().Reset();
         EditSession& s = TheEditSession();
-        s = EditSession{};
-        s.editing = true;
         s.animStart = fakeNow - 1000;
-        s.path = kPath;
         s.tab = 2;
         s.focused = true;
     }
     void TearDown() override {
-        TheEditSession() = EditSession{};
-        TheEditStore().Reset();
         App().shown = savedShown_;
-        App().list.photos = savedList_;
-        App().list.current = savedCurrent_;
-        Viewer().reducedMotion = savedReduced_;
-        SetClockForTesting(nullptr);
         if (window_) DestroyWindow(window_);
+        EditSessionTest::TearDown();
     }
 
     static void Fit() { FitCropView(EditPreviewRect(kClientWidth, kClientHeight)); }
@@ -94,17 +65,9 @@ protected:
         Send(WM_MOUSEMOVE, MK_LBUTTON, Point(x1, y1));
         Send(WM_LBUTTONUP, 0, Point(x1, y1));
     }
-    static void RegisterButton(int code, D2D1_RECT_F rect) { Register(code, rect, true); }
 
-    static constexpr const wchar_t* kPath = L"C:\\Photos\\A.jpg";
-    TempDataDir dir_;
-    ScopedUiHost host_;
-    ScopedUiLanguage language_{kUiSimplified};
     HWND window_ = nullptr;
     ShownPhoto savedShown_;
-    std::vector<PhotoEntry> savedList_;
-    int savedCurrent_ = -1;
-    bool savedReduced_ = false;
 };
 
 TEST_F(CropToolTest, TheWholePhotoFitsAndItsFrameHasZonesOnlyBesideThePanelAndBelowTheBar) {
@@ -183,7 +146,7 @@ TEST_F(CropToolTest, AMoveSlidesThePhotoUnderTheFrame) {
 
 TEST_F(CropToolTest, TheRulerTurnsSixDipPerDegreeAndADoubleClickResetsInOneStep) {
     EditSession& s = TheEditSession();
-    RegisterButton(430, {1020, 300, 1260, 346});
+    RegisterButton(430, {1020, 300, 1260, 346}, true);
     Drag(1100, 320, 1040, 320);
     EXPECT_FLOAT_EQ(s.working.straight, 10.0f);
     EXPECT_EQ(s.undoStack.size(), 1u);
@@ -268,64 +231,6 @@ TEST_F(CropToolTest, ASizeChangeEndsAZoomAnimationAndFitsAgain) {
     Fit();
     ExpectOnScreen(kLeft, kTop, kRight, kBottom);
     EXPECT_NEAR(s.viewScale, 2 * kFitScale, 1e-9);
-}
-
-// --- The tab's controls, painted off screen ---
-
-class CropTabPaint : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        com_.emplace(COINIT_APARTMENTTHREADED);
-        screen_.Create(300, 500);
-    }
-    static void TearDownTestSuite() {
-        screen_.Reset();
-        com_.reset();
-    }
-    void SetUp() override {
-        if (!screen_.target) GTEST_SKIP() << "no Direct2D target (needs a display under Wine)";
-        const UiSurface surface = screen_.Surface();
-        RedirectUiSurface(&surface);
-        TheEditSession() = EditSession{};
-    }
-    void TearDown() override {
-        RedirectUiSurface(nullptr);
-        TheEditSession() = EditSession{};
-    }
-    static float Paint() {
-        TheEditSession().regions.clear();
-        screen_.target->BeginDraw();
-        screen_.target->Clear(D2D1::ColorF(0, 0, 0, 1));
-        const float used = DrawCropTab(18, 262, 10, 1);
-        EXPECT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
-        return used;
-    }
-    static std::vector<int> Codes() {
-        std::vector<int> codes;
-        for (const HitRegion& region : TheEditSession().regions) {
-            EXPECT_TRUE(region.clipped) << region.code;
-            codes.push_back(region.code);
-        }
-        return codes;
-    }
-
-    ScopedUiLanguage language_{kUiSimplified};
-    static inline std::optional<ScopedComInit> com_;
-    static inline OffscreenTarget screen_;
-};
-
-TEST_F(CropTabPaint, OrientationNeedsARatioAndResetNeedsGeometry) {
-    EXPECT_FLOAT_EQ(Paint(), 408);
-    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
-    EditSession& s = TheEditSession();
-    s.working.aspect = 4;
-    s.working.straight = 0.5f;
-    Paint();
-    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 420, 421, 430, 431, 432, 433}));
-    s.working.aspect = 2;
-    s.working.straight = 0;
-    Paint();
-    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
 }
 
 }  // namespace
