@@ -346,7 +346,9 @@ double ThirdsLineContrast(const ClientPixels& p, const RECT& f) {
     return line - (column(x - 5) + column(x + 5)) / 2;
 }
 
-// The photo's extent along the client's centre lines: what differs from the background.
+// The photo's extent along the client's centre lines: the run of pixels that
+// differ from the background around the centre, ended by 20 background pixels
+// in a row (the filmstrip below is not the photo).
 double ShownAspect(const ClientPixels& p) {
     const uint32_t bg = At(p, 2, p.height / 2);
     auto differs = [&](int x, int y) {
@@ -354,18 +356,23 @@ double ShownAspect(const ClientPixels& p) {
         return std::abs(Channel(c, 16) - Channel(bg, 16)) + std::abs(Channel(c, 8) - Channel(bg, 8)) +
                    std::abs(Channel(c, 0) - Channel(bg, 0)) > 24;
     };
-    int left = -1, right = -1, top = -1, bottom = -1;
-    for (int x = 0; x < p.width; ++x)
-        if (differs(x, p.height / 2)) {
-            if (left < 0) left = x;
-            right = x;
+    auto reach = [&](int from, int step, int end, const std::function<bool(int)>& on) {
+        int last = from, gap = 0;
+        for (int i = from; i != end && gap < 20; i += step) {
+            if (on(i)) {
+                last = i;
+                gap = 0;
+            } else {
+                ++gap;
+            }
         }
-    for (int y = 60; y < p.height; ++y)
-        if (differs(p.width / 2, y)) {
-            if (top < 0) top = y;
-            bottom = y;
-        }
-    if (left < 0 || top < 0) return 0;
+        return last;
+    };
+    const int cx = p.width / 2, cy = p.height / 2;
+    auto row = [&](int x) { return differs(x, cy); };
+    auto column = [&](int y) { return differs(cx, y); };
+    const int left = reach(cx, -1, -1, row), right = reach(cx, 1, p.width, row);
+    const int top = reach(cy, -1, 60, column), bottom = reach(cy, 1, p.height, column);
     return double(right - left + 1) / (bottom - top + 1);
 }
 
@@ -401,13 +408,17 @@ TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
     ASSERT_NE(hwnd, nullptr) << Narrow(error);
     ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
-    const std::optional<ClientPixels> before = CaptureClientOnScreen(hwnd);
-    ASSERT_TRUE(before);
-    EXPECT_NEAR(ShownAspect(*before), 600.0 / 450, 0.08);
+    EXPECT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return std::abs(ShownAspect(p) - 600.0 / 450) < 0.05; }))
+        << "the viewer did not show the whole photo";
 
     // E, then C: the whole photo in the crop frame.
-    Press(hwnd, 'E');
-    ASSERT_TRUE(WaitForScreen(hwnd, PanelOpen)) << "the panel did not open";
+    // A key typed while the window is still taking the focus is lost: give it again.
+    std::optional<ClientPixels> open;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        Press(hwnd, 'E');
+        open = WaitForScreen(hwnd, PanelOpen, kScreenTimeoutMs / 2);
+    }
+    ASSERT_TRUE(open) << "the panel did not open";
     Press(hwnd, 'C');
     std::optional<RECT> whole;
     std::optional<ClientPixels> cropTab = WaitForScreen(hwnd, FrameSettled(&whole));

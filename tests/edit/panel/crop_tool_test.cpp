@@ -124,6 +124,7 @@ TEST_F(CropToolTest, ACornerPastTheOppositeOneNeverTurnsOverNorFallsBelow48Dip) 
     host_.host().scale = 2;  // 96 pixels on a 200 % screen
     s.working.crop = {0, 0, 1, 1};
     s.viewScale = 0;
+    s.refitStart = -1;
     Fit();
     const double scale = s.viewScale;
     const D2D1_RECT_F k = CropRectOnScreen();
