@@ -94,9 +94,10 @@ int DoneLeft(const ClientPixels& p) {
     return -1;
 }
 
-// The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
+// The panel is open: its uniform dark right margin (beside the tabs' content,
+// left of the scroll bar), and Done on the edit bar.
 bool PanelOpen(const ClientPixels& p) {
-    const AreaStats s = Stats(p, p.width - 250, 200, p.width - 30, p.height - 30);
+    const AreaStats s = Stats(p, p.width - 16, 200, p.width - 8, p.height - 30);
     return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
 }
 
