@@ -94,11 +94,12 @@ ExportRun ExportTo(IWICImagingFactory* factory, const std::wstring& photo, const
 
 }  // namespace
 
-int WriteCountedReport(const std::wstring& path, int32_t passed, int32_t failed, const std::wstring& lines) {
+int WriteCountedReport(const std::wstring& path, int32_t passed, int32_t failed, const std::wstring& lines,
+                       const wchar_t* headFormat) {
     ReportFile report;
     if (!report.Open(path, ReportMode::Replace)) return kTestExitReportFailed;
     wchar_t head[64];
-    std::swprintf(head, 64, L"通过 %d，失败 %d\n", passed, failed);
+    std::swprintf(head, 64, headFormat, passed, failed);
     report.Write(head);
     report.Write(lines);
     return report.Close() ? VerdictExitCode(failed) : kTestExitFailed;

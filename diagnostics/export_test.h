@@ -19,7 +19,9 @@ int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);
 // Writes "通过 n，失败 m" and the check lines to a new report (BOM, CR LF):
 // 2 when it cannot be opened, 1 when a check failed or the report could not
 // be written whole, else 0.
-int WriteCountedReport(const std::wstring& path, int32_t passed, int32_t failed, const std::wstring& lines);
+// headFormat takes the two counts, passed first.
+int WriteCountedReport(const std::wstring& path, int32_t passed, int32_t failed, const std::wstring& lines,
+                       const wchar_t* headFormat = L"通过 %d，失败 %d\n");
 
 // The work folder's path for a file name: any file left there by an earlier run
 // is deleted and the path joins the clean-up list.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "diagnostics/crop_test.h"
 #include "diagnostics/decode_bench.h"
 #include "diagnostics/export_test.h"
 #include "diagnostics/follow_test.h"
@@ -13,6 +14,5 @@
 #include "diagnostics/local_test.h"
 #include "diagnostics/lut_test.h"
 
-int RunCropTest(const std::wstring& reportPath);
 int RunSlideshowSelfTest(const std::wstring& reportPath);
 int RunMediaTest(const std::wstring& reportPath);

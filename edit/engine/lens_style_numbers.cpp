@@ -31,23 +31,48 @@ double LensZoom(double a) {
   return hi;
 }
 
+namespace {
+
+struct LensNumbers {
+  double a = 0, r2 = 1, s = 1;
+};
+
+LensNumbers LensNumbersFor(double w, double h, double lensdist) {
+  LensNumbers n;
+  n.a = 0.25 * std::clamp(lensdist, -1.0, 1.0);
+  n.r2 = std::max((w * w + h * h) / 4, 1.0);
+  n.s = LensZoom(n.a);
+  return n;
+}
+
+void SourceOf(const LensNumbers& n, double w, double h, double x, double y, double& sx, double& sy) {
+  const double nx = (x - w / 2) / n.s, ny = (y - h / 2) / n.s;
+  const double f = 1 + n.a * (nx * nx + ny * ny) / n.r2;
+  sx = f * nx + w / 2;
+  sy = f * ny + h / 2;
+}
+
+}  // namespace
+
+void LensSourcePoint(double width, double height, double lensdist, double x, double y, double& sourceX,
+                     double& sourceY) {
+  SourceOf(LensNumbersFor(width, height, lensdist), width, height, x, y, sourceX, sourceY);
+}
+
 std::vector<float> BuildLensMap(float width, float height, float lensdist) {
   const double w = width, h = height;
   const double diag = std::sqrt(w * w + h * h);
-  const double a = 0.25 * std::clamp(double{lensdist}, -1.0, 1.0);
-  const double r2 = std::max((w * w + h * h) / 4, 1.0);
-  const double s = LensZoom(a);
+  const LensNumbers n = LensNumbersFor(w, h, lensdist);
   std::vector<float> map(static_cast<size_t>(kLensMapSide) * kLensMapSide * 4);
   float* entry = map.data();
   for (int i = 0; i < kLensMapSide; ++i) {
     const double y = (i + 0.5) * h / kLensMapSide;
-    const double ny = (y - h / 2) / s;
     for (int j = 0; j < kLensMapSide; ++j, entry += 4) {
       const double x = (j + 0.5) * w / kLensMapSide;
-      const double nx = (x - w / 2) / s;
-      const double f = 1 + a * (nx * nx + ny * ny) / r2;
-      entry[0] = static_cast<float>((f * nx + w / 2 - x) / diag + 0.5);
-      entry[1] = static_cast<float>((f * ny + h / 2 - y) / diag + 0.5);
+      double sx = 0, sy = 0;
+      SourceOf(n, w, h, x, y, sx, sy);
+      entry[0] = static_cast<float>((sx - x) / diag + 0.5);
+      entry[1] = static_cast<float>((sy - y) / diag + 0.5);
       entry[2] = 0.0f;
       entry[3] = 1.0f;
     }

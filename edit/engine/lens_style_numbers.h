@@ -21,6 +21,11 @@ float StoredSlider(const Recipe& recipe, const wchar_t* key);
 // Lens distortion of amount lensdist: the zoom s that keeps the frame's corners
 // on the photo's corners (1 for barrel correction, which needs none).
 double LensZoom(double a);
+// The photo point an output point (x, y) of a width x height photo samples
+// under lens distortion lensdist (-1..1): about the centre, through the zoom
+// s, the radius scaled by 1 + k r² / R² with k = lensdist / 4 and R half the diagonal.
+void LensSourcePoint(double width, double height, double lensdist, double x, double y, double& sourceX,
+                     double& sourceY);
 inline constexpr int kLensMapSide = 256;
 inline constexpr uint32_t kLensMapPitch = kLensMapSide * 4 * sizeof(float);
 // 256 x 256 entries of four floats, row by row: the displacement towards the

@@ -1,5 +1,6 @@
 #include "edit/engine/recipe_geometry.h"
 
+#include "edit/engine/crop_rules.h"
 #include "edit/engine/recipe.h"
 
 #include <cmath>
@@ -60,10 +61,8 @@ void OrientedCropSize(double width, double height, const Recipe& recipe, double&
 Matrix3x2 ComputeGeometry(double width, double height, const Recipe& recipe, bool applyCrop) {
     double ow = 0, oh = 0;
     OrientedSize(width, height, recipe, ow, oh);
-    const double theta = std::fabs(static_cast<double>(recipe.straight)) * std::numbers::pi / 180.0;
     // With this scale the turned photo still covers the whole upright frame.
-    const double ratio = ow > 0 && oh > 0 ? std::fmax(ow / oh, oh / ow) : 1.0;
-    const double k = std::cos(theta) + std::sin(theta) * ratio;
+    const double k = StraightenCoverScale(ow, oh, recipe.straight);
     const double cx = applyCrop ? recipe.crop[0] * ow : 0.0;
     const double cy = applyCrop ? recipe.crop[1] * oh : 0.0;
 

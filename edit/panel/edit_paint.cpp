@@ -50,20 +50,6 @@ Paint CurrentPaint() {
 
 D2D1_COLOR_F Rgba(float r, float g, float b, float a) { return D2D1::ColorF(r, g, b, a); }
 
-void Register(int code, const D2D1_RECT_F& rect, bool clipped = false) {
-    HitRegion region;
-    region.code = code;
-    region.rect = rect;
-    region.clipped = clipped;
-    TheEditSession().regions.push_back(region);
-}
-
-float EasedHover(int code) {
-    const auto& fades = TheEditSession().hoverFade;
-    auto it = fades.find(code);
-    return it == fades.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
-}
-
 bool ShowingOriginal(const EditSession& s) { return (s.beforeHeld || s.beforeKey) && !s.closing; }
 
 // The exposure line of the kept screen-size image, else of the shown one.
@@ -141,6 +127,20 @@ void DrawOriginalBadge(const D2D1_RECT_F& preview) {
 }
 
 }  // namespace
+
+void Register(int code, const D2D1_RECT_F& rect, bool clipped) {
+    HitRegion region;
+    region.code = code;
+    region.rect = rect;
+    region.clipped = clipped;
+    TheEditSession().regions.push_back(region);
+}
+
+float EasedHover(int code) {
+    const auto& fades = TheEditSession().hoverFade;
+    auto it = fades.find(code);
+    return it == fades.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
+}
 
 D2D1_RECT_F EditPreviewRect(double width, double height) {
     return D2D1::RectF(Dp(24), EditTopBarHeight() + Dp(16), static_cast<float>(width) - EditPanelWidth() - Dp(24),

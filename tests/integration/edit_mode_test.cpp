@@ -2,12 +2,15 @@
 // edited photo, Revert clears edits.txt at once, Ctrl+Z brings the edit back
 // into the panel, Esc then asks before dropping it, Enter saves it; while the
 // panel is open no viewer key acts. With QE_SHOT_DIR set the test leaves
-// screenshots of each step there (BMP files) for a person to look at.
+// screenshots of each step there (BMP files) for a person to look at. The crop
+// tab: a corner drag, the Alt grid, a wheel notch, and Done showing the crop.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -185,6 +188,188 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     ExitResult exit = viewer.WaitForExit(kWindowTimeoutMs);
     EXPECT_TRUE(exit.exited);
+}
+
+
+// The crop frame on screen, found from outside in along the preview's centre
+// lines: the white handle bars sit 3 pixels outside the frame's edges.
+std::optional<RECT> CropFrame(const ClientPixels& p) {
+    auto white = [&](int x, int y) {
+        const uint32_t c = At(p, x, y);
+        return Channel(c, 16) > 200 && Channel(c, 8) > 200 && Channel(c, 0) > 200;
+    };
+    const int x0 = 24, x1 = p.width - 280 - 24, y0 = 72, y1 = p.height - 24;
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    RECT r{-1, -1, -1, -1};
+    for (int x = x0; x < cx && r.left < 0; ++x)
+        if (white(x, cy)) r.left = x + 3;
+    for (int x = x1; x > cx && r.right < 0; --x)
+        if (white(x, cy)) r.right = x - 2;
+    for (int y = y0; y < cy && r.top < 0; ++y)
+        if (white(cx, y)) r.top = y + 3;
+    for (int y = y1; y > cy && r.bottom < 0; --y)
+        if (white(cx, y)) r.bottom = y - 2;
+    if (r.left < 0 || r.right < 0 || r.top < 0 || r.bottom < 0) return std::nullopt;
+    return r;
+}
+
+// The frame found twice in a row at the same place: its glide has ended.
+std::function<bool(const ClientPixels&)> FrameSettled(std::optional<RECT>* found) {
+    auto previous = std::make_shared<std::optional<RECT>>();
+    return [previous, found](const ClientPixels& p) {
+        const std::optional<RECT> now = CropFrame(p);
+        const bool settled = now && *previous && EqualRect(&**previous, &*now);
+        *previous = now;
+        if (settled) *found = now;
+        return settled;
+    };
+}
+
+// How much brighter the thirds line a third into the frame is than the photo beside it.
+double ThirdsLineContrast(const ClientPixels& p, const RECT& f) {
+    auto column = [&](int x) { return Stats(p, x, f.top + 10, x + 1, f.bottom - 10).luma; };
+    const int x = f.left + (f.right - f.left) / 3;
+    const double line = std::max({column(x - 1), column(x), column(x + 1)});
+    return line - (column(x - 5) + column(x + 5)) / 2;
+}
+
+// The photo's extent along the client's centre lines: the run of pixels that
+// differ from the background around the centre, ended by 20 background pixels
+// in a row (the filmstrip below is not the photo).
+double ShownAspect(const ClientPixels& p) {
+    const uint32_t bg = At(p, 2, p.height / 2);
+    auto differs = [&](int x, int y) {
+        const uint32_t c = At(p, x, y);
+        return std::abs(Channel(c, 16) - Channel(bg, 16)) + std::abs(Channel(c, 8) - Channel(bg, 8)) +
+                   std::abs(Channel(c, 0) - Channel(bg, 0)) > 24;
+    };
+    auto reach = [&](int from, int step, int end, const std::function<bool(int)>& on) {
+        int last = from, gap = 0;
+        for (int i = from; i != end && gap < 20; i += step) {
+            if (on(i)) {
+                last = i;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        return last;
+    };
+    const int cx = p.width / 2, cy = p.height / 2;
+    auto row = [&](int x) { return differs(x, cy); };
+    auto column = [&](int y) { return differs(cx, y); };
+    const int left = reach(cx, -1, -1, row), right = reach(cx, 1, p.width, row);
+    const int top = reach(cy, -1, 60, column), bottom = reach(cy, 1, p.height, column);
+    return double(right - left + 1) / (bottom - top + 1);
+}
+
+// The four numbers after "crop=" in a store line.
+std::vector<double> CropNumbers(const std::string& bytes) {
+    std::vector<double> numbers;
+    const size_t at = bytes.find("crop=");
+    if (at == std::string::npos) return numbers;
+    const char* text = bytes.c_str() + at + 5;
+    for (int i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        numbers.push_back(std::strtod(text, &end));
+        if (end == text) return {};
+        text = *end == ',' ? end + 1 : end;
+    }
+    return numbers;
+}
+
+TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
+    const std::wstring photos = SamplePhotosFolder();
+    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
+    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring photo = folder + L"\\A.jpg";  // 600 x 450
+    ASSERT_TRUE(CopyFileW((photos + L"orientation\\landscape_1.jpg").c_str(), photo.c_str(), FALSE));
+    const std::wstring edits = box_.dataDir() + L"\\edits.txt";
+    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
+                                                    "right=1100\r\nbottom=720\r\n"));
+    ChildProcess viewer;
+    std::wstring error;
+    ASSERT_TRUE(viewer.Start(box_.Viewer({photo}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
+    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
+    ASSERT_NE(hwnd, nullptr) << Narrow(error);
+    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+    EXPECT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return std::abs(ShownAspect(p) - 600.0 / 450) < 0.05; }))
+        << "the viewer did not show the whole photo";
+
+    // E, then C: the whole photo in the crop frame.
+    // A key typed while the window is still taking the focus is lost: give it again.
+    std::optional<ClientPixels> open;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        Press(hwnd, 'E');
+        open = WaitForScreen(hwnd, PanelOpen, kScreenWaitMs / 2);
+    }
+    ASSERT_TRUE(open) << "the panel did not open";
+    Press(hwnd, 'C');
+    std::optional<RECT> whole;
+    std::optional<ClientPixels> cropTab = WaitForScreen(hwnd, FrameSettled(&whole));
+    ASSERT_TRUE(cropTab && whole) << "no crop frame";
+    SaveShot(*cropTab, "crop_1_tab");
+    EXPECT_NEAR(double(whole->right - whole->left) / (whole->bottom - whole->top), 600.0 / 450, 0.03);
+
+    // The bottom-right corner dragged to the middle: half the width stays, and
+    // the narrower frame glides into the centre.
+    const int midX = (whole->left + whole->right) / 2;
+    PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(whole->right, whole->bottom));
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(whole->right, whole->bottom));
+    for (int step = 1; step <= 4; ++step) {
+        const int x = whole->right + (midX - whole->right) * step / 4;
+        PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, whole->bottom));
+    }
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(midX, whole->bottom));
+    std::optional<RECT> half;
+    auto settled = FrameSettled(&half);
+    std::optional<ClientPixels> dragged = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return settled(p) && half->right - half->left < (whole->right - whole->left) * 3 / 4;
+    });
+    ASSERT_TRUE(dragged && half) << "the frame did not settle narrower after the drag";
+    SaveShot(*dragged, "crop_2_corner_drag");
+    EXPECT_NEAR(double(half->right - half->left) / (half->bottom - half->top), 300.0 / 450, 0.03);
+
+    // Alt held: the thirds grid fades in; released, it goes again.
+    SetForegroundWindow(hwnd);
+    SendKeys({{VK_MENU, true}});
+    std::optional<ClientPixels> grid =
+        WaitForScreen(hwnd, [&](const ClientPixels& p) { return ThirdsLineContrast(p, *half) > 25; });
+    SendKeys({{VK_MENU, false}});
+    ASSERT_TRUE(grid) << "Alt did not show the thirds grid";
+    SaveShot(*grid, "crop_3_alt_grid");
+    EXPECT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) { return ThirdsLineContrast(p, *half) < 12; }))
+        << "the grid stayed after Alt was released";
+
+    // One wheel notch over the frame's centre zooms the crop about it.
+    const int cx = (half->left + half->right) / 2, cy = (half->top + half->bottom) / 2;
+    PostWheel(hwnd, cx, cy, 1);
+    std::optional<RECT> zoomed;
+    std::optional<ClientPixels> wheel = WaitForScreen(hwnd, FrameSettled(&zoomed));
+    ASSERT_TRUE(wheel);
+    SaveShot(*wheel, "crop_4_wheel_notch");
+
+    // Done stores the crop, and the viewer shows the photo cropped.
+    Press(hwnd, VK_RETURN);
+    auto withCrop = [](const std::string& bytes) { return bytes.find("crop=") != std::string::npos; };
+    const std::string stored = WaitForFile(edits, kScreenWaitMs, withCrop).value_or("");
+    const std::vector<double> crop = CropNumbers(stored);
+    ASSERT_EQ(crop.size(), 4u) << stored;
+    EXPECT_NEAR(crop[2], 0.5 / 1.1, 0.003) << stored;
+    EXPECT_NEAR(crop[3], 1 / 1.1, 0.003) << stored;
+    EXPECT_NEAR(crop[0], 0.25 - 0.25 / 1.1, 0.01) << stored;
+    EXPECT_NEAR(crop[1], 0.5 - 0.5 / 1.1, 0.01) << stored;
+    const double expected = crop[2] * 600 / (crop[3] * 450);
+    std::optional<ClientPixels> shown = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return !PanelOpen(p) && std::abs(ShownAspect(p) - expected) < 0.05;
+    });
+    ASSERT_TRUE(shown) << "the viewer does not show the cropped photo";
+    SaveShot(*shown, "crop_5_viewer_cropped");
+
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(viewer.WaitForExit(kWindowTimeoutMs).exited);
 }
 
 }  // namespace

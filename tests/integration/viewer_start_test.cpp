@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "base/stand_in.h"
 #include "tests/integration/qe_files.h"
 #include "tests/integration/qe_process.h"
 #include "tests/integration/qe_sandbox.h"
@@ -67,8 +66,8 @@ TEST_F(ViewerTest, SwitchesExitWithTheirCodesWithoutAWindow) {
         {{L"--nosuch"}, 1, "an unknown argument beginning with \"--\" exits with 1"},
         {{L"--"}, 1, "\"--\" alone is a misspelt switch and exits with 1"},
         {{L"--bench"}, 1, "\"--bench\" needs 3 arguments counting the program; too few falls to the \"--\" rule: 1"},
-        {{L"--CropTest", L"x.txt"}, static_cast<DWORD>(kStandInExitCode),
-         "switches ignore case: \"--CropTest\" runs the crop self-test (its stand-in's code)"},
+        {{L"--CropTest", L"C:\\no-such-folder\\report.txt"}, 2,
+         "switches ignore case: \"--CropTest\" runs the crop self-test, whose report cannot be written: 2"},
     };
     for (const ExitCase& c : cases) {
         std::wstring shown;

@@ -1,6 +1,6 @@
 // The edit-mode frame painted off screen on a Direct2D target over a WIC bitmap:
-// the regions the edit bar registers, the Revert button only with edits, and
-// the edited badge of library tiles.
+// the regions the edit bar registers, the Revert button only with edits, the
+// edited badge of library tiles and the crop tab's controls.
 #include <gtest/gtest.h>
 #include <wincodec.h>
 #include <wrl/client.h>
@@ -13,6 +13,7 @@
 #include "base/scoped_win.h"
 #include "edit/engine/recipe_text.h"
 #include "edit/panel/edit_panel.h"
+#include "edit/panel/edit_tools.h"
 #include "support/offscreen_target.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
@@ -138,6 +139,28 @@ TEST_F(EditPaint, TheEditedBadgeNeedsATileOfAtLeast40Dip) {
     EXPECT_NEAR(Red(cx, cy), 128, 1);  // too narrow: untouched
     ASSERT_TRUE(RenderBadge(D2D1::RectF(200 - 2 * d, 100, 200, 200)));
     EXPECT_LT(Red(cx, cy), 100);  // the dark disc
+}
+
+TEST_F(EditPaint, TheCropTabNeedsARatioForOrientationAndGeometryForReset) {
+    const auto paintTab = [] {
+        TheEditSession().regions.clear();
+        screen_.target->BeginDraw();
+        const float used = DrawCropTab(18, 262, 10, 1);
+        EXPECT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
+        for (const HitRegion& region : TheEditSession().regions) EXPECT_TRUE(region.clipped) << region.code;
+        return used;
+    };
+    EXPECT_FLOAT_EQ(paintTab(), 408);
+    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
+    EditSession& s = TheEditSession();
+    s.working.aspect = 4;
+    s.working.straight = 0.5f;
+    paintTab();
+    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 420, 421, 430, 431, 432, 433}));
+    s.working.aspect = 2;
+    s.working.straight = 0;
+    paintTab();
+    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
 }
 
 }  // namespace

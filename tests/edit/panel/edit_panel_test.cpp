@@ -18,6 +18,7 @@
 #include "edit/engine/recipe_text.h"
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_input.h"
+#include "edit/panel/edit_session_fixture.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
 #include "support/temp_data_dir.h"
@@ -198,8 +199,6 @@ bool Handled(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
 
 LPARAM Point(int x, int y) { return MAKELPARAM(x, y); }
 
-double fakeNow = 1000;
-double FakeClock() { return fakeNow; }
 
 // The keyboard state GetKeyState reads, for the length of a scope.
 class HeldKeys {
@@ -218,65 +217,6 @@ private:
 };
 
 int ExposureSlider() { return SliderIndexOfKey(L"exp"); }
-
-class EditSessionTest : public testing::Test {
-protected:
-    void SetUp() override {
-        SetClockForTesting(FakeClock);
-        fakeNow = 1000;
-        savedList_ = App().list.photos;
-        savedCurrent_ = App().list.current;
-        savedReduced_ = Viewer().reducedMotion;
-        savedTick_ = App().animation.lastTickMs;
-        Viewer().reducedMotion = false;
-        PhotoEntry photo;
-        photo.path = kPath;
-        App().list.photos = {photo};
-        App().list.current = 0;
-        TheEditStore().Reset();
-        EditSession& s = TheEditSession();
-        s = EditSession{};
-        s.editing = true;
-        s.animStart = fakeNow;
-        s.path = kPath;
-    }
-    void TearDown() override {
-        if (IsCardOpen()) CloseCard(false);
-        TheEditSession() = EditSession{};
-        TheEditStore().Reset();
-        App().list.photos = savedList_;
-        App().list.current = savedCurrent_;
-        Viewer().reducedMotion = savedReduced_;
-        SetClockForTesting(nullptr);
-        App().animation.lastTickMs = savedTick_;
-    }
-
-    // A slider row registered as the adjust tab would: the row, and its track as aux.
-    static void RegisterSlider(int slider, D2D1_RECT_F row, D2D1_RECT_F track) {
-        HitRegion region;
-        region.code = 200 + slider;
-        region.rect = row;
-        region.aux = track;
-        region.clipped = true;
-        TheEditSession().regions.push_back(region);
-    }
-    static void RegisterButton(int code, D2D1_RECT_F rect, bool clipped = false) {
-        HitRegion region;
-        region.code = code;
-        region.rect = rect;
-        region.clipped = clipped;
-        TheEditSession().regions.push_back(region);
-    }
-
-    static constexpr const wchar_t* kPath = L"C:\\Photos\\A.jpg";
-    TempDataDir dir_;
-    ScopedUiHost host_;
-    ScopedUiLanguage language_{kUiSimplified};
-    std::vector<PhotoEntry> savedList_;
-    int savedCurrent_ = -1;
-    bool savedReduced_ = false;
-    double savedTick_ = 0;
-};
 
 TEST_F(EditSessionTest, HitTestIsTopmostFirstAndClippedRegionsAreDeadAboveTheScrollTop) {
     EditSession& s = TheEditSession();

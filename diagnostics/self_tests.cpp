@@ -1,6 +1,0 @@
-#include "diagnostics/self_tests.h"
-
-#include "base/stand_in.h"
-
-// Not built yet: every switch answers the stand-in code and writes nothing.
-int RunCropTest(const std::wstring&) { return kStandInExitCode; }

@@ -1,0 +1,99 @@
+// The crop tab's controls in the panel: the aspect presets, landscape and
+// portrait, the straighten ruler with its readout, rotate, flip, reset and
+// the two hints. Every button registers its hit region while it is drawn.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/i18n/translate.h"
+#include "app/ui/draw.h"
+#include "edit/engine/crop_rules.h"
+#include "edit/panel/edit_panel.h"
+#include "edit/panel/edit_tools.h"
+
+namespace {
+
+constexpr D2D1_COLOR_F kAccent{0.04f, 0.52f, 1.0f, 1.0f};
+
+void DrawToolButton(int code, const D2D1_RECT_F& rect, const std::wstring& label, bool selected, float opacity,
+                    bool enabled, bool clipped) {
+    DrawButton(rect, label, selected, EasedHover(code) > 0.5f, opacity, enabled);
+    if (enabled) Register(code, rect, clipped);
+}
+
+void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
+    const UiSurface surface = CurrentUiSurface();
+    ID2D1RenderTarget* target = surface.target;
+    ID2D1SolidColorBrush* brush = surface.uiBrush;
+    if (!target || !brush) return;
+    const float hover = EasedHover(430);
+    brush->SetColor(White((0.06f + 0.03f * hover) * opacity));
+    target->FillRoundedRectangle(D2D1::RoundedRect(r, Dp(8), Dp(8)), brush);
+    target->PushAxisAlignedClip(D2D1::RectF(r.left + Dp(6), r.top, r.right - Dp(6), r.bottom),
+                                D2D1_ANTIALIAS_MODE_ALIASED);
+    const float straight = TheEditSession().working.straight;
+    const float xc = (r.left + r.right) / 2;
+    for (int i = -45; i <= 45; ++i) {
+        const float x = xc + (i - straight) * Dp(6);
+        if (x < r.left - Dp(20) || x > r.right + Dp(20)) continue;
+        const bool major = i % 5 == 0;
+        brush->SetColor(White((major ? 0.7f : 0.35f) * opacity));
+        target->FillRectangle(D2D1::RectF(x - Dp(0.5f), r.top + Dp(6), x + Dp(0.5f), r.top + Dp(6) + Dp(major ? 12 : 6)),
+                              brush);
+        if (i % 15 == 0) {
+            DrawTextInRect(std::to_wstring(i), 6, D2D1::RectF(x - Dp(20), r.top + Dp(20), x + Dp(20), r.bottom - Dp(2)),
+                           0.5f * opacity, White(1));
+        }
+    }
+    target->PopAxisAlignedClip();
+    brush->SetColor(D2D1::ColorF(kAccent.r, kAccent.g, kAccent.b, opacity));
+    target->FillRectangle(D2D1::RectF(xc - Dp(1), r.top + Dp(3), xc + Dp(1), r.bottom - Dp(3)), brush);
+    Register(430, r, true);
+}
+
+}  // namespace
+
+float DrawCropTab(float left, float right, float top, float u) {
+    const Recipe& recipe = TheEditSession().working;
+    const float g = Dp(8), wt = right - left;
+    DrawTextInRect(Tr(L"比例"), 5, D2D1::RectF(left, top, right, top + Dp(24)), 0.55f * u, White(1));
+
+    static const wchar_t* const kAspects[] = {L"自由", L"原始比例", L"正方形", L"16:9", L"4:3", L"3:2"};
+    const float cell = (wt - 2 * g) / 3;
+    for (int i = 0; i < 6; ++i) {
+        const float x = left + (i % 3) * (cell + g), y = top + Dp(28) + (i / 3) * (Dp(32) + g);
+        DrawToolButton(400 + i, D2D1::RectF(x, y, x + cell, y + Dp(32)), Tr(kAspects[i]), recipe.aspect == i, u, true,
+                       true);
+    }
+
+    const float half = (wt - g) / 2;
+    const bool oriented = recipe.aspect == 1 || recipe.aspect >= 3;
+    const float yo = top + Dp(108);
+    DrawToolButton(420, D2D1::RectF(left, yo, left + half, yo + Dp(32)), Tr(L"横向"), oriented && !recipe.portrait, u,
+                   oriented, true);
+    DrawToolButton(421, D2D1::RectF(right - half, yo, right, yo + Dp(32)), Tr(L"竖向"), oriented && recipe.portrait, u,
+                   oriented, true);
+
+    const float ys = top + Dp(162);
+    const D2D1_RECT_F titleRow = D2D1::RectF(left, ys, right, ys + Dp(24));
+    DrawTextInRect(Tr(L"拉直"), 5, titleRow, 0.55f * u, White(1));
+    DrawTextInRect(StraightenReadout(recipe.straight), 7, titleRow, 0.85f * u, White(1));
+
+    const float yr = ys + Dp(28);
+    DrawStraightenRuler(D2D1::RectF(left, yr, right, yr + Dp(46)), u);
+
+    const float yb = yr + Dp(46) + Dp(22);
+    DrawToolButton(431, D2D1::RectF(left, yb, left + half, yb + Dp(34)), Tr(L"向左旋转 90°"), false, u, true, true);
+    DrawToolButton(432, D2D1::RectF(right - half, yb, right, yb + Dp(34)), Tr(L"水平翻转"), false, u, true, true);
+
+    const float yreset = yb + Dp(34) + g;
+    DrawToolButton(433, D2D1::RectF(left, yreset, right, yreset + Dp(34)), Tr(L"复位"), false, u,
+                   recipe.HasGeometry(), true);
+
+    const float yh = yreset + Dp(34) + Dp(18);
+    DrawTextInRect(Tr(L"拖四角或四边调整，拖框内移动照片"), 4, D2D1::RectF(left, yh, right, yh + Dp(20)), 0.45f * u,
+                   White(1));
+    DrawTextInRect(Tr(L"双击刻度盘回到 0°"), 4, D2D1::RectF(left, yh + Dp(20), right, yh + Dp(40)), 0.45f * u,
+                   White(1));
+    return yh + Dp(40) + Dp(16) - top;
+}
