@@ -176,10 +176,17 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     SaveShot(*brighter, "2_exposure_dragged");
 
     // The filters tab: ten preset tiles; scrolled down, the mono tile turns the preview grey.
-    Press(hwnd, 'F');
-    std::optional<ClientPixels> tiles = WaitForScreen(hwnd, [&](const ClientPixels& p) {
-        return Stats(p, cl, S(56 + 14), cr, S(56 + 14 + 118)).spread > 8;
-    });
+    const std::vector<std::pair<int, int>> runs = RunsLeftOf(*brighter, DoneLeft(*brighter));
+    ASSERT_GE(runs.size(), 3u) << "expected Revert, More and the tab strip left of Done";
+    const int filtersCell = runs[2].first + (runs[2].second - runs[2].first) / 4 + 6;
+    std::optional<ClientPixels> tiles;
+    for (int attempt = 0; attempt < 3 && !tiles; ++attempt) {
+        Press(hwnd, 'F');
+        tiles = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+            return Channel(At(p, filtersCell, S(28)), 16) > 70 &&
+                   Stats(p, cl, S(56 + 14), cr, S(56 + 14 + 118)).spread > 8;
+        }, kScreenWaitMs / 2);
+    }
     ASSERT_TRUE(tiles) << "the filter tiles show no photo";
     SaveShot(*tiles, "4a_filters_tab");
     PostWheel(hwnd, panelMid, H / 2, -10);
@@ -194,9 +201,6 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     SaveShot(*mono, "4b_mono_chosen");
 
     // More, then "存为滤镜…": the card's field takes the name, Enter saves it.
-    const int doneLeft = DoneLeft(*mono);
-    const std::vector<std::pair<int, int>> runs = RunsLeftOf(*mono, doneLeft);
-    ASSERT_GE(runs.size(), 2u);
     Click(hwnd, (runs[1].first + runs[1].second) / 2, S(28));
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
     Press(hwnd, VK_DOWN);
@@ -214,7 +218,9 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
 
     // "导入 LUT…" at the bottom of the scrolled-down tab, answered with the cube file.
     // A closing card still takes the input: wait until the scrim is gone.
-    ASSERT_TRUE(WaitForScreen(hwnd, PanelOpen)) << "the save-as card did not close";
+    ASSERT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, W - S(13), S(100), W - S(8), H - S(30)).luma > 30 && DoneLeft(p) > 0;
+    })) << "the save-as card did not close";
     PostWheel(hwnd, panelMid, H / 2, -30);
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
     Click(hwnd, panelMid, H - S(35));

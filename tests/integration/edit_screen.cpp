@@ -53,7 +53,7 @@ int DoneLeft(const ClientPixels& p) {
 // The panel is open: a uniform dark column right of the preview, and Done on the edit bar.
 bool PanelOpen(const ClientPixels& p) {
     // The strip between the tab content's right edge and the scroll bar stays empty on every tab.
-    const AreaStats s = Stats(p, p.width - 13, 200, p.width - 8, p.height - 30);
+    const AreaStats s = Stats(p, p.width - 16, 200, p.width - 9, p.height - 30);
     return s.luma > 30 && s.luma < 60 && s.spread < 4 && DoneLeft(p) > 0;
 }
 

@@ -19,6 +19,7 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
 #include "photo/image.h"
+#include "tests/edit/panel/tab_paint_fixture.h"
 #include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
@@ -44,19 +45,11 @@ protected:
     }
 
     static float Paint() {
-        TheEditSession().regions.clear();
-        screen_.target->BeginDraw();
-        screen_.target->SetTransform(D2D1::Matrix3x2F::Identity());
-        screen_.target->Clear(D2D1::ColorF(0.16f, 0.16f, 0.17f, 1));
-        const float height = DrawAdjustTab(kLeft, kRight, kTop, 1);
-        EXPECT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
+        const float height = PaintTabContent(screen_, [] { return DrawAdjustTab(kLeft, kRight, kTop, 1); });
+        EXPECT_GE(height, 0);
         return height;
     }
-    static std::optional<HitRegion> RegionOf(int code) {
-        for (const HitRegion& region : TheEditSession().regions)
-            if (region.code == code) return region;
-        return std::nullopt;
-    }
+    static std::optional<HitRegion> RegionOf(int code) { return PanelRegionOf(code); }
     static std::vector<int> CodesIn(int from, int to) {
         std::vector<int> codes;
         for (const HitRegion& region : TheEditSession().regions)

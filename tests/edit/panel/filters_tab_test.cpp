@@ -22,6 +22,7 @@
 #include "edit/panel/filter_dialogs.h"
 #include "edit/panel/filters_tab.h"
 #include "photo/image.h"
+#include "tests/edit/panel/tab_paint_fixture.h"
 #include "support/offscreen_suite.h"
 #include "support/scoped_ui_language.h"
 #include "support/temp_data_dir.h"
@@ -90,19 +91,11 @@ protected:
 
     bool HaveTarget() const { return static_cast<bool>(screen_.target); }
     static float Paint(float top) {
-        TheEditSession().regions.clear();
-        screen_.target->BeginDraw();
-        screen_.target->SetTransform(D2D1::Matrix3x2F::Identity());
-        screen_.target->Clear(D2D1::ColorF(0.16f, 0.16f, 0.17f, 1));
-        const float height = DrawFiltersTab(kLeft, kRight, top, 1);
-        EXPECT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
+        const float height = PaintTabContent(screen_, [top] { return DrawFiltersTab(kLeft, kRight, top, 1); });
+        EXPECT_GE(height, 0);
         return height;
     }
-    static std::optional<HitRegion> RegionOf(int code) {
-        for (const HitRegion& region : TheEditSession().regions)
-            if (region.code == code) return region;
-        return std::nullopt;
-    }
+    static std::optional<HitRegion> RegionOf(int code) { return PanelRegionOf(code); }
     static void PressOn(int code) {
         const HitRegion r = *RegionOf(code);
         EditPanelMouseDown(static_cast<int>((r.rect.left + r.rect.right) / 2),
