@@ -74,10 +74,11 @@ protected:
     }
     static int Red(UINT x, UINT y) { return screen_.Pixel(x, y).r; }
     // The edit bar's codes (the tab's content registers 100 and above).
-    static std::vector<int> Codes() {
+    // The registered codes in [from, to): the bar's are below 100, a tab's above.
+    static std::vector<int> Codes(int from = 0, int to = 100) {
         std::vector<int> codes;
         for (const HitRegion& region : TheEditSession().regions)
-            if (region.code < 100) codes.push_back(region.code);
+            if (region.code >= from && region.code < to) codes.push_back(region.code);
         return codes;
     }
     static HitRegion RegionOf(int code) {
@@ -151,16 +152,16 @@ TEST_F(EditPaint, TheCropTabNeedsARatioForOrientationAndGeometryForReset) {
         return used;
     };
     EXPECT_FLOAT_EQ(paintTab(), 408);
-    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
+    EXPECT_EQ(Codes(400, 500), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
     EditSession& s = TheEditSession();
     s.working.aspect = 4;
     s.working.straight = 0.5f;
     paintTab();
-    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 420, 421, 430, 431, 432, 433}));
+    EXPECT_EQ(Codes(400, 500), (std::vector<int>{400, 401, 402, 403, 404, 405, 420, 421, 430, 431, 432, 433}));
     s.working.aspect = 2;
     s.working.straight = 0;
     paintTab();
-    EXPECT_EQ(Codes(), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
+    EXPECT_EQ(Codes(400, 500), (std::vector<int>{400, 401, 402, 403, 404, 405, 430, 431, 432}));
 }
 
 }  // namespace
