@@ -239,10 +239,10 @@ LensGrid RunLensGrid() {
 bool AddedSlidersSurviveText() {
     bool ok = true;
     for (int slider = 19; slider <= 34; ++slider) {
-        const SliderSpec& spec = SliderSpecAt(slider);
+        const SliderSpec& entry = SliderSpecAt(slider);
         Recipe r;
-        r.sliders[slider] = spec.max / 2;
-        if (spec.section >= 0 && spec.section < kSectionCount) r.sectionOff[spec.section] = true;
+        r.sliders[slider] = entry.max / 2;
+        if (entry.section >= 0 && entry.section < kSectionCount) r.sectionOff[entry.section] = true;
         ok &= ParseRecipe(RecipeToString(r)).SameAs(r);
     }
     return ok;

@@ -92,14 +92,7 @@ bool AnswerOpenDialog(DWORD pid, const std::wstring& path) {
     return false;
 }
 
-class AdjustFiltersTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-    }
-    QeSandbox box_;
-};
+using AdjustFiltersTest = EditWindowTest;
 
 TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     const std::wstring photos = SamplePhotosFolder();
@@ -114,12 +107,8 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
                                                     "right=1280\r\nbottom=900\r\n"));
 
     ChildProcess viewer;
-    std::wstring error;
-    ASSERT_TRUE(viewer.Start(box_.Viewer({photo}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
-    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
-    ASSERT_NE(hwnd, nullptr) << Narrow(error);
-    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    HWND hwnd = StartViewerOn(viewer, photo);
+    ASSERT_NE(hwnd, nullptr);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
 

@@ -52,14 +52,7 @@ std::optional<std::pair<int, int>> GraphRows(const ClientPixels& p, int x, int t
     return std::make_pair(bestStart, bestEnd);
 }
 
-class CurveEditorRunTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-    }
-    QeSandbox box_;
-};
+using CurveEditorRunTest = EditWindowTest;
 
 TEST_F(CurveEditorRunTest, HistogramFadesInAndAPointDraggedUpIsOneStepThatDoneWrites) {
     const std::wstring photos = SamplePhotosFolder();
@@ -73,12 +66,8 @@ TEST_F(CurveEditorRunTest, HistogramFadesInAndAPointDraggedUpIsOneStepThatDoneWr
                                                     "right=1280\r\nbottom=900\r\neditExpanded=16\r\n"));
 
     ChildProcess viewer;
-    std::wstring error;
-    ASSERT_TRUE(viewer.Start(box_.Viewer({photo}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
-    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
-    ASSERT_NE(hwnd, nullptr) << Narrow(error);
-    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    HWND hwnd = StartViewerOn(viewer, photo);
+    ASSERT_NE(hwnd, nullptr);
 
     const double scale = GetDpiForWindow(hwnd) / 96.0;
     auto S = [scale](double dip) { return static_cast<int>(dip * scale + 0.5); };

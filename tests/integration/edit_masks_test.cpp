@@ -71,14 +71,7 @@ double MeanDifference(const ClientPixels& a, const ClientPixels& b, const RECT& 
     return n ? sum / n : 0;
 }
 
-class EditMasksTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-    }
-    QeSandbox box_;
-};
+using EditMasksTest = EditWindowTest;
 
 TEST_F(EditMasksTest, ALinearGradientFromTheTopDarkensTheSkyAndDoneWritesIt) {
     const std::wstring photos = SamplePhotosFolder();
@@ -93,12 +86,8 @@ TEST_F(EditMasksTest, ALinearGradientFromTheTopDarkensTheSkyAndDoneWritesIt) {
                                                     "right=1100\r\nbottom=440\r\n"));
 
     ChildProcess viewer;
-    std::wstring error;
-    ASSERT_TRUE(viewer.Start(box_.Viewer({photo}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
-    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
-    ASSERT_NE(hwnd, nullptr) << Narrow(error);
-    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+    HWND hwnd = StartViewerOn(viewer, photo);
+    ASSERT_NE(hwnd, nullptr);
 
     SetForegroundWindow(hwnd);
     SendKeys({{'E', true}, {'E', false}});

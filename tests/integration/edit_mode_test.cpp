@@ -32,14 +32,7 @@ constexpr DWORD kProbeTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-class EditModeTest : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-    }
-    QeSandbox box_;
-};
+using EditModeTest = EditWindowTest;
 
 TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     const std::wstring photos = SamplePhotosFolder();
@@ -57,12 +50,8 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
                                                     "right=1100\r\nbottom=720\r\n"));
 
     ChildProcess viewer;
-    std::wstring error;
-    ASSERT_TRUE(viewer.Start(box_.Viewer({first}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
-    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
-    ASSERT_NE(hwnd, nullptr) << Narrow(error);
-    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+    HWND hwnd = StartViewerOn(viewer, first);
+    ASSERT_NE(hwnd, nullptr);
 
     // E opens the panel beside the edited photo.
     Press(hwnd, 'E');
@@ -110,6 +99,16 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     ASSERT_TRUE(original) << "holding M did not show the unedited (more colourful) photo";
     SaveShot(*original, "5_original_held");
     const AreaStats originalStats = Stats(*original, previewX0, previewY0, previewX1, previewY1);
+    // Releasing M shows the edit again. Under Xvfb a held key may still repeat
+    // after its release was typed, so the release is typed again until it shows.
+    std::optional<ClientPixels> released;
+    for (int attempt = 0; attempt < 3 && !released; ++attempt) {
+        if (attempt > 0) SendKeys({{'M', false}});
+        released = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+            return Stats(p, previewX0, previewY0, previewX1, previewY1).chroma < originalStats.chroma - 3;
+        });
+    }
+    ASSERT_TRUE(released) << "releasing M did not show the edit again";
     EXPECT_GT(editedStats.luma, originalStats.luma) << "the edit should be brighter";
 
     // Revert asks, and its confirmation clears the store at once.
@@ -136,7 +135,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
         SetForegroundWindow(hwnd);
         SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
-        undone = WaitForScreen(hwnd, editBack, kScreenWaitMs / 2);
+        undone = WaitForScreen(hwnd, editBack);
     }
     ASSERT_TRUE(undone) << "Ctrl+Z did not bring the edit back";
     std::optional<ClientPixels> cancel;
@@ -289,12 +288,8 @@ TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
     ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
                                                     "right=1100\r\nbottom=720\r\n"));
     ChildProcess viewer;
-    std::wstring error;
-    ASSERT_TRUE(viewer.Start(box_.Viewer({photo}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) << Narrow(error);
-    HWND hwnd = WaitForWindow(viewer, kViewerClass, kWindowTimeoutMs, &error);
-    ASSERT_NE(hwnd, nullptr) << Narrow(error);
-    ASSERT_EQ(Narrow(WaitForTitle(hwnd, L"A.jpg - Quillmere", 5000)), "A.jpg - Quillmere");
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kProbeTimeoutMs));
+    HWND hwnd = StartViewerOn(viewer, photo);
+    ASSERT_NE(hwnd, nullptr);
     EXPECT_TRUE(WaitForScreen(hwnd, [](const ClientPixels& p) { return std::abs(ShownAspect(p) - 600.0 / 450) < 0.05; }))
         << "the viewer did not show the whole photo";
 

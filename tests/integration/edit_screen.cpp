@@ -1,5 +1,7 @@
 #include "tests/integration/edit_screen.h"
 
+#include "tests/integration/qe_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -112,4 +114,32 @@ void Click(HWND hwnd, int x, int y) {
     PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void EditWindowTest::SetUp() {
+    ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
+    ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
+}
+
+HWND EditWindowTest::StartViewerOn(ChildProcess& viewer, const std::wstring& photo) {
+    std::wstring error;
+    if (!viewer.Start(box_.Viewer({photo}, {{L"QUILLMERE_LANG", L"zh"}}), &error)) {
+        ADD_FAILURE() << Narrow(error);
+        return nullptr;
+    }
+    HWND hwnd = WaitForWindow(viewer, kViewerClass, 10000, &error);
+    if (!hwnd) {
+        ADD_FAILURE() << Narrow(error);
+        return nullptr;
+    }
+    const std::wstring title = photo.substr(photo.find_last_of(L"\\/") + 1) + L" - Quillmere";
+    if (WaitForTitle(hwnd, title.c_str(), 5000) != title) {
+        ADD_FAILURE() << "the window never showed the title " << Narrow(title);
+        return nullptr;
+    }
+    if (!WaitUntilPostedMessagesHandled(hwnd, 10000)) {
+        ADD_FAILURE() << "the viewer did not answer its probe";
+        return nullptr;
+    }
+    return hwnd;
 }

@@ -4,6 +4,8 @@
 // key presses posted or typed as a user would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/integration/qe_process.h"
+#include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
 
 int Channel(uint32_t argb, int shift);
@@ -38,3 +42,13 @@ std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from);
 void Press(HWND hwnd, WORD key);
 // Move, press and release of the left button at a client point, posted.
 void Click(HWND hwnd, int x, int y);
+
+// An edit-mode test: its own sandbox (checked) and no other viewer running.
+class EditWindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    // Starts the viewer in Chinese on the photo and waits for its window, the
+    // photo's title and the probe; nullptr (with the failure recorded) otherwise.
+    HWND StartViewerOn(ChildProcess& viewer, const std::wstring& photo);
+    QeSandbox box_;
+};
