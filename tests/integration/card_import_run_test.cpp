@@ -192,15 +192,17 @@ protected:
         ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd_, kWindowTimeoutMs));
     }
 
-    // Captures until two frames in a row are the same: the card's fade and its
-    // scan's progress dots have stopped. The last capture.
-    std::optional<ClientPixels> WaitUntilStill(const char* shot) {
+    // Captures until the screen differs from `from` and two frames in a row
+    // are the same: the change has shown and its fades and the scan's progress
+    // dots have stopped. The last capture.
+    std::optional<ClientPixels> WaitForNewStillScreen(const ClientPixels& from, const char* shot) {
         std::optional<ClientPixels> before;
         const ULONGLONG deadline = GetTickCount64() + kWaitMs;
         while (GetTickCount64() < deadline) {
-            WaitUntilPostedMessagesHandled(hwnd_, 1000);
+            if (!WaitUntilPostedMessagesHandled(hwnd_, 1000)) continue;
             std::optional<ClientPixels> now = CaptureClientOnScreen(hwnd_);
-            if (now && before && SamePixels(*now, *before)) {
+            if (!now || SamePixels(*now, from)) continue;
+            if (before && SamePixels(*now, *before)) {
                 SaveShot(*now, shot);
                 return now;
             }
@@ -246,10 +248,20 @@ protected:
 
 TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) {
     ASSERT_NE(Start(), nullptr);
+    std::optional<ClientPixels> screen = WaitForScreen(hwnd_, [](const ClientPixels& pixels) {
+        int grey = 0;
+        for (uint32_t p : pixels.argb) {
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            grey += std::abs(r - 128) <= 4 && std::abs(g - 128) <= 4 && std::abs(b - 128) <= 4 ? 1 : 0;
+        }
+        return grey >= 2000;  // the library's one photo has its thumbnail
+    }, kWaitMs);
+    ASSERT_TRUE(screen) << "the library never showed its photo";
 
     // The card from the sidebar: M: found and scanned, Enter copies its five files.
     Click(kImportRow);
-    ASSERT_TRUE(WaitUntilStill("card-import-open"));
+    screen = WaitForNewStillScreen(*screen, "card-import-open");
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(EnterUntilImportStarts()) << "the card never offered the files";
     const std::string folderLine = "folder\t" + Narrow(target_);
     const std::optional<std::string> catalog = WaitForFile(CatalogPath(), kWaitMs, [&](const std::string& bytes) {
@@ -264,16 +276,19 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
             << Narrow(Copied(file));
     }
     EXPECT_EQ(ImportedKeys(), std::size(kCard));
-    ASSERT_TRUE(WaitUntilStill("card-import-done"));  // the toast and the newest day in the tree
+    screen = WaitForNewStillScreen(*screen, "card-import-done");  // the newest day open in the tree
+    ASSERT_TRUE(screen);
 
     // Again: nothing new; Enter copies nothing and Esc closes the card.
     Click(kImportRow);
-    ASSERT_TRUE(WaitUntilStill("card-import-again"));
+    screen = WaitForNewStillScreen(*screen, "card-import-again");
+    ASSERT_TRUE(screen);
     PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 1);
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd_, kWindowTimeoutMs));
     EXPECT_EQ(ImportedKeys(), std::size(kCard));
     PostMessageW(hwnd_, WM_KEYDOWN, VK_ESCAPE, 1);
-    ASSERT_TRUE(WaitUntilStill("card-import-closed"));
+    screen = WaitForNewStillScreen(*screen, "card-import-closed");
+    ASSERT_TRUE(screen);
 
     // A new photo on the card, then its arrival: the card opens on M: and Enter imports the one.
     const CardFile fifth = {L"IMG_0005.JPG", 6, 10, 200, 40, 200};
@@ -287,7 +302,8 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
                                   SMTO_ABORTIFHUNG, kWindowTimeoutMs, &answer),
               0)
         << "WM_DEVICECHANGE not delivered, error " << GetLastError();
-    ASSERT_TRUE(WaitUntilStill("card-import-arrival"));
+    screen = WaitForNewStillScreen(*screen, "card-import-arrival");
+    ASSERT_TRUE(screen);
     const ULONGLONG deadline = GetTickCount64() + kWaitMs;
     while (GetFileAttributesW(Copied(fifth).c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) {
         PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 1);
@@ -295,6 +311,6 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
     }
     EXPECT_EQ(ReadFileBytes(Copied(fifth)), ReadFileBytes(card_ + L"\\DCIM\\100CAM\\" + fifth.name));
     EXPECT_EQ(ImportedKeys(), std::size(kCard) + 1);
-    ASSERT_TRUE(WaitUntilStill("card-import-arrival-done"));
+    EXPECT_TRUE(WaitForNewStillScreen(*screen, "card-import-arrival-done")) << "the card closes";
     Close();
 }
