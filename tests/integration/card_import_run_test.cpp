@@ -42,19 +42,6 @@ constexpr CardFile kCard[] = {
     {L"CLIP0001.MP4", 5, 13, 0, 0, 0},
 };
 
-bool SetLastWriteUtc(const std::wstring& path, WORD day, WORD hour) {
-    SYSTEMTIME time{};
-    time.wYear = 2024;
-    time.wMonth = 5;
-    time.wDay = day;
-    time.wHour = hour;
-    FILETIME stamp{};
-    if (!SystemTimeToFileTime(&time, &stamp)) return false;
-    UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    return file && SetFileTime(file.get(), nullptr, nullptr, &stamp);
-}
-
 // Wine's own export: the Unix path of a Windows one; empty elsewhere.
 std::string UnixPath(const std::wstring& path) {
     using ToUnix = char*(__cdecl*)(const wchar_t*);
@@ -162,7 +149,7 @@ protected:
         } else {
             ASSERT_TRUE(WriteSolidJpeg(path, 400, 300, file.r, file.g, file.b));
         }
-        ASSERT_TRUE(SetLastWriteUtc(path, file.day, file.hour));
+        ASSERT_TRUE(SetLastWriteUtc(path, 2024, 5, file.day, file.hour));
     }
 
     HWND Start() {
