@@ -3,8 +3,9 @@
 // opens the import card on it, Enter copies the files into dated folders of the
 // import root and makes that root a library folder; the card opened again has
 // nothing new. A card's arrival (WM_DEVICECHANGE, sent so the system carries its
-// DEV_BROADCAST_VOLUME across) opens the card on it. With QE_SHOT_DIR naming a
-// folder, the screens seen are saved there to be looked at.
+// DEV_BROADCAST_VOLUME across) opens the card on it over the library, and only
+// toasts with the viewer in front. With QE_SHOT_DIR naming a folder, the screens
+// seen are saved there to be looked at.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -298,6 +299,40 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
     }
     EXPECT_EQ(ReadFileBytes(Copied(fifth)), ReadFileBytes(card_ + L"\\DCIM\\100CAM\\" + fifth.name));
     EXPECT_EQ(ImportedKeys(), std::size(kCard) + 1);
-    EXPECT_TRUE(WaitForNewStillScreen(*screen, "card-import-arrival-done")) << "the card closes";
+    screen = WaitForNewStillScreen(*screen, "card-import-arrival-done");
+    ASSERT_TRUE(screen) << "the card closes";
+
+    // With the viewer in front an arrival only toasts: the viewer stays. The new
+    // photo's tile is clicked and opened with Enter.
+    int64_t sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < screen->height; ++y) {
+        for (int x = 0; x < screen->width; ++x) {
+            const uint32_t p = screen->argb[static_cast<size_t>(y) * screen->width + x];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (std::abs(r - fifth.r) > 20 || std::abs(g - fifth.g) > 20 || std::abs(b - fifth.b) > 20) continue;
+            sx += x;
+            sy += y;
+            ++n;
+        }
+    }
+    ASSERT_GE(n, 2000) << "the new photo's tile";
+    Click(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
+    PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 1);
+    std::wstring title;
+    const ULONGLONG shown = GetTickCount64() + kWaitMs;
+    while ((title.empty() || title == kLibraryTitle) && GetTickCount64() < shown) {
+        WaitUntilPostedMessagesHandled(hwnd_, 1000);
+        wchar_t text[256] = {};
+        GetWindowTextW(hwnd_, text, 256);
+        title = text;
+    }
+    ASSERT_NE(title, kLibraryTitle) << "Enter opens the focused photo";
+    screen = WaitForNewStillScreen(*screen, "card-import-viewer");
+    ASSERT_TRUE(screen);
+    ASSERT_NE(SendMessageTimeoutW(hwnd_, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
+                                  SMTO_ABORTIFHUNG, kWindowTimeoutMs, &answer),
+              0);
+    EXPECT_TRUE(WaitForNewStillScreen(*screen, "card-import-viewer-toast")) << "the toast shows";
+    EXPECT_EQ(WaitForTitle(hwnd_, title, kWindowTimeoutMs), title) << "the viewer stays in front";
     Close();
 }
