@@ -304,18 +304,23 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
 
     // With the viewer in front an arrival only toasts: the viewer stays. The new
     // photo's tile is clicked and opened with Enter.
+    // (The card closes before the library's rescan shows the new tile.)
     int64_t sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < screen->height; ++y) {
-        for (int x = 0; x < screen->width; ++x) {
-            const uint32_t p = screen->argb[static_cast<size_t>(y) * screen->width + x];
-            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (std::abs(r - fifth.r) > 20 || std::abs(g - fifth.g) > 20 || std::abs(b - fifth.b) > 20) continue;
-            sx += x;
-            sy += y;
-            ++n;
+    screen = WaitForScreen(hwnd_, [&](const ClientPixels& pixels) {
+        sx = sy = n = 0;
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                const uint32_t p = pixels.argb[static_cast<size_t>(y) * pixels.width + x];
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (std::abs(r - fifth.r) > 20 || std::abs(g - fifth.g) > 20 || std::abs(b - fifth.b) > 20) continue;
+                sx += x;
+                sy += y;
+                ++n;
+            }
         }
-    }
-    ASSERT_GE(n, 2000) << "the new photo's tile";
+        return n >= 2000;
+    }, kWaitMs);
+    ASSERT_TRUE(screen) << "the new photo's tile";
     Click(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
     PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 1);
     std::wstring title;
