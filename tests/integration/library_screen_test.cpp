@@ -37,19 +37,6 @@ constexpr Photo kPhotos[] = {
     {L"a1.jpg", 6, 10, 230, 200, 40}, {L"a2.jpg", 6, 11, 200, 40, 200},
 };
 
-bool SetLastWriteUtc(const std::wstring& path, WORD day, WORD hour) {
-    SYSTEMTIME time{};
-    time.wYear = 2024;
-    time.wMonth = 5;
-    time.wDay = day;
-    time.wHour = hour;
-    FILETIME stamp{};
-    if (!SystemTimeToFileTime(&time, &stamp)) return false;
-    UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    return file && SetFileTime(file.get(), nullptr, nullptr, &stamp);
-}
-
 int CountNear(const ClientPixels& pixels, const Photo& photo, int tolerance) {
     int count = 0;
     for (uint32_t p : pixels.argb) {
@@ -71,7 +58,7 @@ protected:
         for (const Photo& photo : kPhotos) {
             const std::wstring path = library_ + L"\\" + photo.name;
             ASSERT_TRUE(WriteSolidJpeg(path, 400, 300, photo.r, photo.g, photo.b)) << Narrow(photo.name);
-            ASSERT_TRUE(SetLastWriteUtc(path, photo.day, photo.hour));
+            ASSERT_TRUE(SetLastWriteUtc(path, 2024, 5, photo.day, photo.hour));
         }
         ASSERT_TRUE(WriteFileBytes(box_.dataDir() + L"\\catalog.txt",
                                    "\xEF\xBB\xBF" "setup\tdone\r\nfolder\t" + Narrow(library_) + "\r\n"));

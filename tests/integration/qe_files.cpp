@@ -198,3 +198,16 @@ bool WriteSolidJpeg(const std::wstring& path, UINT width, UINT height, BYTE r, B
     return SUCCEEDED(frame->WritePixels(height, stride, static_cast<UINT>(pixels.size()), pixels.data())) &&
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
+
+bool SetLastWriteUtc(const std::wstring& path, WORD year, WORD month, WORD day, WORD hour) {
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    FILETIME stamp{};
+    if (!SystemTimeToFileTime(&time, &stamp)) return false;
+    UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    return file && SetFileTime(file.get(), nullptr, nullptr, &stamp);
+}

@@ -77,5 +77,8 @@ std::wstring SamplePhotosFolder();
 // The key of a photo's line in edits.txt: its path with only A-Z lowered.
 std::string EditStoreKey(const std::wstring& path);
 
+// Sets the file's last-write time to the given hour (UTC).
+bool SetLastWriteUtc(const std::wstring& path, WORD year, WORD month, WORD day, WORD hour);
+
 // A solid-colour JPEG through WIC's encoder (no metadata); COM must be initialised.
 bool WriteSolidJpeg(const std::wstring& path, UINT width, UINT height, BYTE r, BYTE g, BYTE b);
