@@ -2,8 +2,8 @@
 // without catalog.txt starts under the first-run card, which Esc cannot close
 // and Enter applies (writing "setup" and the ticked folders, one added through
 // the picker); the next start shows no card. The options button's "管理文件夹…"
-// opens the dialog with those folders ticked: Esc leaves it unchanged, unticking
-// one and "完成" removes it from the catalog. The tile menu's "加到相册" →
+// opens the dialog with those folders ticked: unticking one and "完成" removes
+// it from the catalog, Esc closes it without a change. The tile menu's "加到相册" →
 // "新建相册…" and Enter make an album of the photo. With QE_SHOT_DIR naming a
 // folder, the screens seen are saved there to be looked at.
 #include <gtest/gtest.h>
@@ -121,6 +121,7 @@ std::vector<std::wstring> ProposedFolders() {
 // buttons sit 24 DIP above its bottom edge.
 struct DialogSpots {
     std::vector<POINT> rows;   // the middle of each row's text
+    std::vector<POINT> ticks;  // inside each row's tick box, right of its check mark
     POINT add{}, primary{};
 };
 
@@ -135,13 +136,17 @@ DialogSpots DialogSpotsFor(HWND hwnd, size_t rows) {
     const float cardHeight = lh + 216 * s;
     const float left = (w - cw) / 2, top = (h - cardHeight) / 2, bottom = top + cardHeight, right = left + cw;
     DialogSpots spots;
-    for (size_t i = 0; i < rows; ++i)
-        spots.rows.push_back({static_cast<LONG>(left + cw / 2),
-                              static_cast<LONG>(top + 132 * s + 60 * s * static_cast<float>(i) + 28 * s)});
+    for (size_t i = 0; i < rows; ++i) {
+        const LONG middle = static_cast<LONG>(top + 132 * s + 60 * s * static_cast<float>(i) + 28 * s);
+        spots.rows.push_back({static_cast<LONG>(left + cw / 2), middle});
+        spots.ticks.push_back({static_cast<LONG>(left + 16 * s + 30 * s), middle});
+    }
     spots.add = {static_cast<LONG>(left + 24 * s + 30 * s), static_cast<LONG>(bottom - 42 * s)};
     spots.primary = {static_cast<LONG>(right - 24 * s - 10 * s), static_cast<LONG>(bottom - 42 * s)};
     return spots;
 }
+
+int Luma(uint32_t p) { return (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000; }
 
 // The primary button's fill, RGB (10, 133, 255), give or take the blending.
 bool IsPrimaryBlue(uint32_t p) {
@@ -283,18 +288,12 @@ TEST_F(LibraryFoldersRun, FirstRunCardThenManageFolders) {
     ASSERT_TRUE(pixels) << "the manage-folders dialog";
     SaveShot(*pixels, "folders-manage");
 
-    // Esc closes it without a change.
-    Key(hwnd, VK_ESCAPE);
-    EXPECT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) { return !cardShown(p); })) << "Esc closes it";
-    EXPECT_EQ(FolderLines(Catalog()), folders);
-
     // Unticking the first folder and "完成" removes it from the library.
-    openDialog();
-    ASSERT_TRUE(WaitForScreen(hwnd, cardShown));
+    ASSERT_TRUE(IsPrimaryBlue(PixelAt(*CaptureClientOnScreen(hwnd), spots.ticks[0]))) << "ticked before the click";
     Click(hwnd, spots.rows[0]);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
-    pixels = CaptureClientOnScreen(hwnd);
-    if (pixels) SaveShot(*pixels, "folders-manage-unticked");
+    pixels = WaitForScreen(hwnd, [&](const ClientPixels& p) { return !IsPrimaryBlue(PixelAt(p, spots.ticks[0])); });
+    ASSERT_TRUE(pixels) << "the row shows unticked";
+    SaveShot(*pixels, "folders-manage-unticked");
     Click(hwnd, spots.primary);
     const std::vector<std::string> left(folders.begin() + 1, folders.end());
     catalog = WaitForFile(CatalogPath(), kWaitMs, [&](const std::string& bytes) {
@@ -306,6 +305,21 @@ TEST_F(LibraryFoldersRun, FirstRunCardThenManageFolders) {
     ASSERT_TRUE(pixels) << "the dialog closes";
     SaveShot(*pixels, "folders-manage-done");
     Close(hwnd);
+
+    // Esc closes the dialog without a change (a fresh start: a dialog still
+    // fading out would take the options button's click).
+    hwnd = Start();
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(WaitForScreen(hwnd, AllTilesShown, kWaitMs));
+    // The removed known folder is proposed again, unticked: as many rows as before.
+    spots = DialogSpotsFor(hwnd, folders.size());
+    openDialog();
+    ASSERT_TRUE(WaitForScreen(hwnd, cardShown)) << "the dialog again";
+    Key(hwnd, VK_ESCAPE);
+    EXPECT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) { return !cardShown(p); })) << "Esc closes it";
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    EXPECT_EQ(FolderLines(Catalog()), left);
+    Close(hwnd);
 }
 
 TEST_F(LibraryFoldersRun, TileMenuMakesANewAlbum) {
@@ -316,6 +330,10 @@ TEST_F(LibraryFoldersRun, TileMenuMakesANewAlbum) {
     ASSERT_TRUE(pixels);
     const std::optional<POINT> tile = TileCentre(*pixels, kPhotos[0]);
     ASSERT_TRUE(tile);
+    // A card's scrim darkens the sidebar below its rows.
+    const POINT sidebar{20, pixels->height / 2 + 100};
+    const int plainSidebar = Luma(PixelAt(*pixels, sidebar));
+    auto scrimShown = [&](const ClientPixels& p) { return Luma(PixelAt(p, sidebar)) < plainSidebar - 5; };
 
     // A right click selects the tile and opens its menu; "加到相册" is its eighth
     // row (after a separator), and its submenu starts with "新建相册…".
@@ -332,9 +350,9 @@ TEST_F(LibraryFoldersRun, TileMenuMakesANewAlbum) {
     if (pixels) SaveShot(*pixels, "album-submenu");
     Key(hwnd, VK_DOWN);
     Key(hwnd, VK_RETURN);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
-    pixels = CaptureClientOnScreen(hwnd);
-    if (pixels) SaveShot(*pixels, "album-name-card");
+    pixels = WaitForScreen(hwnd, scrimShown);
+    ASSERT_TRUE(pixels) << "the card asking for the album's name";
+    SaveShot(*pixels, "album-name-card");
     EXPECT_EQ(Catalog().find("album\t"), std::string::npos) << "nothing before the name is confirmed";
 
     Key(hwnd, VK_RETURN);
@@ -347,8 +365,8 @@ TEST_F(LibraryFoldersRun, TileMenuMakesANewAlbum) {
         if (line.rfind("in\t新建相册\t", 0) == 0) members.push_back(Lower(line));
     ASSERT_EQ(members.size(), 1u) << "the selected photo goes in: " << catalog;
     EXPECT_NE(members[0].find(Lower(Narrow(library_ + L"\\" + kPhotos[0].name))), std::string::npos) << catalog;
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
-    pixels = CaptureClientOnScreen(hwnd);
-    if (pixels) SaveShot(*pixels, "album-made");
+    pixels = WaitForScreen(hwnd, [&](const ClientPixels& p) { return !scrimShown(p); });
+    ASSERT_TRUE(pixels) << "the card closes";
+    SaveShot(*pixels, "album-made");
     Close(hwnd);
 }
