@@ -285,17 +285,24 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
     volume.dbcv_size = sizeof volume;
     volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
     volume.dbcv_unitmask = 1u << (kLetter - L'A');
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(hwnd_, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
-                                  SMTO_ABORTIFHUNG, kWindowTimeoutMs, &answer),
-              0)
-        << "WM_DEVICECHANGE not delivered, error " << GetLastError();
+    auto arrive = [&] {
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(hwnd_, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
+                                   SMTO_ABORTIFHUNG, kWindowTimeoutMs, &answer) != 0;
+    };
+    ASSERT_TRUE(arrive()) << "WM_DEVICECHANGE not delivered, error " << GetLastError();
     screen = WaitForNewStillScreen(*screen, "card-import-arrival");
     ASSERT_TRUE(screen);
-    const ULONGLONG deadline = GetTickCount64() + kWaitMs;
-    while (GetFileAttributesW(Copied(fifth).c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) {
-        PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 1);
-        WaitUntilPostedMessagesHandled(hwnd_, kWindowTimeoutMs);
+    // The closed card ignores an arrival until its closing fade has ended, which
+    // a still screen does not prove: an arrival that opened nothing is sent again.
+    auto copied = [&] { return GetFileAttributesW(Copied(fifth).c_str()) != INVALID_FILE_ATTRIBUTES; };
+    for (int attempt = 0; attempt < 2 && !copied(); ++attempt) {
+        if (attempt > 0) ASSERT_TRUE(arrive());
+        const ULONGLONG deadline = GetTickCount64() + kWaitMs / 2;
+        while (!copied() && GetTickCount64() < deadline) {
+            PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 1);
+            WaitUntilPostedMessagesHandled(hwnd_, kWindowTimeoutMs);
+        }
     }
     EXPECT_EQ(ReadFileBytes(Copied(fifth)), ReadFileBytes(card_ + L"\\DCIM\\100CAM\\" + fifth.name));
     EXPECT_EQ(ImportedKeys(), std::size(kCard) + 1);
@@ -334,9 +341,7 @@ TEST_F(CardImportRun, TheSidebarRowImportsTheCardOnceAndItsArrivalOpensTheCard) 
     ASSERT_NE(title, kLibraryTitle) << "Enter opens the focused photo";
     screen = WaitForNewStillScreen(*screen, "card-import-viewer");
     ASSERT_TRUE(screen);
-    ASSERT_NE(SendMessageTimeoutW(hwnd_, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
-                                  SMTO_ABORTIFHUNG, kWindowTimeoutMs, &answer),
-              0);
+    ASSERT_TRUE(arrive());
     EXPECT_TRUE(WaitForNewStillScreen(*screen, "card-import-viewer-toast")) << "the toast shows";
     EXPECT_EQ(WaitForTitle(hwnd_, title, kWindowTimeoutMs), title) << "the viewer stays in front";
     Close();
