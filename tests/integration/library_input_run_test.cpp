@@ -108,9 +108,7 @@ protected:
     void Shoot(HWND hwnd, const wchar_t* name) {
         wchar_t folder[MAX_PATH] = {};
         if (GetEnvironmentVariableW(L"QE_LIBINPUT_SHOTS", folder, MAX_PATH) == 0) return;
-        WaitUntilPostedMessagesHandled(hwnd, 2000);
-        Sleep(400);  // only so the saved picture shows the settled fades; nothing is decided on it
-        std::optional<ClientPixels> pixels = CaptureClientOnScreen(hwnd);
+        std::optional<ClientPixels> pixels = WaitForStillScreen(hwnd, 2000);
         if (pixels) SaveClientPng(*pixels, std::wstring(folder) + L"\\" + name);
     }
 

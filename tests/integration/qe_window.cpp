@@ -320,3 +320,15 @@ std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(co
     if (last) SaveShot(*last, "timed_out");
     return std::nullopt;
 }
+
+std::optional<ClientPixels> WaitForStillScreen(HWND hwnd, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    std::optional<ClientPixels> last;
+    for (;;) {
+        WaitUntilPostedMessagesHandled(hwnd, timeoutMs);
+        std::optional<ClientPixels> now = CaptureClientOnScreen(hwnd);
+        if (!now || (last && now->argb == last->argb) || GetTickCount64() >= deadline) return now;
+        last = std::move(now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}

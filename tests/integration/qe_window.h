@@ -83,6 +83,9 @@ inline constexpr DWORD kScreenWaitMs = 10000;
 // as "timed_out").
 std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& check,
                                           DWORD timeoutMs = kScreenWaitMs);
+// Captures (each after the posted messages are handled) until two looks in a
+// row are the same, so fades have settled; the last look when the time is up.
+std::optional<ClientPixels> WaitForStillScreen(HWND hwnd, DWORD timeoutMs);
 // Saves the pixels as "<name>.bmp" in the folder QE_SHOT_DIR names, to be
 // looked at; nothing without it.
 void SaveShot(const ClientPixels& pixels, const char* name);
