@@ -179,6 +179,9 @@ void OnStartGpu(HWND window) {
     LogEvent("t_gpu", NowMs() - app.startMs, false);
     ReleaseStartupWork();
     ShowReadyImage();
+    // E typed while the photo had no bitmap yet waited for it: the decode may
+    // have arrived before the device, so no later arrival would open the panel.
+    ResumePendingEdit();
     InvalidateMain();
 }
 

@@ -121,16 +121,12 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     const int previewX0 = 60, previewX1 = W - S(300), previewY0 = S(100), previewY1 = H - 60;
 
     // E opens the panel on the adjust tab: light's main row, then exposure.
-    // A key typed before the window has the focus is lost: typed again then.
     std::vector<Point> thumbs;
-    std::optional<ClientPixels> open;
-    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-        Press(hwnd, 'E');
-        open = WaitForScreen(hwnd, [&](const ClientPixels& p) {
-            thumbs = Thumbs(p, cl, cr, S(140));
-            return PanelOpen(p) && thumbs.size() >= 9;
-        }, kScreenWaitMs / 2);
-    }
+    Press(hwnd, 'E');
+    std::optional<ClientPixels> open = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        thumbs = Thumbs(p, cl, cr, S(140));
+        return PanelOpen(p) && thumbs.size() >= 9;
+    });
     ASSERT_TRUE(open) << "the adjust tab did not show its slider rows";
     SaveShot(*open, "1_adjust_tab");
     const Point light = thumbs[0], exposure = thumbs[1];

@@ -89,8 +89,7 @@ TEST_F(EditMasksTest, ALinearGradientFromTheTopDarkensTheSkyAndDoneWritesIt) {
     HWND hwnd = StartViewerOn(viewer, photo);
     ASSERT_NE(hwnd, nullptr);
 
-    SetForegroundWindow(hwnd);
-    SendKeys({{'E', true}, {'E', false}});
+    Press(hwnd, 'E');
     std::optional<ClientPixels> open = WaitForScreen(hwnd, PanelOpen);
     ASSERT_TRUE(open) << "E did not open the panel";
     const std::vector<std::pair<int, int>> runs = RunsLeftOf(*open, DoneLeft(*open));
@@ -162,8 +161,7 @@ TEST_F(EditMasksTest, ALinearGradientFromTheTopDarkensTheSkyAndDoneWritesIt) {
                 Stats(*radial, l.photo.left, l.photo.top, l.photo.right, l.photo.bottom).luma, 1);
 
     // Done writes both masks; the line's exposure is -1.
-    SetForegroundWindow(hwnd);
-    SendKeys({{VK_RETURN, true}, {VK_RETURN, false}});
+    Press(hwnd, VK_RETURN);
     const std::wstring edits = box_.dataDir() + L"\\edits.txt";
     const std::optional<std::string> saved = WaitForFile(edits, 10000, [](const std::string& bytes) {
         return bytes.find("mask=rad,") != std::string::npos;

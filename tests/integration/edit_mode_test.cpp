@@ -90,7 +90,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
         SaveShot(*shot, step.shot);
     }
     // M held: the original with its badge.
-    SetForegroundWindow(hwnd);
+    BringToFront(hwnd);
     SendKeys({{'M', true}});
     std::optional<ClientPixels> original = WaitForScreen(hwnd, [&](const ClientPixels& p) {
         return Stats(p, previewX0, previewY0, previewX1, previewY1).chroma > editedStats.chroma + 3;
@@ -133,7 +133,7 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     };
     std::optional<ClientPixels> undone;
     for (int attempt = 0; attempt < 3 && !undone; ++attempt) {
-        SetForegroundWindow(hwnd);
+        BringToFront(hwnd);
         SendKeys({{VK_CONTROL, true}, {'Z', true}, {'Z', false}, {VK_CONTROL, false}});
         undone = WaitForScreen(hwnd, editBack);
     }
@@ -294,12 +294,8 @@ TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
         << "the viewer did not show the whole photo";
 
     // E, then C: the whole photo in the crop frame.
-    // A key typed while the window is still taking the focus is lost: give it again.
-    std::optional<ClientPixels> open;
-    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-        Press(hwnd, 'E');
-        open = WaitForScreen(hwnd, PanelOpen, kScreenWaitMs / 2);
-    }
+    Press(hwnd, 'E');
+    std::optional<ClientPixels> open = WaitForScreen(hwnd, PanelOpen);
     ASSERT_TRUE(open) << "the panel did not open";
     Press(hwnd, 'C');
     std::optional<RECT> whole;
@@ -328,7 +324,7 @@ TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
     EXPECT_NEAR(double(half->right - half->left) / (half->bottom - half->top), 300.0 / 450, 0.03);
 
     // Alt held: the thirds grid fades in; released, it goes again.
-    SetForegroundWindow(hwnd);
+    BringToFront(hwnd);
     SendKeys({{VK_MENU, true}});
     std::optional<ClientPixels> grid =
         WaitForScreen(hwnd, [&](const ClientPixels& p) { return ThirdsLineContrast(p, *half) > 25; });

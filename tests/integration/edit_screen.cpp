@@ -106,7 +106,7 @@ std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
 
 
 void Press(HWND hwnd, WORD key) {
-    SetForegroundWindow(hwnd);
+    BringToFront(hwnd);
     SendKeys({{key, true}, {key, false}});
 }
 

@@ -38,7 +38,7 @@ std::optional<POINT> RedButton(const ClientPixels& p);
 // The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
 std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from);
 
-// The key pressed and released in the foreground window.
+// The window brought to the front (see BringToFront), then the key pressed and released.
 void Press(HWND hwnd, WORD key);
 // Move, press and release of the left button at a client point, posted.
 void Click(HWND hwnd, int x, int y);

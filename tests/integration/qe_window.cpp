@@ -253,8 +253,24 @@ bool SendKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
+bool BringToFront(HWND hwnd, DWORD timeoutMs) {
+    const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetForegroundWindow() == hwnd && GetGUIThreadInfo(thread, &info) && info.hwndActive == hwnd &&
+            (info.hwndFocus == hwnd || IsChild(hwnd, info.hwndFocus)))
+            return WaitUntilPostedMessagesHandled(hwnd, static_cast<DWORD>(std::max<LONGLONG>(
+                                                            1, static_cast<LONGLONG>(deadline - GetTickCount64()))));
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(10);  // paces the look; the deadline decides
+    }
+}
+
 bool PressChords(HWND hwnd, std::initializer_list<std::initializer_list<WORD>> chords) {
-    SetForegroundWindow(hwnd);
+    if (!BringToFront(hwnd)) return false;
     std::vector<INPUT> inputs;
     for (const auto& chord : chords) {
         for (WORD key : chord) {

@@ -28,6 +28,10 @@ void PostWheel(HWND hwnd, int x, int y, int notches);
 // Types keys as the keyboard would (each pair: virtual key, down), into the
 // foreground window; true when the system took all of them.
 bool SendKeys(std::initializer_list<std::pair<WORD, bool>> keys);
+// Makes the window the foreground one and waits (up to timeoutMs) until its
+// thread has taken the activation and the keyboard focus: keys typed before
+// that reach no one. False when it never did.
+bool BringToFront(HWND hwnd, DWORD timeoutMs = 5000);
 // Brings the window to the front and types each chord: its keys down in order,
 // then up in reverse (e.g. {{VK_CONTROL, 'Z'}}).
 bool PressChords(HWND hwnd, std::initializer_list<std::initializer_list<WORD>> chords);
