@@ -83,7 +83,7 @@ percentile() {  # q; reads numbers
 lines="$(sed '1s/^\xEF\xBB\xBF//' "$log")"
 paint="$(grep '^library_paint_ms,' <<<"$lines" | cut -d, -f3 || true)"
 enddraw="$(grep '^frame_enddraw_ms,' <<<"$lines" | cut -d, -f3 || true)"
-missing="$(grep -c '^library_tile_without_thumb,' <<<"$lines" || true)"
+missing="$(grep '^library_tile_without_thumb,' <<<"$lines" | cut -d, -f3 | awk '{s+=$1} END {print s+0}')"
 echo "Scrolled $notches notches, one every $interval ms, in $(( (end - start) / 1000000 )) ms"
 echo "library_paint_ms over $(wc -l <<<"$paint") frames: p50 $(percentile 0.5 <<<"$paint")" \
   "p95 $(percentile 0.95 <<<"$paint") slowest $(percentile 1 <<<"$paint")"

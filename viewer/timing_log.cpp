@@ -56,6 +56,7 @@ void LogEvent(const char* name, double value, bool flag) {
     bool preview = app.shown.image && app.shown.image->needsSharp;
     std::string line = FormatTimingLine(name, CurrentFileName(), value, flag, preview);
     DWORD written = 0;
+    // Readers (the benchmark scripts) see a written line at once; forcing it to
+    // the disk as well cost milliseconds a line, which the logged frames then measured.
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    FlushFileBuffers(file);
 }

@@ -9,6 +9,7 @@
 
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/text_sprites.h"
 #include "app/ui/ui_hooks.h"
 #include "base/clock.h"
 #include "base/easing.h"
@@ -172,9 +173,14 @@ void DrawClippedText(const std::wstring& text, IDWriteTextFormat* format, const 
     ID2D1RenderTarget* target = CurrentUiSurface().target;
     if (!target || !format || !brush || rect.right <= rect.left || rect.bottom <= rect.top) return;
     target->PushAxisAlignedClip(rect, D2D1_ANTIALIAS_MODE_ALIASED);
-    if (text.find(kHeartCharacter) == std::wstring::npos || !DrawTextWithHeartShapes(target, text, format, rect, brush))
+    if (text.find(kHeartCharacter) != std::wstring::npos) {
+        if (!DrawTextWithHeartShapes(target, text, format, rect, brush))
+            target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
+                             D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+    } else if (!DrawTextFromSprite(target, CurrentUiSurface().deviceGeneration, text, format, rect, brush)) {
         target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
                          D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+    }
     target->PopAxisAlignedClip();
 }
 

@@ -234,9 +234,13 @@ void DrawTile(LibraryView& view, const GridTileSpot& spot, PaintContext& pc) {
     const LibTile& tile = view.tiles[static_cast<size_t>(spot.index)];
     const D2D1_RECT_F r = Rect(spot.rect);
     const float f = pc.f;
-    FillRect(r, Color(0.13f, 0.13f, 0.13f, f));
+    // The grey placeholder only where the thumbnail does not cover it: a fill
+    // per tile is a draw call per tile, as costly as the thumbnail itself.
     auto found = view.tileBitmaps.find(tile.path);
-    if (found != view.tileBitmaps.end() && found->second.bitmap) DrawTileBitmap(view, found->second, r, pc);
+    const bool thumb = found != view.tileBitmaps.end() && found->second.bitmap;
+    if (!thumb || f < 1 || ThumbnailOpacity(pc.now, found->second.arrivedAt, pc.reduced) < 1)
+        FillRect(r, Color(0.13f, 0.13f, 0.13f, f));
+    if (thumb) DrawTileBitmap(view, found->second, r, pc);
 
     const FormatBadge badge = TileFormatBadge(tile);
     const float w = r.right - r.left, h = r.bottom - r.top;
@@ -342,18 +346,20 @@ void DrawRubberBand() {
     s.target->DrawRectangle(band, s.uiBrush, Dp(1));
 }
 
-// For the scroll benchmark (QE_LOG_FRAME): every tile the first time it is
-// drawn without its thumbnail is one "library_tile_without_thumb" line.
+// For the scroll benchmark (QE_LOG_FRAME): the tiles of this frame drawn for
+// the first time and without their thumbnail, as one "library_tile_without_thumb" line.
 void LogTilesDrawnWithoutThumb(const LibraryView& view, const GridWalk& walk) {
     static const bool on = GetEnvironmentVariableW(L"QE_LOG_FRAME", nullptr, 0) != 0;
     if (!on) return;
     static std::unordered_set<std::wstring> drawn;
+    int missing = 0;
     for (const GridTileSpot& spot : walk.tiles) {
         if (!spot.onScreen) continue;
         const std::wstring& path = view.tiles[static_cast<size_t>(spot.index)].path;
         if (!drawn.insert(path).second) continue;
-        if (!view.tileBitmaps.count(path)) LogEvent("library_tile_without_thumb", 1, false);
+        if (!view.tileBitmaps.count(path)) ++missing;
     }
+    if (missing) LogEvent("library_tile_without_thumb", missing, false);
 }
 
 GridWalk& FrameWalk() {

@@ -271,3 +271,50 @@ TEST_F(UiDrawDevice, TextIsClippedToItsRectangleAndEmptyTextLeavesTheBrush) {
     EXPECT_FLOAT_EQ(screen_.uiBrush->GetColor().r, 0.25f);
     EXPECT_EQ(LitPixels(0, 92, 90, kHeight), 0);
 }
+
+// Lines are drawn from sprites made once: the pixels must be the plain draw's,
+// at a fractional position and in a translucent colour, the first time and
+// from the cache; a translation moves the line with it.
+TEST_F(UiDrawDevice, TextFromItsSpriteLooksLikeThePlainDraw) {
+    ScopedUiLanguage english(kUiEnglish);
+    ReleaseTextFormats();
+    IDWriteTextFormat* format = GetTextFormat(0);
+    ASSERT_NE(format, nullptr);
+    const std::wstring text = L"Sprite 12,345";
+    const D2D1_RECT_F rect = D2D1::RectF(10.25f, 20.5f, 200.75f, 60);
+    const D2D1_COLOR_F ink = D2D1::ColorF(0.3f, 0.7f, 1, 0.6f);
+    const D2D1_COLOR_F grey = D2D1::ColorF(0.15f, 0.15f, 0.15f, 1);
+    auto grab = [] {
+        std::vector<Bgra> pixels;
+        for (UINT y = 0; y < 80; ++y)
+            for (UINT x = 0; x < 220; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    auto largestDifference = [](const std::vector<Bgra>& a, const std::vector<Bgra>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+        return most;
+    };
+    ASSERT_TRUE(Render(grey, [&] {
+        screen_.target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+        screen_.whiteBrush->SetColor(ink);
+        screen_.target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, screen_.whiteBrush.Get(),
+                                 D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
+    }));
+    const std::vector<Bgra> plain = grab();
+    ASSERT_GT(LitPixels(10, 200, 20, 60), 30);
+    for (int pass = 0; pass < 2; ++pass) {  // made, then taken from the cache
+        ASSERT_TRUE(Render(grey, [&] {
+            screen_.target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+            DrawTextLine(text, format, rect, 1, ink);
+        }));
+        EXPECT_LE(largestDifference(plain, grab()), 24) << "pass " << pass;
+    }
+    ASSERT_TRUE(Render(grey, [&] {
+        screen_.target->SetTransform(D2D1::Matrix3x2F::Translation(0, 100));
+        DrawTextLine(text, format, rect, 1, ink);
+    }));
+    EXPECT_EQ(LitPixels(0, kWidth, 0, 100), 0);
+    EXPECT_GT(LitPixels(10, 200, 120, 160), 30);
+}
