@@ -18,47 +18,19 @@
 #include <string>
 #include <vector>
 
-#include "base/scoped_win.h"
+#include "tests/integration/library_run.h"
 #include "tests/integration/qe_files.h"
-#include "tests/integration/qe_process.h"
-#include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
 
 namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kWaitMs = 40000;
-constexpr DWORD kExitTimeoutMs = 15000;
-constexpr wchar_t kLibraryTitle[] = L"图库 - Quillmere";
 
-struct Photo {
-    const wchar_t* name;
-    BYTE r, g, b;
-};
-constexpr Photo kPhotos[] = {{L"f1.jpg", 220, 40, 40}, {L"f2.jpg", 40, 200, 60}};
-
-bool Near(uint32_t p, const Photo& photo) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return std::abs(r - photo.r) <= 20 && std::abs(g - photo.g) <= 20 && std::abs(b - photo.b) <= 20;
-}
-
-// The centre of the photo's colour on screen; nothing when it covers too little to be a tile.
-std::optional<POINT> TileCentre(const ClientPixels& pixels, const Photo& photo) {
-    int64_t sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (!Near(pixels.argb[static_cast<size_t>(y) * pixels.width + x], photo)) continue;
-            sx += x;
-            sy += y;
-            ++n;
-        }
-    }
-    if (n < 2000) return std::nullopt;
-    return POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)};
-}
+constexpr SolidPhoto kPhotos[] = {{L"f1.jpg", 220, 40, 40}, {L"f2.jpg", 40, 200, 60}};
 
 bool AllTilesShown(const ClientPixels& pixels) {
-    for (const Photo& photo : kPhotos)
+    for (const SolidPhoto& photo : kPhotos)
         if (!TileCentre(pixels, photo)) return false;
     return true;
 }
@@ -170,47 +142,19 @@ void Key(HWND hwnd, WPARAM key, int times = 1) {
     for (int i = 0; i < times; ++i) PostMessageW(hwnd, WM_KEYDOWN, key, 1);
 }
 
-class LibraryFoldersRun : public testing::Test {
+class LibraryFoldersRun : public LibraryRunTest {
 protected:
+    // No catalog: the first start shows the first-run card.
     void SetUp() override {
-        ASSERT_TRUE(box_.ok());
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-        library_ = box_.root().MakeSubfolder(L"library");
-        ASSERT_FALSE(library_.empty());
-        for (const Photo& photo : kPhotos)
-            ASSERT_TRUE(WriteSolidJpeg(library_ + L"\\" + photo.name, 400, 300, photo.r, photo.g, photo.b));
+        LibraryRunTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const SolidPhoto& photo : kPhotos) ASSERT_TRUE(WritePhoto(photo));
     }
 
-    HWND Start() {
-        child_ = ChildProcess();
-        std::wstring error;
-        EXPECT_TRUE(child_.Start(box_.Viewer({}, {{L"QUILLMERE_LANG", L"zh-CN"},
-                                                  {L"TZ", L"UTC"},
-                                                  {L"QE_PICKED_FOLDER", library_}}),
-                                 &error))
-            << Narrow(error);
-        HWND hwnd = WaitForWindow(child_, kViewerClass, kWindowTimeoutMs, &error);
-        EXPECT_NE(hwnd, nullptr) << Narrow(error);
-        if (hwnd) {
-            EXPECT_EQ(WaitForTitle(hwnd, kLibraryTitle, kWindowTimeoutMs), kLibraryTitle);
-        }
-        return hwnd;
-    }
-
-    void Close(HWND hwnd) {
-        ASSERT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
-        ExitResult exit = child_.WaitForExit(kExitTimeoutMs);
-        ASSERT_TRUE(exit.exited) << "still running after WM_CLOSE";
-        EXPECT_EQ(exit.code, 0u);
-    }
+    // The folder picker answers with the library folder.
+    HWND Start() { return LibraryRunTest::Start({{L"QE_PICKED_FOLDER", library_}}); }
 
     std::string Catalog() const { return ReadFileBytes(CatalogPath()).value_or(""); }
-    std::wstring CatalogPath() const { return box_.dataDir() + L"\\catalog.txt"; }
-
-    ScopedComInit com_{COINIT_APARTMENTTHREADED};
-    QeSandbox box_;
-    std::wstring library_;
-    ChildProcess child_;
 };
 
 }  // namespace

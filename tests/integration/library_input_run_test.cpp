@@ -13,45 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "base/scoped_win.h"
+#include "tests/integration/library_run.h"
 #include "tests/integration/qe_files.h"
-#include "tests/integration/qe_process.h"
-#include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
 
 namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kWaitMs = 40000;
-constexpr DWORD kExitTimeoutMs = 15000;
-constexpr wchar_t kLibraryTitle[] = L"图库 - Quillmere";
 
-struct Photo {
-    const wchar_t* name;
-    BYTE r, g, b;
-};
-constexpr Photo kPhotos[] = {
+constexpr SolidPhoto kPhotos[] = {
     {L"p1.jpg", 220, 40, 40}, {L"p2.jpg", 40, 200, 60}, {L"p3.jpg", 40, 60, 220}, {L"p4.jpg", 230, 200, 40}};
-
-bool Near(uint32_t p, const Photo& photo) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return std::abs(r - photo.r) <= 20 && std::abs(g - photo.g) <= 20 && std::abs(b - photo.b) <= 20;
-}
-
-// The centre of the photo's colour on screen; nothing when it covers too little to be a tile.
-std::optional<POINT> TileCentre(const ClientPixels& pixels, const Photo& photo) {
-    int64_t sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (!Near(pixels.argb[static_cast<size_t>(y) * pixels.width + x], photo)) continue;
-            sx += x;
-            sy += y;
-            ++n;
-        }
-    }
-    if (n < 2000) return std::nullopt;
-    return POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)};
-}
 
 int CountLines(const std::string& text, const std::string& prefix) {
     int count = 0;
@@ -61,35 +33,13 @@ int CountLines(const std::string& text, const std::string& prefix) {
     return count;
 }
 
-class LibraryInputRun : public testing::Test {
+class LibraryInputRun : public LibraryRunTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(box_.ok());
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-        library_ = box_.root().MakeSubfolder(L"library");
-        ASSERT_FALSE(library_.empty());
-        for (const Photo& photo : kPhotos) ASSERT_TRUE(WriteSolidJpeg(Path(photo), 400, 300, photo.r, photo.g, photo.b));
-        ASSERT_TRUE(WriteFileBytes(CatalogPath(), "\xEF\xBB\xBF" "setup\tdone\r\nfolder\t" + Narrow(library_) + "\r\n"));
-    }
-
-    HWND Start() {
-        child_ = ChildProcess();
-        std::wstring error;
-        EXPECT_TRUE(child_.Start(box_.Viewer({}, {{L"QUILLMERE_LANG", L"zh-CN"}, {L"TZ", L"UTC"}}), &error))
-            << Narrow(error);
-        HWND hwnd = WaitForWindow(child_, kViewerClass, kWindowTimeoutMs, &error);
-        EXPECT_NE(hwnd, nullptr) << Narrow(error);
-        if (hwnd) {
-            EXPECT_EQ(WaitForTitle(hwnd, kLibraryTitle, kWindowTimeoutMs), kLibraryTitle);
-        }
-        return hwnd;
-    }
-
-    void Close(HWND hwnd) {
-        ASSERT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
-        ExitResult exit = child_.WaitForExit(kExitTimeoutMs);
-        ASSERT_TRUE(exit.exited) << "still running after WM_CLOSE";
-        EXPECT_EQ(exit.code, 0u);
+        LibraryRunTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const SolidPhoto& photo : kPhotos) ASSERT_TRUE(WritePhoto(photo));
+        ASSERT_TRUE(WriteCatalog());
     }
 
     // Captures until the count of photos whose tile is on screen is `count`.
@@ -99,31 +49,17 @@ protected:
         for (;;) {
             pixels = CaptureClientOnScreen(hwnd);
             size_t shown = 0;
-            for (const Photo& photo : kPhotos) shown += pixels && TileCentre(*pixels, photo) ? 1 : 0;
+            for (const SolidPhoto& photo : kPhotos) shown += pixels && TileCentre(*pixels, photo) ? 1 : 0;
             if (shown == count || GetTickCount64() > deadline) return pixels;
             WaitUntilPostedMessagesHandled(hwnd, 1000);
         }
     }
 
-    void Shoot(HWND hwnd, const wchar_t* name) {
-        wchar_t folder[MAX_PATH] = {};
-        if (GetEnvironmentVariableW(L"QE_LIBINPUT_SHOTS", folder, MAX_PATH) == 0) return;
-        std::optional<ClientPixels> pixels = WaitForStillScreen(hwnd, 2000);
-        if (pixels) SaveClientPng(*pixels, std::wstring(folder) + L"\\" + name);
-    }
-
-    std::wstring Path(const Photo& photo) const { return library_ + L"\\" + photo.name; }
-    std::wstring CatalogPath() const { return box_.dataDir() + L"\\catalog.txt"; }
-    std::wstring StatePath() const { return box_.dataDir() + L"\\library-state.txt"; }
-
-    ScopedComInit com_{COINIT_APARTMENTTHREADED};
-    QeSandbox box_;
-    std::wstring library_;
-    ChildProcess child_;
+    void Shoot(HWND hwnd, const wchar_t* name) { LibraryRunTest::Shoot(hwnd, L"QE_LIBINPUT_SHOTS", name); }
 };
 
 bool AllRated3(const std::wstring& folder) {
-    for (const Photo& photo : kPhotos) {
+    for (const SolidPhoto& photo : kPhotos) {
         std::wstring stem = photo.name;
         stem.resize(stem.size() - 4);
         const std::string a = ReadFileBytes(folder + L"\\" + photo.name + L".xmp").value_or("");
@@ -159,7 +95,7 @@ TEST_F(LibraryInputRun, KeysMarkEveryPhotoAndHideThem) {
     EXPECT_EQ(CountLines(catalog, "hide\t"), static_cast<int>(std::size(kPhotos))) << catalog;
     std::optional<ClientPixels> pixels = WaitForTiles(hwnd, 0);
     ASSERT_TRUE(pixels);
-    for (const Photo& photo : kPhotos) EXPECT_FALSE(TileCentre(*pixels, photo)) << "the grid empties";
+    for (const SolidPhoto& photo : kPhotos) EXPECT_FALSE(TileCentre(*pixels, photo)) << "the grid empties";
     Close(hwnd);
 
     // The Hidden section shows them; Ctrl+A and Ctrl+L bring them back.

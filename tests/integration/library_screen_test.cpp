@@ -13,72 +13,34 @@
 #include <string>
 #include <vector>
 
-#include "base/scoped_win.h"
+#include "tests/integration/library_run.h"
 #include "tests/integration/qe_files.h"
-#include "tests/integration/qe_process.h"
-#include "tests/integration/qe_sandbox.h"
 #include "tests/integration/qe_window.h"
 
 namespace {
 
-constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kThumbTimeoutMs = 40000;
 constexpr DWORD kTitleTimeoutMs = 10000;
-constexpr DWORD kExitTimeoutMs = 15000;
 
-struct Photo {
-    const wchar_t* name;
+struct DatedPhoto : SolidPhoto {
     WORD day, hour;  // May 2024, UTC
-    BYTE r, g, b;
 };
 // Name order differs from capture order, so paging shows whose order the viewer follows.
-constexpr Photo kPhotos[] = {
-    {L"x1.jpg", 5, 10, 220, 40, 40},  {L"x2.jpg", 5, 11, 40, 200, 60}, {L"x3.jpg", 5, 12, 40, 60, 220},
-    {L"a1.jpg", 6, 10, 230, 200, 40}, {L"a2.jpg", 6, 11, 200, 40, 200},
+constexpr DatedPhoto kPhotos[] = {
+    {{L"x1.jpg", 220, 40, 40}, 5, 10},  {{L"x2.jpg", 40, 200, 60}, 5, 11}, {{L"x3.jpg", 40, 60, 220}, 5, 12},
+    {{L"a1.jpg", 230, 200, 40}, 6, 10}, {{L"a2.jpg", 200, 40, 200}, 6, 11},
 };
 
-int CountNear(const ClientPixels& pixels, const Photo& photo, int tolerance) {
-    int count = 0;
-    for (uint32_t p : pixels.argb) {
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        if (std::abs(r - photo.r) <= tolerance && std::abs(g - photo.g) <= tolerance &&
-            std::abs(b - photo.b) <= tolerance)
-            ++count;
-    }
-    return count;
-}
-
-class LibraryScreen : public testing::Test {
+class LibraryScreen : public LibraryRunTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(box_.ok());
-        ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;
-        library_ = box_.root().MakeSubfolder(L"library");
-        ASSERT_FALSE(library_.empty());
-        for (const Photo& photo : kPhotos) {
-            const std::wstring path = library_ + L"\\" + photo.name;
-            ASSERT_TRUE(WriteSolidJpeg(path, 400, 300, photo.r, photo.g, photo.b)) << Narrow(photo.name);
-            ASSERT_TRUE(SetLastWriteUtc(path, 2024, 5, photo.day, photo.hour));
+        LibraryRunTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const DatedPhoto& photo : kPhotos) {
+            ASSERT_TRUE(WritePhoto(photo)) << Narrow(photo.name);
+            ASSERT_TRUE(SetLastWriteUtc(Path(photo), 2024, 5, photo.day, photo.hour));
         }
-        ASSERT_TRUE(WriteFileBytes(box_.dataDir() + L"\\catalog.txt",
-                                   "\xEF\xBB\xBF" "setup\tdone\r\nfolder\t" + Narrow(library_) + "\r\n"));
-    }
-
-    HWND Start() {
-        child_ = ChildProcess();  // the previous run has exited
-        std::wstring error;
-        EXPECT_TRUE(child_.Start(box_.Viewer({}, {{L"QUILLMERE_LANG", L"zh-CN"}, {L"TZ", L"UTC"}}), &error))
-            << Narrow(error);
-        HWND hwnd = WaitForWindow(child_, kViewerClass, kWindowTimeoutMs, &error);
-        EXPECT_NE(hwnd, nullptr) << Narrow(error);
-        return hwnd;
-    }
-
-    void Close(HWND hwnd) {
-        ASSERT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
-        ExitResult exit = child_.WaitForExit(kExitTimeoutMs);
-        ASSERT_TRUE(exit.exited) << "still running after WM_CLOSE";
-        EXPECT_EQ(exit.code, 0u);
+        ASSERT_TRUE(WriteCatalog());
     }
 
     // Captures until every photo's colour covers a good part of a tile; the last capture.
@@ -88,26 +50,14 @@ protected:
         for (;;) {
             pixels = CaptureClientOnScreen(hwnd);
             bool all = pixels.has_value();
-            for (const Photo& photo : kPhotos) all = all && CountNear(*pixels, photo, 20) >= 2000;
+            for (const DatedPhoto& photo : kPhotos) all = all && CountNear(*pixels, photo) >= 2000;
             if (all || GetTickCount64() > deadline) return pixels;
             WaitUntilPostedMessagesHandled(hwnd, 1000);
         }
     }
 
-    void Shoot(HWND hwnd, const wchar_t* name) {
-        wchar_t folder[MAX_PATH] = {};
-        if (GetEnvironmentVariableW(L"QE_LIBSCREEN_SHOTS", folder, MAX_PATH) == 0) return;
-        std::optional<ClientPixels> pixels = WaitForStillScreen(hwnd, 2000);
-        if (pixels) SaveClientPng(*pixels, std::wstring(folder) + L"\\" + name);
-    }
-
-    std::wstring Path(const wchar_t* name) const { return library_ + L"\\" + name; }
-    std::wstring StatePath() const { return box_.dataDir() + L"\\library-state.txt"; }
-
-    ScopedComInit com_{COINIT_APARTMENTTHREADED};
-    QeSandbox box_;
-    std::wstring library_;
-    ChildProcess child_;
+    HWND Start() { return LibraryRunTest::Start({}, false); }
+    void Shoot(HWND hwnd, const wchar_t* name) { LibraryRunTest::Shoot(hwnd, L"QE_LIBSCREEN_SHOTS", name); }
 };
 
 }  // namespace
@@ -124,8 +74,8 @@ TEST_F(LibraryScreen, StartsIntoTheLibraryAndItsTilesGetTheirThumbnails) {
 
     std::optional<ClientPixels> pixels = WaitForThumbnails(hwnd);
     ASSERT_TRUE(pixels);
-    for (const Photo& photo : kPhotos)
-        EXPECT_GE(CountNear(*pixels, photo, 20), 2000) << Narrow(photo.name) << " has no thumbnail on screen";
+    for (const DatedPhoto& photo : kPhotos)
+        EXPECT_GE(CountNear(*pixels, photo), 2000) << Narrow(photo.name) << " has no thumbnail on screen";
     Shoot(hwnd, L"library-start.png");
     Close(hwnd);
 }
