@@ -112,22 +112,6 @@ bool TabSelected(const ClientPixels& p, int tab) {
     return Channel(At(p, stripLeft + tab * cellWidth + 6, 28), 16) > 70;
 }
 
-std::optional<ClientPixels> RepeatUntilScreen(HWND hwnd, const std::function<void()>& input,
-                                              const std::function<bool(const ClientPixels&)>& check,
-                                              DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    std::optional<ClientPixels> last;
-    do {
-        input();
-        WaitUntilPostedMessagesHandled(hwnd, timeoutMs);
-        last = CaptureClientOnScreen(hwnd);
-        if (last && check(*last)) return last;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    } while (GetTickCount64() < deadline);
-    if (last) SaveShot(*last, "timed_out");
-    return std::nullopt;
-}
-
 void Press(HWND hwnd, WORD key) {
     BringToFront(hwnd);
     SendKeys({{key, true}, {key, false}});

@@ -42,15 +42,6 @@ std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from);
 // view is on screen, drawn in the same frame.
 bool TabSelected(const ClientPixels& p, int tab);
 
-// Gives an input that may be dropped, and gives it again before each look until
-// the screen shows its effect: for inputs whose repetition changes nothing once
-// taken (a wheel that scrolls to the end), at a moment the program rightly
-// swallows input (a card fading out takes all of it). Nothing when the time is
-// up (the last look is then saved as "timed_out").
-std::optional<ClientPixels> RepeatUntilScreen(HWND hwnd, const std::function<void()>& input,
-                                              const std::function<bool(const ClientPixels&)>& check,
-                                              DWORD timeoutMs = kScreenWaitMs);
-
 // The window brought to the front (see BringToFront), then the key pressed and released.
 void Press(HWND hwnd, WORD key);
 // Move, press and release of the left button at a client point, posted.
