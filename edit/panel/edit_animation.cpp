@@ -1,6 +1,8 @@
 // The panel's share of the animation timer: the end of the close, and the eased
 // values that follow discrete states (sections, the Alt grid, hover
 // highlights). Painting reads these values; only the tick moves them.
+#include <windows.h>
+
 #include <algorithm>
 
 #include "base/clock.h"
@@ -13,6 +15,10 @@ namespace {
 constexpr double kOpenCloseMs = 250;
 constexpr double kSectionMs = 250;
 constexpr double kFadeMs = 150;
+
+bool SystemKeyHeld(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+bool (*keyHeld)(int key) = SystemKeyHeld;
 
 // Moves value towards target by step, never past it; true when it moved.
 bool Approach(double& value, double target, double step) {
@@ -34,6 +40,8 @@ void EndClose(EditSession& s) {
 
 }  // namespace
 
+void SetKeyHeldForTesting(bool (*held)(int key)) { keyHeld = held ? held : SystemKeyHeld; }
+
 bool EditPanelAnimTick(double dt) {
     EditSession& s = TheEditSession();
     if (!s.editing) return false;
@@ -52,6 +60,13 @@ bool EditPanelAnimTick(double dt) {
         else moving = true;
     }
     if (s.histFadeStart >= 0 && !reduced && now - s.histFadeStart < kFadeMs) moving = true;
+    // The original shows while M is held. A key-up the window never got (the
+    // input dropped on the way) must not leave it showing, so while it shows
+    // each tick asks the keyboard itself, not the window's view of it.
+    if (s.beforeKey) {
+        s.beforeKey = keyHeld('M');
+        moving = true;
+    }
 
     const double fadeStep = reduced ? 1.0 : dt / kFadeMs;
     const double gridTarget = (s.tab == 2 && !s.closing && s.focused && s.altHeld) ? 1.0 : 0.0;

@@ -268,6 +268,7 @@ void KeyDownMessage(EditSession& s, WPARAM key, LPARAM lParam) {
     case EditKey::kShowOriginal:
         if (!s.beforeKey) {
             s.beforeKey = true;
+            StartAnimationTimer();  // its ticks end the original view should the key-up be lost
             InvalidateMain();
         }
         break;

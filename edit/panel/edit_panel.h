@@ -72,6 +72,8 @@ void SetMaskAmount(int index, float value);
 
 // --- Animation ---
 bool EditPanelAnimTick(double elapsedMs);
+// Whether a key is down on the keyboard itself; nullptr restores the system's answer.
+void SetKeyHeldForTesting(bool (*held)(int key));
 bool IsOverEditControl(int x, int y);
 
 // --- More menu ---

@@ -119,6 +119,13 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     const int W = client.right, H = client.bottom;
     const int cl = W - S(262), cr = W - S(18), panelMid = (cl + cr) / 2;
     const int previewX0 = 60, previewX1 = W - S(300), previewY0 = S(100), previewY1 = H - 60;
+    // The filters tab scrolled to its end: "导入 LUT…", a flat button lighter
+    // than the panel, sits 20 DIP above the bottom with the panel below it.
+    auto importButtonAtTheEnd = [&](const ClientPixels& p) {
+        const AreaStats button = Stats(p, cl + S(10), H - S(45), cl + S(60), H - S(25));
+        const AreaStats below = Stats(p, cl + S(10), H - S(16), cl + S(60), H - S(6));
+        return button.spread < 3 && button.luma > below.luma + 10 && below.spread < 3;
+    };
 
     // E opens the panel on the adjust tab: light's main row, then exposure.
     std::vector<Point> thumbs;
@@ -163,15 +170,10 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     // The filters tab: ten preset tiles; scrolled down, the mono tile turns the preview grey.
     const std::vector<std::pair<int, int>> runs = RunsLeftOf(*brighter, DoneLeft(*brighter));
     ASSERT_GE(runs.size(), 3u) << "expected Revert, More and the tab strip left of Done";
-    const int filtersCell = runs[2].first + (runs[2].second - runs[2].first) / 4 + 6;
-    std::optional<ClientPixels> tiles;
-    for (int attempt = 0; attempt < 3 && !tiles; ++attempt) {
-        Press(hwnd, 'F');
-        tiles = WaitForScreen(hwnd, [&](const ClientPixels& p) {
-            return Channel(At(p, filtersCell, S(28)), 16) > 70 &&
-                   Stats(p, cl, S(56 + 14), cr, S(56 + 14 + 118)).spread > 8;
-        }, kScreenWaitMs / 2);
-    }
+    Press(hwnd, 'F');
+    std::optional<ClientPixels> tiles = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return TabSelected(p, 1) && Stats(p, cl, S(56 + 14), cr, S(56 + 14 + 118)).spread > 8;
+    });
     ASSERT_TRUE(tiles) << "the filter tiles show no photo";
     SaveShot(*tiles, "4a_filters_tab");
     PostWheel(hwnd, panelMid, H / 2, -10);
@@ -202,12 +204,13 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     })) << "the look was not saved as a filter";
 
     // "导入 LUT…" at the bottom of the scrolled-down tab, answered with the cube file.
-    // A closing card still takes the input: wait until the scrim is gone.
     ASSERT_TRUE(WaitForScreen(hwnd, [&](const ClientPixels& p) {
         return Stats(p, W - S(13), S(100), W - S(8), H - S(30)).luma > 30 && DoneLeft(p) > 0;
     })) << "the save-as card did not close";
-    PostWheel(hwnd, panelMid, H / 2, -30);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    // The card swallows all input while it fades out, and its scrim is nearly
+    // gone well before then: the wheel is given until the button shows at the end.
+    auto toTheEnd = [&] { PostWheel(hwnd, panelMid, H / 2, -30); };
+    ASSERT_TRUE(RepeatUntilScreen(hwnd, toTheEnd, importButtonAtTheEnd)) << "the tab did not scroll to its end";
     Click(hwnd, panelMid, H - S(35));
     ASSERT_TRUE(AnswerOpenDialog(pid, cube)) << "no file-open dialog";
     ASSERT_TRUE(WaitForFile(filters, kWindowTimeoutMs, [](const std::string& bytes) {
@@ -215,9 +218,7 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     })) << "the LUT was not imported";
 
     // The LUT's tile is the last: chosen, it is outlined and its strength row shows 100 %.
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
-    PostWheel(hwnd, panelMid, H / 2, -30);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    ASSERT_TRUE(RepeatUntilScreen(hwnd, toTheEnd, importButtonAtTheEnd)) << "the tab did not scroll to its end";
     const int lutTop = H - S(50 + 40 + 118);
     Click(hwnd, panelMid, lutTop + S(59));
     std::optional<ClientPixels> lut = WaitForScreen(hwnd, [&](const ClientPixels& p) {

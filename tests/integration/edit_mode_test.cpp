@@ -72,11 +72,6 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
 
     // Each tab, by key and by a click on "局部": the current tab's cell is the lighter one.
     const int stripLeft = runs[2].first, tabWidth = (runs[2].second - runs[2].first) / 4;
-    auto tabShown = [&](int tab) {
-        return [=](const ClientPixels& p) {
-            return PanelOpen(p) && Channel(At(p, stripLeft + tab * tabWidth + 6, 28), 16) > 70;
-        };
-    };
     const struct {
         WORD key;
         int tab;
@@ -85,7 +80,8 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     for (const auto& step : steps) {
         if (step.key) Press(hwnd, step.key);
         else Click(hwnd, stripLeft + 3 * tabWidth + tabWidth / 2, 28);
-        std::optional<ClientPixels> shot = WaitForScreen(hwnd, tabShown(step.tab));
+        std::optional<ClientPixels> shot =
+            WaitForScreen(hwnd, [&](const ClientPixels& p) { return TabSelected(p, step.tab); });
         ASSERT_TRUE(shot) << "tab " << step.tab << " was not selected";
         SaveShot(*shot, step.shot);
     }
@@ -99,15 +95,10 @@ TEST_F(EditModeTest, RevertUndoCancelQuestionAndDoneAsAUserSeesThem) {
     ASSERT_TRUE(original) << "holding M did not show the unedited (more colourful) photo";
     SaveShot(*original, "5_original_held");
     const AreaStats originalStats = Stats(*original, previewX0, previewY0, previewX1, previewY1);
-    // Releasing M shows the edit again. Under Xvfb a held key may still repeat
-    // after its release was typed, so the release is typed again until it shows.
-    std::optional<ClientPixels> released;
-    for (int attempt = 0; attempt < 3 && !released; ++attempt) {
-        if (attempt > 0) SendKeys({{'M', false}});
-        released = WaitForScreen(hwnd, [&](const ClientPixels& p) {
-            return Stats(p, previewX0, previewY0, previewX1, previewY1).chroma < originalStats.chroma - 3;
-        });
-    }
+    // Releasing M shows the edit again.
+    std::optional<ClientPixels> released = WaitForScreen(hwnd, [&](const ClientPixels& p) {
+        return Stats(p, previewX0, previewY0, previewX1, previewY1).chroma < originalStats.chroma - 3;
+    });
     ASSERT_TRUE(released) << "releasing M did not show the edit again";
     EXPECT_GT(editedStats.luma, originalStats.luma) << "the edit should be brighter";
 
@@ -298,8 +289,12 @@ TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
     std::optional<ClientPixels> open = WaitForScreen(hwnd, PanelOpen);
     ASSERT_TRUE(open) << "the panel did not open";
     Press(hwnd, 'C');
+    // The frame is looked for only once the crop tab is on screen: the white
+    // labels of the photo on the adjust tab look like one too.
     std::optional<RECT> whole;
-    std::optional<ClientPixels> cropTab = WaitForScreen(hwnd, FrameSettled(&whole));
+    auto wholeSettled = FrameSettled(&whole);
+    std::optional<ClientPixels> cropTab =
+        WaitForScreen(hwnd, [&](const ClientPixels& p) { return TabSelected(p, 2) && wholeSettled(p); });
     ASSERT_TRUE(cropTab && whole) << "no crop frame";
     SaveShot(*cropTab, "crop_1_tab");
     EXPECT_NEAR(double(whole->right - whole->left) / (whole->bottom - whole->top), 600.0 / 450, 0.03);

@@ -104,6 +104,13 @@ std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from) {
     return runs;
 }
 
+bool TabSelected(const ClientPixels& p, int tab) {
+    if (!PanelOpen(p)) return false;
+    const std::vector<std::pair<int, int>> runs = RunsLeftOf(p, DoneLeft(p));
+    if (runs.size() < 3) return false;
+    const int stripLeft = runs[2].first, cellWidth = (runs[2].second - runs[2].first) / 4;
+    return Channel(At(p, stripLeft + tab * cellWidth + 6, 28), 16) > 70;
+}
 
 void Press(HWND hwnd, WORD key) {
     BringToFront(hwnd);

@@ -37,6 +37,10 @@ bool PanelOpen(const ClientPixels& p);
 std::optional<POINT> RedButton(const ClientPixels& p);
 // The runs on the bar's centre line left of Done that differ from the bar: Revert, then More.
 std::vector<std::pair<int, int>> RunsLeftOf(const ClientPixels& p, int from);
+// The panel is open with `tab` (0 adjust, 1 filters, 2 crop, 3 local) the
+// lighter cell of the tab strip, the third run left of Done: the tab's own
+// view is on screen, drawn in the same frame.
+bool TabSelected(const ClientPixels& p, int tab);
 
 // The window brought to the front (see BringToFront), then the key pressed and released.
 void Press(HWND hwnd, WORD key);

@@ -323,11 +323,13 @@ void SaveShot(const ClientPixels& p, const char* name) {
     fclose(f);
 }
 
-std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& check,
-                                          DWORD timeoutMs) {
+std::optional<ClientPixels> RepeatUntilScreen(HWND hwnd, const std::function<void()>& input,
+                                              const std::function<bool(const ClientPixels&)>& check,
+                                              DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     std::optional<ClientPixels> last;
     do {
+        input();
         WaitUntilPostedMessagesHandled(hwnd, 10000);
         last = CaptureClientOnScreen(hwnd);
         if (last && check(*last)) return last;
@@ -335,6 +337,11 @@ std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(co
     } while (GetTickCount64() < deadline);
     if (last) SaveShot(*last, "timed_out");
     return std::nullopt;
+}
+
+std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& check,
+                                          DWORD timeoutMs) {
+    return RepeatUntilScreen(hwnd, [] {}, check, timeoutMs);
 }
 
 std::optional<ClientPixels> WaitForStillScreen(HWND hwnd, DWORD timeoutMs) {

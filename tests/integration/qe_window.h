@@ -87,6 +87,14 @@ inline constexpr DWORD kScreenWaitMs = 10000;
 // as "timed_out").
 std::optional<ClientPixels> WaitForScreen(HWND hwnd, const std::function<bool(const ClientPixels&)>& check,
                                           DWORD timeoutMs = kScreenWaitMs);
+// Gives an input that may be dropped, and gives it again before each look until
+// the screen shows its effect: for inputs whose repetition changes nothing once
+// taken (a wheel that scrolls to the end), at a moment the program rightly
+// swallows input (a card fading out takes all of it). Nothing when the time is
+// up (the last look is then saved as "timed_out").
+std::optional<ClientPixels> RepeatUntilScreen(HWND hwnd, const std::function<void()>& input,
+                                              const std::function<bool(const ClientPixels&)>& check,
+                                              DWORD timeoutMs = kScreenWaitMs);
 // Captures (each after the posted messages are handled) until two looks in a
 // row are the same, so fades have settled; the last look when the time is up.
 std::optional<ClientPixels> WaitForStillScreen(HWND hwnd, DWORD timeoutMs);

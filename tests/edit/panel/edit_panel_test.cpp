@@ -515,6 +515,24 @@ TEST_F(EditSessionTest, OpenAndCloseTake250Ms) {
     EXPECT_FALSE(EditPanelAnimTick(16));
 }
 
+TEST_F(EditSessionTest, TheOriginalShowsOnlyWhileMIsHeldEvenWhenItsKeyUpIsLost) {
+    static bool mHeld = true;
+    SetKeyHeldForTesting([](int key) { return key == 'M' && mHeld; });
+    struct Restore {
+        ~Restore() { SetKeyHeldForTesting(nullptr); }
+    } restore;
+    EditSession& s = TheEditSession();
+    fakeNow += 250;
+    s.hoverFade = {{0, 1.0}};
+    Send(WM_KEYDOWN, 'M', 0);
+    EXPECT_TRUE(EditPanelAnimTick(16));  // the ticks go on while the original shows
+    EXPECT_TRUE(s.beforeKey);
+    mHeld = false;  // released, and the window never gets the key-up
+    EXPECT_TRUE(EditPanelAnimTick(16));  // one more frame, with the edit
+    EXPECT_FALSE(s.beforeKey);
+    EXPECT_FALSE(EditPanelAnimTick(16));
+}
+
 TEST_F(EditSessionTest, ReducedMotionOpensClosesAndFoldsInOneFrame) {
     EditSession& s = TheEditSession();
     Viewer().reducedMotion = true;
