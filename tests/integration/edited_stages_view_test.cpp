@@ -127,23 +127,36 @@ protected:
         return looks;
     }
 
-    // Waits for the title, then for a look at the client that passes the check and equals the one before.
+    // Waits for the title, then for a look at the client that passes the check
+    // and has stayed the same for longer than the position toast after a page
+    // stays unchanged (900 ms before it fades): a look taken under the toast
+    // would count the toast as part of the photo.
     template <typename Check>
     static bool ShowsPhoto(HWND hwnd, const std::wstring& name, Check check, ClientPixels* look) {
+        constexpr ULONGLONG kStillMs = 1200;
         const std::wstring title = name + L" - Quillmere";
         if (WaitForTitle(hwnd, title, 5000) != title || !WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs))
             return false;
         const ULONGLONG deadline = GetTickCount64() + kShowTimeoutMs;
-        std::optional<ClientPixels> last;
+        std::optional<ClientPixels> first;  // the first look of the current still run
+        ULONGLONG firstAt = 0;
         for (;;) {
             std::optional<ClientPixels> shot = CaptureClient(hwnd);
-            if (shot && shot->width > 64 && shot->height > 64 && check(*shot) && last && last->argb == shot->argb) {
-                *look = *shot;
-                return true;
+            const ULONGLONG now = GetTickCount64();
+            if (shot && shot->width > 64 && shot->height > 64 && check(*shot)) {
+                if (!first || first->argb != shot->argb) {
+                    first = shot;
+                    firstAt = now;
+                } else if (now - firstAt >= kStillMs) {
+                    *look = *shot;
+                    SaveShot(*shot, Narrow(name).c_str());
+                    return true;
+                }
+            } else {
+                first.reset();
             }
-            if (GetTickCount64() >= deadline) return false;
-            last = shot;
-            Sleep(100);
+            if (now >= deadline) return false;
+            Sleep(100);  // paces the looks; the deadline and the still run decide
         }
     }
 
