@@ -20,6 +20,7 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 constexpr int kMaskDragBase = 820;
+constexpr double kTintBlueGreen = 0.18;  // the tint is (1, 0.18, 0.18)
 
 D2D1_POINT_2F ToScreen(const Matrix3x2& t, double width, double height, float u, float v) {
     D2D1_POINT_2F p{};
@@ -49,8 +50,14 @@ ID2D1Bitmap* MaskTintBitmap(EditSession& s, const UiSurface& ui, const LocalMask
     if (s.maskTint && key == s.maskTintKey) return s.maskTint.Get();
     s.maskTint.Reset();
     s.maskTintKey.clear();
-    const std::vector<uint8_t> pixels =
-        MaskWeightPixels(mask, static_cast<float>(width), static_cast<float>(height), size);
+    // The weight (the same byte in every channel) becomes the tint's red,
+    // premultiplied: the bitmap is drawn as it is, with the tint's opacity,
+    // since an opacity mask is not drawn by every Direct2D (Wine draws none).
+    std::vector<uint8_t> pixels = MaskWeightPixels(mask, static_cast<float>(width), static_cast<float>(height), size);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const uint8_t blueGreen = static_cast<uint8_t>(std::lround(pixels[i] * kTintBlueGreen));
+        pixels[i] = pixels[i + 1] = blueGreen;  // B, G; R and A keep the weight
+    }
     const D2D1_BITMAP_PROPERTIES props =
         D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
     if (FAILED(ui.target->CreateBitmap(D2D1::SizeU(size.width, size.height), pixels.data(), size.width * 4, props,
@@ -72,16 +79,11 @@ void DrawMaskWeightTint(EditSession& s, const UiSurface& ui, const LocalMask& ma
     toSource.m22 = static_cast<float>(height / size.height);
     D2D1_MATRIX_3X2_F saved{};
     ui.target->GetTransform(&saved);
-    const D2D1_ANTIALIAS_MODE savedMode = ui.target->GetAntialiasMode();
     ui.target->PushAxisAlignedClip(s.previewRect, D2D1_ANTIALIAS_MODE_ALIASED);
     ui.target->SetTransform(ToD2D(Multiply(toSource, t)) * saved);
-    // An opacity mask is only drawn with aliased edges.
-    ui.target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    ui.uiBrush->SetColor(D2D1::ColorF(1.0f, 0.18f, 0.18f, 0.45f * o));
     const D2D1_RECT_F area = D2D1::RectF(0, 0, static_cast<float>(size.width), static_cast<float>(size.height));
-    ui.target->FillOpacityMask(tint, ui.uiBrush, D2D1_OPACITY_MASK_CONTENT_GRAPHICS, &area, &area);
+    ui.target->DrawBitmap(tint, area, 0.45f * o, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, area);
     ui.target->SetTransform(saved);
-    ui.target->SetAntialiasMode(savedMode);
     ui.target->PopAxisAlignedClip();
 }
 

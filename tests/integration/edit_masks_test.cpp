@@ -124,6 +124,16 @@ TEST_F(EditMasksTest, ALinearGradientFromTheTopDarkensTheSkyAndDoneWritesIt) {
     });
     ASSERT_TRUE(created) << "no gradient in the list after the drag";
     SaveShot(*created, "masks_3_linear_created");
+    // A mask that changes nothing yet shows where it acts as a red tint.
+    auto redness = [&](const ClientPixels& p) {
+        double sum = 0;
+        int n = 0;
+        for (int y = sky.top; y < sky.bottom; y += 2)
+            for (int x = sky.left; x < sky.right; x += 2, ++n)
+                sum += Channel(At(p, x, y), 16) - Channel(At(p, x, y), 8);
+        return n ? sum / n : 0;
+    };
+    EXPECT_GT(redness(*created), redness(*local) + 20) << "no red tint over the sky";
 
     // 曝光 pressed left of its track: -1.
     Click(hwnd, l.contentLeft + 4, exposureY);
