@@ -87,7 +87,7 @@ bool AnswerOpenDialog(DWORD pid, const std::wstring& path) {
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return true;
         }
-        Sleep(100);
+        Sleep(100);  // paces the search; the dialog or the deadline decide
     }
     return false;
 }
@@ -95,16 +95,11 @@ bool AnswerOpenDialog(DWORD pid, const std::wstring& path) {
 using AdjustFiltersTest = EditWindowTest;
 
 TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
-    const std::wstring photos = SamplePhotosFolder();
-    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
-    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
-    ASSERT_FALSE(folder.empty());
-    const std::wstring photo = folder + L"\\A.jpg";
-    ASSERT_TRUE(CopyFileW((photos + L"orientation\\landscape_1.jpg").c_str(), photo.c_str(), FALSE));
+    if (SamplePhotosFolder().empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
+    const std::wstring photo = PrepareLandscape(1280, 900);
+    ASSERT_FALSE(photo.empty());
     const std::wstring cube = box_.root().Join(L"film.cube");
     ASSERT_TRUE(WriteFileBytes(cube, kFilmCube));
-    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
-                                                    "right=1280\r\nbottom=900\r\n"));
 
     ChildProcess viewer;
     HWND hwnd = StartViewerOn(viewer, photo);
@@ -193,7 +188,7 @@ TEST_F(AdjustFiltersTest, AutoUndoExposureMonoSaveAsLutAndDone) {
     Press(hwnd, VK_DOWN);
     Press(hwnd, VK_RETURN);
     HWND field = nullptr;
-    for (ULONGLONG end = GetTickCount64() + kWindowTimeoutMs; !field && GetTickCount64() < end; Sleep(50))
+    for (ULONGLONG end = GetTickCount64() + kWindowTimeoutMs; !field && GetTickCount64() < end; Sleep(50))  // paced
         field = FindWindowExW(hwnd, nullptr, L"Edit", nullptr);
     ASSERT_NE(field, nullptr) << "the save-as card has no text field";
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Mine"));

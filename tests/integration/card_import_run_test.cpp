@@ -70,16 +70,6 @@ bool StartUnix(const std::wstring& program, const std::wstring& commandLine) {
     return true;
 }
 
-// Waits until the path's existence is `exists`.
-bool WaitForPath(const std::wstring& path, bool exists) {
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    for (;;) {
-        if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == exists) return true;
-        if (GetTickCount64() > deadline) return false;
-        Sleep(20);
-    }
-}
-
 std::wstring Widen(const std::string& text) {
     std::wstring wide;
     for (char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));  // the paths here are ASCII

@@ -55,15 +55,10 @@ std::optional<std::pair<int, int>> GraphRows(const ClientPixels& p, int x, int t
 using CurveEditorRunTest = EditWindowTest;
 
 TEST_F(CurveEditorRunTest, HistogramFadesInAndAPointDraggedUpIsOneStepThatDoneWrites) {
-    const std::wstring photos = SamplePhotosFolder();
-    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
-    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
-    ASSERT_FALSE(folder.empty());
-    const std::wstring photo = folder + L"\\A.jpg";
-    ASSERT_TRUE(CopyFileW((photos + L"orientation\\landscape_1.jpg").c_str(), photo.c_str(), FALSE));
+    if (SamplePhotosFolder().empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
     // Only the curve section expanded (bit 4).
-    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
-                                                    "right=1280\r\nbottom=900\r\neditExpanded=16\r\n"));
+    const std::wstring photo = PrepareLandscape(1280, 900, "editExpanded=16\r\n");
+    ASSERT_FALSE(photo.empty());
 
     ChildProcess viewer;
     HWND hwnd = StartViewerOn(viewer, photo);

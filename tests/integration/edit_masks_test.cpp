@@ -74,16 +74,10 @@ double MeanDifference(const ClientPixels& a, const ClientPixels& b, const RECT& 
 using EditMasksTest = EditWindowTest;
 
 TEST_F(EditMasksTest, ALinearGradientFromTheTopDarkensTheSkyAndDoneWritesIt) {
-    const std::wstring photos = SamplePhotosFolder();
-    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
-    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
-    ASSERT_FALSE(folder.empty());
-    // A 600 x 450 waterfall under a bright sky.
-    const std::wstring photo = folder + L"\\A.jpg";
-    ASSERT_TRUE(CopyFileW((photos + L"orientation\\landscape_1.jpg").c_str(), photo.c_str(), FALSE));
+    if (SamplePhotosFolder().empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
     // A low window: the local tab's rows with a radial gradient are taller than the panel.
-    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
-                                                    "right=1100\r\nbottom=440\r\n"));
+    const std::wstring photo = PrepareLandscape(1100, 440);
+    ASSERT_FALSE(photo.empty());
 
     ChildProcess viewer;
     HWND hwnd = StartViewerOn(viewer, photo);

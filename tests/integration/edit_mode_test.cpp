@@ -269,15 +269,10 @@ std::vector<double> CropNumbers(const std::string& bytes) {
 }
 
 TEST_F(EditModeTest, CropTabCornerDragAltGridWheelAndDoneAsAUserSeesThem) {
-    const std::wstring photos = SamplePhotosFolder();
-    if (photos.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
-    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
-    ASSERT_FALSE(folder.empty());
-    const std::wstring photo = folder + L"\\A.jpg";  // 600 x 450
-    ASSERT_TRUE(CopyFileW((photos + L"orientation\\landscape_1.jpg").c_str(), photo.c_str(), FALSE));
+    if (SamplePhotosFolder().empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set: no photos to edit";
+    const std::wstring photo = PrepareLandscape(1100, 720);  // 600 x 450
+    ASSERT_FALSE(photo.empty());
     const std::wstring edits = box_.dataDir() + L"\\edits.txt";
-    ASSERT_TRUE(WriteFileBytes(box_.SettingsPath(), "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\n"
-                                                    "right=1100\r\nbottom=720\r\n"));
     ChildProcess viewer;
     HWND hwnd = StartViewerOn(viewer, photo);
     ASSERT_NE(hwnd, nullptr);

@@ -123,6 +123,22 @@ void Click(HWND hwnd, int x, int y) {
     PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+std::wstring EditWindowTest::PrepareLandscape(int right, int bottom, const std::string& extraSettings) {
+    const std::wstring folder = box_.root().MakeSubfolder(L"Photos");
+    const std::wstring photo = folder + L"\\A.jpg";
+    if (folder.empty() || !CopyFileW((SamplePhotosFolder() + L"orientation\\landscape_1.jpg").c_str(), photo.c_str(), FALSE)) {
+        ADD_FAILURE() << "could not copy the sample photo";
+        return {};
+    }
+    const std::string settings = "[view]\r\nfullscreen=0\r\nmaximized=0\r\nleft=0\r\ntop=0\r\nright=" +
+                                 std::to_string(right) + "\r\nbottom=" + std::to_string(bottom) + "\r\n" + extraSettings;
+    if (!WriteFileBytes(box_.SettingsPath(), settings)) {
+        ADD_FAILURE() << "could not write settings.ini";
+        return {};
+    }
+    return photo;
+}
+
 void EditWindowTest::SetUp() {
     ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
     ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,5 +55,10 @@ protected:
     // Starts the viewer in Chinese on the photo and waits for its window, the
     // photo's title and the probe; nullptr (with the failure recorded) otherwise.
     HWND StartViewerOn(ChildProcess& viewer, const std::wstring& photo);
+    // The 600 x 450 sample (a waterfall under a bright sky) copied as
+    // Photos\A.jpg in the sandbox, and a window of the given size at the
+    // screen's top-left with `extraSettings` lines added to [view]; the
+    // photo's path, or empty with the failure recorded.
+    std::wstring PrepareLandscape(int right, int bottom, const std::string& extraSettings = "");
     QeSandbox box_;
 };

@@ -124,18 +124,14 @@ TEST_F(LibraryInputRun, DeleteUndoMenusAndASlideshowFromTheTileMenu) {
     ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
     ASSERT_TRUE(PressChords(hwnd, {{VK_DELETE}}));
     const std::wstring victim = Path(kPhotos[1]);
-    ULONGLONG deadline = GetTickCount64() + kWaitMs;
-    while (GetFileAttributesW(victim.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) Sleep(50);
-    EXPECT_EQ(GetFileAttributesW(victim.c_str()), INVALID_FILE_ATTRIBUTES) << "recycled";
+    EXPECT_TRUE(WaitForPath(victim, false, kWaitMs)) << "recycled";
     Shoot(hwnd, L"libinput-deleted.png");
     pixels = WaitForTiles(hwnd, std::size(kPhotos) - 1);
     ASSERT_TRUE(pixels);
     EXPECT_FALSE(TileCentre(*pixels, kPhotos[1])) << "its tile is gone";
 
     ASSERT_TRUE(PressChords(hwnd, {{VK_CONTROL, 'Z'}}));
-    deadline = GetTickCount64() + kWaitMs;
-    while (GetFileAttributesW(victim.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < deadline) Sleep(50);
-    EXPECT_NE(GetFileAttributesW(victim.c_str()), INVALID_FILE_ATTRIBUTES) << "back from the Recycle Bin";
+    EXPECT_TRUE(WaitForPath(victim, true, kWaitMs)) << "back from the Recycle Bin";
     pixels = WaitForTiles(hwnd, std::size(kPhotos));
     ASSERT_TRUE(pixels);
     const std::optional<POINT> back = TileCentre(*pixels, kPhotos[1]);

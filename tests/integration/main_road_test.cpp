@@ -92,7 +92,7 @@ uint32_t WaitForCentreColour(HWND hwnd, const Sample& s, DWORD timeoutMs) {
             if (NearColour(pixel, s, 12)) return pixel;
         }
         if (GetTickCount64() >= deadline) return pixel;
-        Sleep(100);
+        Sleep(100);  // paces the looks; the colour or the deadline decide
     }
 }
 

@@ -48,7 +48,17 @@ std::optional<std::string> WaitForFile(const std::wstring& path, DWORD timeoutMs
     for (;;) {
         std::optional<std::string> bytes = ReadFileBytes(path);
         if ((bytes && accept(*bytes)) || GetTickCount64() >= deadline) return bytes;
-        Sleep(50);
+        Sleep(50);  // paces the reads; the accepted bytes or the deadline decide
+    }
+}
+
+// Polls until the path exists (or, with exists false, is gone); false when the time-out passed first.
+inline bool WaitForPath(const std::wstring& path, bool exists, DWORD timeoutMs = 10000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == exists) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(20);  // paces the looks; the path or the deadline decide
     }
 }
 

@@ -70,7 +70,7 @@ HWND WaitForWindow(const ChildProcess& child, const wchar_t* className, DWORD ti
             }
             return nullptr;
         }
-        Sleep(50);
+        Sleep(50);  // paces the looks; the window or the deadline decide
     }
 }
 
@@ -207,7 +207,7 @@ std::wstring WaitForTitle(HWND hwnd, const std::wstring& expected, DWORD timeout
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     std::wstring title = ReadWindowState(hwnd).title;
     while (title != expected && GetTickCount64() < deadline) {
-        Sleep(50);
+        Sleep(50);  // paces the looks; the title or the deadline decide
         title = ReadWindowState(hwnd).title;
     }
     return title;

@@ -208,7 +208,7 @@ TEST_F(ViewerTest, NextStartReopensAtTheSavedRectangle) {
         ASSERT_TRUE(SetWindowPos(hwnd, nullptr, moved.left, moved.top, Width(moved), Height(moved),
                                  SWP_NOZORDER | SWP_NOACTIVATE));
         RECT now{};
-        for (int i = 0; i < 40 && !(GetWindowRect(hwnd, &now) && SameRect(now, moved)); ++i) Sleep(50);
+        for (int i = 0; i < 40 && !(GetWindowRect(hwnd, &now) && SameRect(now, moved)); ++i) Sleep(50);  // paced; the place decides
         ASSERT_TRUE(SameRect(now, moved)) << "the window did not move; it is at " << Narrow(RectText(now));
         ASSERT_NO_FATAL_FAILURE(CloseViewer(viewer, hwnd));
     }

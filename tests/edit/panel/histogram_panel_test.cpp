@@ -119,7 +119,7 @@ bool WaitFor(const std::atomic<int>& value, int expected) {
     const ULONGLONG deadline = GetTickCount64() + 10000;
     while (value.load() < expected) {
         if (GetTickCount64() > deadline) return false;
-        Sleep(1);
+        Sleep(1);  // paces the look; the count or the deadline decide
     }
     return true;
 }
@@ -139,7 +139,7 @@ TEST_F(HistogramPanelTest, TheAdjustTabRequestsOnlyWhenTheRecipeChangedAndKeepsT
     SetHistogramRenderForTesting([held](const uint8_t* pixels, uint32_t width, uint32_t height, const Recipe&,
                                         std::vector<uint8_t>& out, uint32_t& outWidth, uint32_t& outHeight) {
         ++held->started;
-        while (!held->release.load()) Sleep(1);
+        while (!held->release.load()) Sleep(1);  // held until the test lets go (its fixture always does)
         out.assign(pixels, pixels + width * height * 4);
         outWidth = width;
         outHeight = height;
@@ -171,7 +171,7 @@ TEST_F(HistogramPanelTest, TheAdjustTabRequestsOnlyWhenTheRecipeChangedAndKeepsT
     const ULONGLONG deadline = GetTickCount64() + 10000;
     while (!s.histogramShown && GetTickCount64() < deadline) {
         RefreshEditHistogram();
-        Sleep(5);
+        Sleep(5);  // paces the polls; the shown histogram or the deadline decide
     }
     EXPECT_TRUE(s.histogramShown);
     EXPECT_EQ(s.histogram.source, &copy->bgra);
