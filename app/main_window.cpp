@@ -76,11 +76,8 @@ void OnStartGpuTimer(HWND window) {
     PostMessageW(window, WM_START_GPU, 0, 0);
 }
 
-void OnAnimationTick(HWND window) {
-    if (!OnAnimationTimer()) {
-        KillTimer(window, TIMER_ANIMATION);
-        App().animation.lastTickMs = 0;  // the next run starts with an assumed step
-    }
+void OnAnimationTick(HWND) {
+    if (!OnAnimationTimer()) StopAnimationTimer();
     InvalidateMain();
 }
 

@@ -18,10 +18,21 @@
 #include "viewer/navigation.h"
 #include "viewer/view_transform.h"
 
+// Setting a running timer again restarts its interval: a wheel or a key that
+// repeats faster than the interval would hold the animation still while it
+// lasts. So a running timer is left alone.
 void StartAnimationTimer() {
     AppState& app = App();
     if (app.animation.lastTickMs == 0) app.animation.lastTickMs = NowMs();
-    if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
+    if (app.hwnd && !app.animation.timerArmed)
+        app.animation.timerArmed = SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr) != 0;
+}
+
+void StopAnimationTimer() {
+    AppState& app = App();
+    if (app.hwnd) KillTimer(app.hwnd, TIMER_ANIMATION);
+    app.animation.timerArmed = false;
+    app.animation.lastTickMs = 0;  // the next run starts with an assumed step
 }
 
 namespace {
@@ -74,8 +85,7 @@ void ShowChrome() {
     app.lastActivityMs = NowMs();
     if (app.animation.chromeTarget != 1) {
         app.animation.chromeTarget = 1;
-        if (app.animation.lastTickMs == 0) app.animation.lastTickMs = NowMs();
-        if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
+        StartAnimationTimer();
     }
     if (app.hwnd) SetTimer(app.hwnd, TIMER_CHROME_IDLE, 250, nullptr);
 }
@@ -85,8 +95,7 @@ void ShowToast(const std::wstring& text) {
     app.toastText = text;
     app.toastStars = -1;
     app.animation.toastEndMs = NowMs() + 900;
-    if (app.animation.lastTickMs == 0) app.animation.lastTickMs = NowMs();
-    if (app.hwnd) SetTimer(app.hwnd, TIMER_ANIMATION, 15, nullptr);
+    StartAnimationTimer();
 }
 
 void ShowRatingToast(int rating) {

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "viewer/overlay_zone.h"
-// (Re)arms the 15 ms animation timer; its first step counts from now.
+// Arms the 15 ms animation timer unless it runs already; a first step counts from now.
 void StartAnimationTimer();
+// Stops it; the next start counts its first step as 16 ms.
+void StopAnimationTimer();
 // Fades the chrome in and restarts its idle count.
 void ShowChrome();
 // Shows a toast line for 900 ms, then fades it out over 250 ms.
@@ -31,6 +33,7 @@ void PaintToast(double width, double height);
 // panel's slide, the toast's and the filmstrip's fade ends and the hover fades.
 struct AnimationValues {
     double lastTickMs = 0;
+    bool timerArmed = false;  // TIMER_ANIMATION is running
     double chromeAlpha = 1, chromeTarget = 1;
     double infoPanelT = 0;
     bool infoPanel = false;

@@ -227,11 +227,8 @@ void StartSlideshow(bool fromLibrary) {
     app.animation.infoPanel = false;
     app.animation.infoPanelT = 0;
     app.animation.chromeAlpha = app.animation.chromeTarget = 0;
-    if (app.hwnd) {
-        KillTimer(app.hwnd, TIMER_CHROME_IDLE);
-        KillTimer(app.hwnd, TIMER_ANIMATION);
-    }
-    app.animation.lastTickMs = 0;
+    if (app.hwnd) KillTimer(app.hwnd, TIMER_CHROME_IDLE);
+    StopAnimationTimer();
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     PrepareSlide(app.list.current, g_show.currentSlide, g_show.rngState);
     if (!app.fullscreen) ToggleFullscreen(true);

@@ -102,6 +102,13 @@ void RedirectUiSurface(const UiSurface* surface) {
     else Redirected().reset();
 }
 
+ScopedUiSurface::ScopedUiSurface(const UiSurface& surface) : hadRedirect_(Redirected().has_value()) {
+    if (hadRedirect_) previous_ = *Redirected();
+    Redirected() = surface;
+}
+
+ScopedUiSurface::~ScopedUiSurface() { RedirectUiSurface(hadRedirect_ ? &previous_ : nullptr); }
+
 float FadeProgressAt(double nowMs, double startMs, bool closing, bool reducedMotion) {
     double t = reducedMotion ? 1.0 : std::clamp((nowMs - startMs) / 250.0, 0.0, 1.0);
     return static_cast<float>(EaseInOutCubic(closing ? 1.0 - t : t));
@@ -170,14 +177,16 @@ CenteredMessageLayout LayoutCenteredMessage(const D2D1_RECT_F& rect, bool hasBod
 
 void DrawClippedText(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect,
                      ID2D1Brush* brush) {
-    ID2D1RenderTarget* target = CurrentUiSurface().target;
+    const UiSurface surface = CurrentUiSurface();
+    ID2D1RenderTarget* target = surface.target;
     if (!target || !format || !brush || rect.right <= rect.left || rect.bottom <= rect.top) return;
     target->PushAxisAlignedClip(rect, D2D1_ANTIALIAS_MODE_ALIASED);
     if (text.find(kHeartCharacter) != std::wstring::npos) {
         if (!DrawTextWithHeartShapes(target, text, format, rect, brush))
             target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
                              D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
-    } else if (!DrawTextFromSprite(target, CurrentUiSurface().deviceGeneration, text, format, rect, brush)) {
+    } else if (!DrawTextFromSprite(target, surface.resourceOwner, surface.deviceGeneration, text, format, rect,
+                                   brush)) {
         target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), format, rect, brush,
                          D2D1_DRAW_TEXT_OPTIONS_CLIP, DWRITE_MEASURING_MODE_NATURAL);
     }

@@ -47,10 +47,26 @@ struct UiSurface {
     float clientWidth = 0;  // 0: the main window's client size
     float clientHeight = 0;
     uint32_t deviceGeneration = 0;  // changes whenever the device resources were dropped
+    // The target whose device the resources kept between frames belong to,
+    // when drawing goes to an off-screen target made from it; null: target.
+    ID2D1RenderTarget* resourceOwner = nullptr;
 };
 UiSurface CurrentUiSurface();
 // Redirects drawing to the surface until called with null. The surface is copied.
 void RedirectUiSurface(const UiSurface* surface);
+// Redirects drawing for its lifetime, then puts back whatever was in place
+// before (the window, or an earlier redirection).
+class ScopedUiSurface {
+public:
+    explicit ScopedUiSurface(const UiSurface& surface);
+    ~ScopedUiSurface();
+    ScopedUiSurface(const ScopedUiSurface&) = delete;
+    ScopedUiSurface& operator=(const ScopedUiSurface&) = delete;
+
+private:
+    bool hadRedirect_ = false;
+    UiSurface previous_;
+};
 
 // Draws text in the format through the brush, clipped to the rectangle. The
 // rectangle is also pushed as an axis-aligned clip: some Direct2D

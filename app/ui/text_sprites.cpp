@@ -107,7 +107,8 @@ TextSpritePlacement PlaceTextSprite(const D2D1_RECT_F& rect) {
     return at;
 }
 
-bool DrawTextFromSprite(ID2D1RenderTarget* target, uint32_t deviceGeneration, const std::wstring& text,
+bool DrawTextFromSprite(ID2D1RenderTarget* target, ID2D1RenderTarget* owner, uint32_t deviceGeneration,
+                        const std::wstring& text,
                         IDWriteTextFormat* format, const D2D1_RECT_F& rect, ID2D1Brush* brush) {
     if (!target || !format || !brush || text.empty()) return false;
     // Only a plain colour can be baked into the sprite; its alpha and the
@@ -128,9 +129,10 @@ bool DrawTextFromSprite(ID2D1RenderTarget* target, uint32_t deviceGeneration, co
     const D2D1_RECT_F device = D2D1::RectF(rect.left + m._31, rect.top + m._32, rect.right + m._31, rect.bottom + m._32);
     const TextSpritePlacement at = PlaceTextSprite(device);
     if (!at.ok) return false;
-    if (cache.target != target || cache.generation != deviceGeneration) {
+    if (!owner) owner = target;
+    if (cache.target != owner || cache.generation != deviceGeneration) {
         cache.sprites.Clear();
-        cache.target = target;
+        cache.target = owner;
         cache.generation = deviceGeneration;
     }
     auto channel = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };

@@ -8,11 +8,13 @@
 
 #include "app/i18n/translate.h"
 #include "app/i18n/ui_language.h"
+#include "app/ui/cached_layer.h"
 #include "app/ui/draw.h"
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
 #include "base/easing.h"
 #include "base/path.h"
+#include "base/state_key.h"
 #include "edit/panel/edit_panel.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_sections.h"
@@ -382,7 +384,50 @@ void PaintSideHeaderButton(float progress, const TileRect& rect, bool plus, int3
     }
 }
 
-void PaintLibrarySidebar(double, double height) { PaintLibrarySidebarRows(TheLibraryView(), SideItems(height), height); }
+namespace {
+
+CachedLayer& SidebarLayer() {
+    static CachedLayer layer;
+    return layer;
+}
+
+// The grid's background: the sidebar's right edge is a translucent line over it.
+constexpr D2D1_COLOR_F kSidebarUnderlay{0.1098f, 0.1098f, 0.1098f, 1};
+
+}  // namespace
+
+void SidebarStateKey(LibraryView& view, const std::vector<SideItem>& items, double height, float scale,
+                     StateKey& key) {
+    key.Clear();
+    key.Add(height).Add(scale).Add(App().hasIconFont).Add(reinterpret_cast<uintptr_t>(App().iconFormat.Get()));
+    key.Add(view.hoverSubButton).Add(view.sideContentHeight).Add(view.hoverAnim[kHoverOptions]).Add(Tr(L"选项"));
+    for (const SideItem& item : items) {
+        if (item.rect.bottom < 0 || item.rect.top > height) continue;
+        key.Add(item.section).Add(item.icon).Add(item.label).Add(item.rect.left).Add(item.rect.top);
+        key.Add(item.rect.right).Add(item.rect.bottom).Add(item.hitId).Add(item.path).Add(item.depth);
+        key.Add(item.hasChildren).Add(item.expanded).Add(item.count).Add(item.headerKind);
+        key.Add(view.hoverAnim[item.hitId]).Add(SideRowSelected(view, item));
+        if (item.hasChildren) {
+            const auto turn = view.folderExpandAnim.find(ToLowerPath(item.path));
+            key.Add(turn != view.folderExpandAnim.end() ? turn->second : item.expanded ? 1.0 : 0.0);
+        }
+    }
+}
+
+// The sidebar is the same from frame to frame while the grid scrolls beside
+// it, so it is copied from a layer and painted anew only when its key changed.
+void PaintLibrarySidebar(double, double height) {
+    LibraryView& view = TheLibraryView();
+    const std::vector<SideItem> items = SideItems(height);
+    const float s = CurrentUiHost().scale;
+    static StateKey key;
+    SidebarStateKey(view, items, height, s, key);
+    const D2D1_RECT_F rect = D2D1::RectF(0, 0, std::ceil(kSidebarWidth * s), static_cast<float>(height));
+    if (!SidebarLayer().Draw(key, rect, kSidebarUnderlay, [&] { PaintLibrarySidebarRows(view, items, height); }))
+        PaintLibrarySidebarRows(view, items, height);
+}
+
+void DropLibrarySidebarLayer() { SidebarLayer().Drop(); }
 
 void PaintLibrarySidebarRows(LibraryView& view, const std::vector<SideItem>& items, double height) {
     const Painter p = CurrentPainter();

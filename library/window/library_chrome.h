@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/state_key.h"
 #include "library/window/library_view.h"
 
 struct SegmentItem {
@@ -23,6 +24,12 @@ void PaintLibraryTopBar(double width, double height);
 void PaintLibrarySidebar(double width, double height);
 // The sidebar of these rows (SideItems) for the view.
 void PaintLibrarySidebarRows(LibraryView& view, const std::vector<SideItem>& items, double height);
+// Everything PaintLibrarySidebarRows reads for these rows: the sidebar is
+// painted anew only when this changes, so a new input of the painter belongs here.
+void SidebarStateKey(LibraryView& view, const std::vector<SideItem>& items, double height, float scale,
+                     StateKey& key);
+// Frees the sidebar's cached layer (device resources are being dropped).
+void DropLibrarySidebarLayer();
 void PaintLabelPopup(double width, double height);
 
 void PaintRatingFilter(const TileRect& rect, uint32_t mask);

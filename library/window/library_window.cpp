@@ -10,6 +10,7 @@
 #include "library/index/similar_finder.h"
 #include "library/window/card_import.h"
 #include "library/window/library_anim.h"
+#include "library/window/library_chrome.h"
 #include "library/window/library_folder_dialog.h"
 #include "library/window/library_grid.h"
 #include "library/window/library_input.h"
@@ -292,7 +293,10 @@ bool LibraryAnimTick(double elapsedMs) {
     return more;
 }
 
-void DropTileBitmaps() { DropTileBitmaps(TheLibraryView()); }
+void DropTileBitmaps() {
+    DropTileBitmaps(TheLibraryView());
+    DropLibrarySidebarLayer();
+}
 
 void LeaveLibraryForOpenedPath() {
     LibraryView& view = TheLibraryView();

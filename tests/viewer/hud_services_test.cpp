@@ -1,9 +1,13 @@
 #include "viewer/hud_services.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "app/i18n/ui_language.h"
+#include "base/messages.h"
 #include "support/scoped_ui_language.h"
+#include "viewer/app_state.h"
 
 TEST(HudServices, FirstStepAssumes16MsAndLaterStepsUseTheClock) {
     AnimationValues v;
@@ -160,4 +164,32 @@ TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {
     app.toastStars = savedStars;
     app.animation.toastEndMs = savedEnd;
     app.animation.lastTickMs = savedTick;
+}
+
+// A wheel or a key repeating faster than the animation timer's interval calls
+// StartAnimationTimer before every tick; restarting the timer each time would
+// keep the tick from ever coming, and the scroll or zoom would stand still
+// until the input stopped.
+TEST(HudServices, StartingTheRunningAnimationTimerAgainDoesNotPostponeItsTick) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    AppState& app = App();
+    const HWND savedWindow = app.hwnd;
+    app.hwnd = window;
+    bool ticked = false;
+    const ULONGLONG deadline = GetTickCount64() + 3000;
+    while (!ticked && GetTickCount64() < deadline) {
+        StartAnimationTimer();
+        MSG msg;
+        while (PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE))
+            ticked |= msg.wParam == TIMER_ANIMATION;
+        Sleep(5);  // input arrives every 5 ms, faster than the 15 ms interval; the deadline decides
+    }
+    EXPECT_TRUE(ticked) << "no animation tick while the timer was started every 5 ms";
+    EXPECT_TRUE(app.animation.timerArmed);
+    StopAnimationTimer();
+    EXPECT_FALSE(app.animation.timerArmed);
+    EXPECT_DOUBLE_EQ(app.animation.lastTickMs, 0);
+    app.hwnd = savedWindow;
+    DestroyWindow(window);
 }

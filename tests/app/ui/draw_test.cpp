@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 
+#include "app/ui/cached_layer.h"
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
 #include "base/scoped_win.h"
+#include "base/state_key.h"
 #include "support/offscreen_target.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
@@ -182,6 +184,20 @@ protected:
         return lit;
     }
 
+    // The pixels of the rectangle, row by row.
+    static std::vector<Bgra> Grab(UINT x0, UINT y0, UINT x1, UINT y1) {
+        std::vector<Bgra> pixels;
+        for (UINT y = y0; y < y1; ++y)
+            for (UINT x = x0; x < x1; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    }
+    static int LargestDifference(const std::vector<Bgra>& a, const std::vector<Bgra>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+        return most;
+    }
+
     static inline OffscreenTarget screen_;
     static inline std::optional<ScopedComInit> com_;
     static inline ComPtr<IDWriteFactory> dwrite_;
@@ -284,18 +300,7 @@ TEST_F(UiDrawDevice, TextFromItsSpriteLooksLikeThePlainDraw) {
     const D2D1_RECT_F rect = D2D1::RectF(10.25f, 20.5f, 200.75f, 60);
     const D2D1_COLOR_F ink = D2D1::ColorF(0.3f, 0.7f, 1, 0.6f);
     const D2D1_COLOR_F grey = D2D1::ColorF(0.15f, 0.15f, 0.15f, 1);
-    auto grab = [] {
-        std::vector<Bgra> pixels;
-        for (UINT y = 0; y < 80; ++y)
-            for (UINT x = 0; x < 220; ++x) pixels.push_back(Pixel(x, y));
-        return pixels;
-    };
-    auto largestDifference = [](const std::vector<Bgra>& a, const std::vector<Bgra>& b) {
-        int most = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            most = std::max({most, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
-        return most;
-    };
+    auto grab = [] { return Grab(0, 0, 220, 80); };
     ASSERT_TRUE(Render(grey, [&] {
         screen_.target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
         screen_.whiteBrush->SetColor(ink);
@@ -309,7 +314,7 @@ TEST_F(UiDrawDevice, TextFromItsSpriteLooksLikeThePlainDraw) {
             screen_.target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
             DrawTextLine(text, format, rect, 1, ink);
         }));
-        EXPECT_LE(largestDifference(plain, grab()), 24) << "pass " << pass;
+        EXPECT_LE(LargestDifference(plain, grab()), 24) << "pass " << pass;
     }
     ASSERT_TRUE(Render(grey, [&] {
         screen_.target->SetTransform(D2D1::Matrix3x2F::Translation(0, 100));
@@ -317,4 +322,48 @@ TEST_F(UiDrawDevice, TextFromItsSpriteLooksLikeThePlainDraw) {
     }));
     EXPECT_EQ(LitPixels(0, kWidth, 0, 100), 0);
     EXPECT_GT(LitPixels(10, 200, 120, 160), 30);
+}
+
+TEST_F(UiDrawDevice, CachedLayerRepaintsOnlyWhenItsKeyChanges) {
+    ScopedUiLanguage english(kUiEnglish);
+    ReleaseTextFormats();
+    IDWriteTextFormat* format = GetTextFormat(0);
+    ASSERT_NE(format, nullptr);
+    const D2D1_COLOR_F grey = D2D1::ColorF(0.11f, 0.11f, 0.11f, 1);
+    const D2D1_RECT_F rect = D2D1::RectF(40, 30, 240, 130);
+    D2D1_COLOR_F ink = D2D1::ColorF(1, 0.4f, 0.2f, 1);
+    // Drawn in client pixels, as it would be straight on the window.
+    auto paint = [&] {
+        DrawPanel(D2D1::RectF(50, 40, 230, 120), 8, 1);
+        DrawTextLine(L"Layer 42", format, D2D1::RectF(60.5f, 50.25f, 220, 90), 1, ink);
+    };
+    auto grab = [&] { return Grab(40, 30, 240, 130); };
+    ASSERT_TRUE(Render(grey, paint));
+    const std::vector<Bgra> direct = grab();
+    ASSERT_GT(LitPixels(60, 220, 50, 90), 30);
+
+    CachedLayer layer;
+    StateKey key;
+    key.Add(1);
+    ASSERT_TRUE(Render(grey, [&] { EXPECT_TRUE(layer.Draw(key, rect, grey, paint)); }));
+    EXPECT_EQ(layer.Paints(), 1u);
+    EXPECT_LE(LargestDifference(direct, grab()), 2);
+    EXPECT_LT(Pixel(20, 20).r, 40);  // nothing outside the layer's rectangle
+
+    // The same key: the old picture, though the painter would now draw blue.
+    ink = D2D1::ColorF(0.2f, 0.4f, 1, 1);
+    ASSERT_TRUE(Render(grey, [&] { EXPECT_TRUE(layer.Draw(key, rect, grey, paint)); }));
+    EXPECT_EQ(layer.Paints(), 1u);
+    EXPECT_LE(LargestDifference(direct, grab()), 2);
+
+    key.Add(2);
+    ASSERT_TRUE(Render(grey, [&] { EXPECT_TRUE(layer.Draw(key, rect, grey, paint)); }));
+    EXPECT_EQ(layer.Paints(), 2u);
+    EXPECT_GT(LargestDifference(direct, grab()), 100);
+    const std::vector<Bgra> blue = grab();
+
+    layer.Drop();  // the device's resources went: painted anew, the same picture
+    ASSERT_TRUE(Render(grey, [&] { EXPECT_TRUE(layer.Draw(key, rect, grey, paint)); }));
+    EXPECT_EQ(layer.Paints(), 3u);
+    EXPECT_LE(LargestDifference(blue, grab()), 2);
 }

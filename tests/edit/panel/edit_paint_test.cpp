@@ -107,8 +107,11 @@ TEST_F(EditPaint, TheEditBarRegistersItsControlsAndRevertOnlyWithEdits) {
     EXPECT_FLOAT_EQ(done.rect.right, kWidth - Dp(16) - EditCaptionButtonsWidth());
     EXPECT_FLOAT_EQ(done.rect.top, c - Dp(15));
     EXPECT_FLOAT_EQ(done.rect.bottom, c + Dp(15));
-    for (const HitRegion& region : TheEditSession().regions)
-        if (region.code < 100) EXPECT_FALSE(region.clipped) << region.code;
+    for (const HitRegion& region : TheEditSession().regions) {
+        if (region.code < 100) {
+            EXPECT_FALSE(region.clipped) << region.code;
+        }
+    }
     // The bar and the panel are dark grey over the black frame; the photo area stays black.
     EXPECT_NEAR(Red(600, 5), 41, 4);
     EXPECT_NEAR(Red(kWidth - 100, 400), 40, 4);

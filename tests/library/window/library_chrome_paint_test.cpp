@@ -9,6 +9,7 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/ui/text_formats.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
+#include "base/state_key.h"
 #include "library/window/library_chrome.h"
 #include "library/window/library_folder_dialog.h"
 #include "library/window/library_sidebar.h"
@@ -130,6 +132,45 @@ TEST_F(LibraryChromePaint, TopBarSidebarAndPopupHighlightTheirChoices) {
     PaintLibrarySidebarRows(view, items, kHeight);
     End();
     EXPECT_GT(At(shown->rect.left + 3, shownY).r, At(all->rect.left + 3, allY).r + 15);
+}
+
+// The sidebar is copied from a layer while its key stays the same, so every
+// change a user sees in it must change the key.
+TEST_F(LibraryChromePaint, SidebarKeyChangesWithWhatTheRowsShow) {
+    LibraryView& base = TheLibraryView();
+    const std::vector<SideItem> baseItems = FolderSidebar(base);
+    const LibraryView start = base;
+    const SideItem* folder = Row(baseItems, LibrarySection::Folder, L"D:\\Photos");
+    ASSERT_TRUE(folder && folder->hasChildren);
+    const int32_t folderHit = folder->hitId;
+    StateKey before, after;
+    SidebarStateKey(base, baseItems, kHeight, 1, before);
+    SidebarStateKey(base, baseItems, kHeight, 1, after);
+    EXPECT_TRUE(before == after) << "nothing changed, the layer is kept";
+
+    struct Change {
+        const char* what;
+        std::function<void(LibraryView&, std::vector<SideItem>&, double&)> apply;
+    };
+    const Change changes[] = {
+        {"a row's hover fades in", [&](LibraryView& v, auto&, double&) { v.hoverAnim[folderHit] = 0.5; }},
+        {"another section shown", [](LibraryView& v, auto&, double&) { v.section = LibrarySection::All; }},
+        {"a colour filter on", [](LibraryView& v, auto&, double&) { v.labelFilter = NormalizeColorLabel(L"Red"); }},
+        {"a chevron turning", [](LibraryView& v, auto&, double&) { v.folderExpandAnim[L"d:\\photos"] = 0.5; }},
+        {"a header button hovered", [](LibraryView& v, auto&, double&) { v.hoverSubButton = 7; }},
+        {"the options button hovered", [](LibraryView& v, auto&, double&) { v.hoverAnim[kHoverOptions] = 1; }},
+        {"the rows scrolled", [](LibraryView&, auto& items, double&) { for (SideItem& i : items) i.rect.top -= 3; }},
+        {"a folder's count", [](LibraryView&, auto& items, double&) { items.back().count += 1; }},
+        {"the window's height", [](LibraryView&, auto&, double& height) { height -= 20; }},
+    };
+    for (const Change& change : changes) {
+        LibraryView view = start;
+        std::vector<SideItem> items = baseItems;
+        double height = kHeight;
+        change.apply(view, items, height);
+        SidebarStateKey(view, items, height, 1, after);
+        EXPECT_FALSE(before == after) << change.what;
+    }
 }
 
 TEST_F(LibraryChromePaint, SimilarHighlightsNoSegment) {
