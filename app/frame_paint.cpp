@@ -321,7 +321,10 @@ void PaintFrame(HDC dc) {
     float height = static_cast<float>(client.cy);
     app.renderTarget->BeginDraw();
     app.renderTarget->SetTransform(D2D1::Matrix3x2F::Identity());
-    app.renderTarget->Clear(D2D1::ColorF(kFrameLevel, kFrameLevel, kFrameLevel, 1.0f));
+    // The library covers the window itself; a clear is a pass over every pixel
+    // for a software rasterizer, and the library's own would paint it over.
+    if (!IsLibraryShown() || IsSlideshowRunning())
+        app.renderTarget->Clear(D2D1::ColorF(kFrameLevel, kFrameLevel, kFrameLevel, 1.0f));
 
     if (IsSlideshowRunning()) {
         PaintSlideshow(width, height);

@@ -7,8 +7,10 @@
 # and scrolls the grid from its end (where the All section opens) to its top
 # with wheel notches posted by tools/paging_probe.cpp. From the timing log it
 # prints the paint time of the library per frame ("library_paint_ms": p50, p95,
-# slowest) beside the EndDraw time, and how many tiles were first drawn
-# without their cached thumbnail ("library_tile_without_thumb").
+# slowest) beside the EndDraw time, the frames per second, how many tiles were
+# first drawn without their cached thumbnail ("library_tile_without_thumb"),
+# and, where perf is installed, the share of the interface thread's time spent
+# in Wine's renderer.
 #   QE_SCAN_COUNT       number of photos (default 10000, a multiple of 100)
 #   QE_WHEEL_INTERVAL   milliseconds between notches (default 16)
 set -euo pipefail
@@ -68,10 +70,27 @@ sleep 3  # the index loads library.txt and the first screen settles before the c
 # Tiles of 150 DIP in about six columns: about 152 px a row, 140 px a notch; a
 # few notches more than the content reach the top.
 notches=$(( count / 6 * 152 / 140 + 20 ))
+# With perf at hand, the interface thread is sampled during the scroll: under
+# Wine the frames are rasterized by llvmpipe behind wined3d's command queue,
+# and the thread's time spent waiting for room in that queue shows up as
+# paint time although the program does nothing then.
+perfdata="$work/libbench.perf"
+rm -f "$perfdata"
+perfpid=""
+uithread="$(pgrep -n -f "$QE_BUILD_DIR/bin/qe.exe" || true)"  # Wine's main thread has the process id
+if command -v perf >/dev/null && [ -n "$uithread" ]; then
+  perf record -q -F 499 -t "$uithread" -o "$perfdata" >/dev/null 2>&1 &
+  perfpid=$!
+fi
+before="$(wc -l <"$log")"  # what the log held before the scroll (start-up, the first frames)
 start=$(date +%s%N)
 "$repo/tools/wine-run" "$probe" wheel "$interval" "$notches" </dev/null
 sleep 1  # the last glide ends
 end=$(date +%s%N)
+if [ -n "$perfpid" ]; then
+  kill -INT "$perfpid" 2>/dev/null || true
+  wait "$perfpid" 2>/dev/null || true
+fi
 "$repo/tools/wine-run" "$probe" close </dev/null || true
 wait "$qe" 2>/dev/null || true
 cp "$log" "$work/libbench.csv"
@@ -80,13 +99,22 @@ percentile() {  # q; reads numbers
   { grep . || true; } | sort -n | awk -v q="$1" '{t[NR-1]=$1} END { n=NR; if (n==0) {print "-"; exit}
     i=int(q*n); if (i>n-1) i=n-1; printf "%.2f", t[i] }'
 }
-lines="$(sed '1s/^\xEF\xBB\xBF//' "$log")"
+all="$(sed '1s/^\xEF\xBB\xBF//' "$log")"
+lines="$(tail -n +"$((before + 1))" <<<"$all")"
+first="$(grep -m1 '^library_paint_ms,' <<<"$all" | cut -d, -f3)"
 paint="$(grep '^library_paint_ms,' <<<"$lines" | cut -d, -f3 || true)"
 enddraw="$(grep '^frame_enddraw_ms,' <<<"$lines" | cut -d, -f3 || true)"
-missing="$(grep '^library_tile_without_thumb,' <<<"$lines" | cut -d, -f3 | awk '{s+=$1} END {print s+0}')"
+missing="$({ grep "^library_tile_without_thumb," <<<"$lines" || true; } | cut -d, -f3 | awk "{s+=\$1} END {print s+0}")"
 echo "Scrolled $notches notches, one every $interval ms, in $(( (end - start) / 1000000 )) ms"
+echo "First library frame after start: $first ms (not counted below)"
 echo "library_paint_ms over $(wc -l <<<"$paint") frames: p50 $(percentile 0.5 <<<"$paint")" \
   "p95 $(percentile 0.95 <<<"$paint") slowest $(percentile 1 <<<"$paint")"
 echo "frame_enddraw_ms: p50 $(percentile 0.5 <<<"$enddraw") p95 $(percentile 0.95 <<<"$enddraw")" \
   "slowest $(percentile 1 <<<"$enddraw")"
+frames=$(wc -l <<<"$paint")
+echo "Frames per second while scrolling: $(awk -v f="$frames" -v ms="$(( (end - start) / 1000000 ))" 'BEGIN { printf "%.1f", f * 1000 / ms }')"
 echo "Tiles first drawn without their cached thumbnail: $missing"
+if [ -s "$perfdata" ]; then
+  share="$(perf report -i "$perfdata" --sort dso --stdio 2>/dev/null | awk '$2 == "wined3d.dll" { print $1 }')"
+  echo "Interface thread samples in Wine's renderer queue (wined3d.dll): ${share:-0%}"
+fi

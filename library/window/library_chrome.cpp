@@ -391,7 +391,8 @@ CachedLayer& SidebarLayer() {
     return layer;
 }
 
-// The grid's background: the sidebar's right edge is a translucent line over it.
+// What lies under the sidebar (the grid's background); its right edge is a
+// translucent line over it.
 constexpr D2D1_COLOR_F kSidebarUnderlay{0.1098f, 0.1098f, 0.1098f, 1};
 
 }  // namespace
@@ -423,8 +424,13 @@ void PaintLibrarySidebar(double, double height) {
     static StateKey key;
     SidebarStateKey(view, items, height, s, key);
     const D2D1_RECT_F rect = D2D1::RectF(0, 0, std::ceil(kSidebarWidth * s), static_cast<float>(height));
-    if (!SidebarLayer().Draw(key, rect, kSidebarUnderlay, [&] { PaintLibrarySidebarRows(view, items, height); }))
-        PaintLibrarySidebarRows(view, items, height);
+    if (SidebarLayer().Draw(key, rect, kSidebarUnderlay, [&] { PaintLibrarySidebarRows(view, items, height); }))
+        return;
+    if (const UiSurface surface = CurrentUiSurface(); surface.target && surface.uiBrush) {
+        surface.uiBrush->SetColor(kSidebarUnderlay);
+        surface.target->FillRectangle(rect, surface.uiBrush);
+    }
+    PaintLibrarySidebarRows(view, items, height);
 }
 
 void DropLibrarySidebarLayer() { SidebarLayer().Drop(); }

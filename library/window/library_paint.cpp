@@ -389,8 +389,9 @@ void PaintLibrary(float width, float height) {
     pc.reduced = CurrentUiHost().reducedMotion;
     pc.f = pc.reduced ? 1.0f : static_cast<float>(EaseInOutCubic((pc.now - view.contentChangedAt) / kFadeMs));
 
-    s.target->Clear(Color(0.1098f, 0.1098f, 0.1098f, 1));
+    // The grid's background only: the sidebar covers the rest with its own.
     s.target->PushAxisAlignedClip(Rect(Dp(kSidebar), 0, width, height), D2D1_ANTIALIAS_MODE_ALIASED);
+    s.target->Clear(Color(0.1098f, 0.1098f, 0.1098f, 1));
 
     GridWalk& walk = FrameWalk();
     WalkLibraryGrid(view, height, CurrentUiHost().scale, walk);
