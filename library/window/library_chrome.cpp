@@ -12,6 +12,7 @@
 #include "app/ui/draw.h"
 #include "app/ui/hud_draw.h"
 #include "app/ui/text_formats.h"
+#include "app/ui/ui_paint.h"
 #include "base/easing.h"
 #include "base/path.h"
 #include "base/state_key.h"
@@ -426,10 +427,7 @@ void PaintLibrarySidebar(double, double height) {
     const D2D1_RECT_F rect = D2D1::RectF(0, 0, std::ceil(kSidebarWidth * s), static_cast<float>(height));
     if (SidebarLayer().Draw(key, rect, kSidebarUnderlay, [&] { PaintLibrarySidebarRows(view, items, height); }))
         return;
-    if (const UiSurface surface = CurrentUiSurface(); surface.target && surface.uiBrush) {
-        surface.uiBrush->SetColor(kSidebarUnderlay);
-        surface.target->FillRectangle(rect, surface.uiBrush);
-    }
+    FillRect(rect, kSidebarUnderlay);
     PaintLibrarySidebarRows(view, items, height);
 }
 
