@@ -30,8 +30,6 @@ public:
     }
 
     bool operator==(const StateKey&) const = default;
-    void Swap(StateKey& other) noexcept { bytes_.swap(other.bytes_); }
-    size_t Size() const { return bytes_.size(); }
 
 private:
     std::string bytes_;

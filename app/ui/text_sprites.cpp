@@ -108,8 +108,8 @@ TextSpritePlacement PlaceTextSprite(const D2D1_RECT_F& rect) {
 }
 
 bool DrawTextFromSprite(ID2D1RenderTarget* target, ID2D1RenderTarget* owner, uint32_t deviceGeneration,
-                        const std::wstring& text,
-                        IDWriteTextFormat* format, const D2D1_RECT_F& rect, ID2D1Brush* brush) {
+                        const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect,
+                        ID2D1Brush* brush) {
     if (!target || !format || !brush || text.empty()) return false;
     // Only a plain colour can be baked into the sprite; its alpha and the
     // brush's opacity become the opacity the sprite is drawn with.

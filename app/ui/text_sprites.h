@@ -30,5 +30,5 @@ TextSpritePlacement PlaceTextSprite(const D2D1_RECT_F& rect);
 // and the caller draws the text plainly. The sprites are kept for the owner's
 // device (the target itself, or the one an off-screen target was made from).
 bool DrawTextFromSprite(ID2D1RenderTarget* target, ID2D1RenderTarget* owner, uint32_t deviceGeneration,
-                        const std::wstring& text,
-                        IDWriteTextFormat* format, const D2D1_RECT_F& rect, ID2D1Brush* brush);
+                        const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect,
+                        ID2D1Brush* brush);
