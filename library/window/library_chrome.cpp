@@ -392,10 +392,6 @@ CachedLayer& SidebarLayer() {
     return layer;
 }
 
-// What lies under the sidebar (the grid's background); its right edge is a
-// translucent line over it.
-constexpr D2D1_COLOR_F kSidebarUnderlay{0.1098f, 0.1098f, 0.1098f, 1};
-
 }  // namespace
 
 void SidebarStateKey(LibraryView& view, const std::vector<SideItem>& items, double height, float scale,
@@ -425,9 +421,9 @@ void PaintLibrarySidebar(double, double height) {
     static StateKey key;
     SidebarStateKey(view, items, height, s, key);
     const D2D1_RECT_F rect = D2D1::RectF(0, 0, std::ceil(kSidebarWidth * s), static_cast<float>(height));
-    if (SidebarLayer().Draw(key, rect, kSidebarUnderlay, [&] { PaintLibrarySidebarRows(view, items, height); }))
+    if (SidebarLayer().Draw(key, rect, kLibraryBackground, [&] { PaintLibrarySidebarRows(view, items, height); }))
         return;
-    FillRect(rect, kSidebarUnderlay);
+    FillRect(rect, kLibraryBackground);
     PaintLibrarySidebarRows(view, items, height);
 }
 

@@ -14,6 +14,9 @@
 #include "base/state_key.h"
 #include "library/window/library_view.h"
 
+// The library's background: the grid's, and what lies under the sidebar.
+inline constexpr D2D1_COLOR_F kLibraryBackground{0.1098f, 0.1098f, 0.1098f, 1};
+
 struct SegmentItem {
     int32_t grouping = 0;  // 0 month, 1 day, 2 none
     TileRect rect;

@@ -391,7 +391,7 @@ void PaintLibrary(float width, float height) {
 
     // The grid's background only: the sidebar covers the rest with its own.
     s.target->PushAxisAlignedClip(Rect(Dp(kSidebar), 0, width, height), D2D1_ANTIALIAS_MODE_ALIASED);
-    s.target->Clear(Color(0.1098f, 0.1098f, 0.1098f, 1));
+    s.target->Clear(kLibraryBackground);
 
     GridWalk& walk = FrameWalk();
     WalkLibraryGrid(view, height, CurrentUiHost().scale, walk);

@@ -265,7 +265,7 @@ bool BringToFront(HWND hwnd, DWORD timeoutMs) {
             return WaitUntilPostedMessagesHandled(hwnd, static_cast<DWORD>(std::max<LONGLONG>(
                                                             1, static_cast<LONGLONG>(deadline - GetTickCount64()))));
         if (GetTickCount64() >= deadline) return false;
-        Sleep(10);  // paces the look; the deadline decides
+        Sleep(10);  // paces the look; the focus or the deadline decide
     }
 }
 

@@ -176,6 +176,8 @@ TEST(HudServices, StartingTheRunningAnimationTimerAgainDoesNotPostponeItsTick) {
     AppState& app = App();
     const HWND savedWindow = app.hwnd;
     app.hwnd = window;
+    // Started again and again without a pause: only a timer left running can
+    // reach its 15 ms tick before the deadline.
     bool ticked = false;
     const ULONGLONG deadline = GetTickCount64() + 3000;
     while (!ticked && GetTickCount64() < deadline) {
@@ -183,9 +185,8 @@ TEST(HudServices, StartingTheRunningAnimationTimerAgainDoesNotPostponeItsTick) {
         MSG msg;
         while (PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE))
             ticked |= msg.wParam == TIMER_ANIMATION;
-        Sleep(5);  // input arrives every 5 ms, faster than the 15 ms interval; the deadline decides
     }
-    EXPECT_TRUE(ticked) << "no animation tick while the timer was started every 5 ms";
+    EXPECT_TRUE(ticked) << "no animation tick while the timer was started over and over";
     EXPECT_TRUE(app.animation.timerArmed);
     StopAnimationTimer();
     EXPECT_FALSE(app.animation.timerArmed);
