@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/easing.h"
 
 using Microsoft::WRL::ComPtr;

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "base/clock.h"
-#include "app/ui/hud_draw.h"
+#include "ui/hud_draw.h"
 #include "viewer/hud_services.h"
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "photo/catalog.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"

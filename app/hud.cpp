@@ -5,16 +5,16 @@
 
 #include <algorithm>
 
-#include "app/ui/hud_draw.h"
+#include "ui/hud_draw.h"
 #include "base/easing.h"
 #include "viewer/hud_services.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/text_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/text_format.h"
+#include "i18n/translate.h"
 #include "app/hud_top_bar.h"
 #include "app/info_panel.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "app/window_chrome.h"
 #include "base/number_format.h"
 #include "base/path.h"

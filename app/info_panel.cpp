@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/hud_draw.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/text_format.h"
-#include "app/i18n/translate.h"
+#include "ui/hud_draw.h"
+#include "i18n/message_format.h"
+#include "i18n/text_format.h"
+#include "i18n/translate.h"
 #include "app/overlay_formats.h"
-#include "app/ui/draw.h"
-#include "app/ui/scroll_edges.h"
-#include "app/ui/text_formats.h"
-#include "app/ui/ui_paint.h"
+#include "ui/draw.h"
+#include "ui/scroll_edges.h"
+#include "ui/text_formats.h"
+#include "ui/ui_paint.h"
 #include "base/easing.h"
 #include "base/number_format.h"
 #include "base/path.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "app/frame_paint.h"
 #include "app/hud.h"
@@ -18,8 +18,8 @@
 #include "base/window_class.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
-#include "app/ui/card_dialog.h"
-#include "app/ui/ui_overlay.h"
+#include "ui/card_dialog.h"
+#include "ui/ui_overlay.h"
 #include "app/window_chrome.h"
 #include "edit/engine/edit_store.h"
 #include "edit/panel/edit_panel.h"

@@ -3,9 +3,9 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
-#include "app/i18n/ui_font.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/ui_font.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;

@@ -10,9 +10,9 @@
 
 #include "app/hud.h"
 #include "app/window_chrome.h"
-#include "app/ui/draw.h"
-#include "app/ui/font_fallback.h"
-#include "app/ui/ui_hooks.h"
+#include "ui/draw.h"
+#include "ui/font_fallback.h"
+#include "ui/ui_hooks.h"
 #include "edit/engine/edit_hooks.h"
 #include "edit/panel/batch_export_card.h"
 #include "edit/panel/edit_panel.h"

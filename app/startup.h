@@ -7,7 +7,7 @@
 // Connects every lower folder to the ones above it, first thing in the process.
 // Each folder that must reach upward declares its hooks in one header, with
 // defaults that act as if the upper screen were absent:
-//   app/ui/ui_hooks.h       UiHooks: host, surface (the main window, from AppState),
+//   ui/ui_hooks.h       UiHooks: host, surface (the main window, from AppState),
 //                           startAnimationTimer, showToast (the viewer's),
 //                           pointerMoved, endDrags (the viewer's and library's pointer state)
 //   viewer/viewer_hooks.h   ViewerHooks: isLibraryShown, isListFromLibrary,

@@ -1,10 +1,10 @@
 #include "diagnostics/i18n_test.h"
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/text_format.h"
-#include "app/i18n/translate.h"
-#include "app/i18n/ui_font.h"
-#include "app/i18n/ui_language.h"
+#include "i18n/message_format.h"
+#include "i18n/text_format.h"
+#include "i18n/translate.h"
+#include "i18n/ui_font.h"
+#include "i18n/ui_language.h"
 #include "base/number_format.h"
 #include "diagnostics/i18n_text_fit.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/self_test_report.h"
 
 int RunI18nTest(const std::wstring& reportPath);

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "base/clock.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/number_format.h"
 #include "photo/color_management.h"
 #include "photo/decode_steps.h"

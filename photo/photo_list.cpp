@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "photo/extensions.h"
 #include "photo/xmp_sidecar.h"

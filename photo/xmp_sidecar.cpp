@@ -1,6 +1,6 @@
 #include "photo/xmp_sidecar.h"
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/file_exists.h"
 #include "base/path.h"
 #include "base/scoped_win.h"

@@ -8,7 +8,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/known_folder.h"
 #include "base/scoped_win.h"
 #include "base/window_class.h"

@@ -3,7 +3,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "setup/setup_rules.h"
 #include "system/install_locations.h"

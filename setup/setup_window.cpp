@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/i18n/ui_font.h"
-#include "app/i18n/ui_language.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "i18n/ui_font.h"
+#include "i18n/ui_language.h"
 #include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "setup/interactive_install.h"

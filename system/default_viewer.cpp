@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/card_dialog.h"
-#include "app/ui/draw.h"
-#include "app/ui/ui_hooks.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/card_dialog.h"
+#include "ui/draw.h"
+#include "ui/ui_hooks.h"
 #include "base/file_exists.h"
 #include "base/path.h"
 #include "base/scoped_win.h"

@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"

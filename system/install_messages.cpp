@@ -1,6 +1,6 @@
 #include "system/install_messages.h"
 
-#include "app/ui/about_card.h"
+#include "ui/about_card.h"
 
 #include "system/install_locations.h"
 

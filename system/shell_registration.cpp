@@ -2,8 +2,8 @@
 
 #include <shlobj.h>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "photo/extensions.h"
 #include "system/install_locations.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <knownfolders.h>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "system/install.h"

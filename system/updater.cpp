@@ -4,10 +4,10 @@
 
 #include <knownfolders.h>
 
-#include "app/i18n/message_format.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
-#include "app/ui/ui_hooks.h"
+#include "i18n/message_format.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
+#include "ui/ui_hooks.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/number_format.h"

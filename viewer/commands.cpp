@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
-#include "app/ui/shortcuts_overlay.h"
-#include "app/ui/ui_overlay.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
+#include "ui/shortcuts_overlay.h"
+#include "ui/ui_overlay.h"
 #include "base/scoped_win.h"
 #include "edit/engine/edit_store.h"
 #include "photo/photo_list.h"

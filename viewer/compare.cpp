@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
-#include "app/ui/hud_draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
+#include "ui/hud_draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/messages.h"

@@ -1,9 +1,9 @@
 #include "viewer/context_menu.h"
 
 #include "viewer/hud_services.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/about_card.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/about_card.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"
 #include "photo/catalog.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/card_menu.h"
+#include "ui/card_menu.h"
 
 // Opens the menu at a point in screen coordinates.
 void ShowContextMenu(POINT screen);

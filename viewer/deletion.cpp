@@ -1,16 +1,16 @@
 #include "viewer/deletion.h"
 
-#include "app/ui/card_dialog.h"
-#include "app/ui/draw.h"
+#include "ui/card_dialog.h"
+#include "ui/draw.h"
 #include "edit/engine/edit_store.h"
 #include "photo/data_dirs.h"
 #include <shlwapi.h>
 #include <windows.h>
 
 #include "viewer/hud_services.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/card_dialog.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/card_dialog.h"
 #include "base/file_exists.h"
 #include "base/number_format.h"
 #include "base/path.h"

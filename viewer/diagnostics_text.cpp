@@ -1,7 +1,7 @@
 #include "viewer/diagnostics_text.h"
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/number_format.h"
 #include "base/path.h"
 #include "viewer/app_state.h"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/path.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "viewer/hud_services.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
 #include "photo/xmp_sidecar.h"

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "viewer/hud_services.h"
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/number_format.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"

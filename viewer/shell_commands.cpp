@@ -9,9 +9,9 @@
 #include <mutex>
 #include <set>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "viewer/hud_services.h"
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/data_dirs.h"

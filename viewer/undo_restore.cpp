@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "viewer/hud_services.h"
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"

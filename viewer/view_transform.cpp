@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "viewer/hud_services.h"
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "edit/engine/edit_store.h"
 #include "edit/engine/recipe.h"
 #include "edit/engine/recipe_geometry.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <utility>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/utf8.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "edit/engine/cube_lut.h"
 #include "edit/engine/filter_rules.h"
 #include "photo/data_dirs.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"

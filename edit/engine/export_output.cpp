@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/ui_font.h"
+#include "i18n/message_format.h"
+#include "i18n/ui_font.h"
 #include "base/scoped_win.h"
 #include "edit/engine/edit_hooks.h"
 #include "edit/engine/export_rules.h"

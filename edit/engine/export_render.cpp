@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/clock.h"
 #include "edit/engine/effect_graph.h"
 #include "edit/engine/export_rules.h"

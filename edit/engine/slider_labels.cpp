@@ -1,6 +1,6 @@
 // The catalogue's labels through the translation tables. Kept apart from the
 // tables themselves so that the text form links without the translations.
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "edit/engine/slider_catalogue.h"
 #include "edit/engine/tone_params.h"
 

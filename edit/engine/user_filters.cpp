@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/file_exists.h"
 #include "base/number_format.h"
 #include "edit/engine/cube_lut.h"

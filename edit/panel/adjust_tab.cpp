@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/easing.h"
 #include "edit/engine/auto_adjust.h"
 #include "edit/engine/slider_catalogue.h"

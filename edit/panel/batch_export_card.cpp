@@ -7,9 +7,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/folder_picker.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/folder_picker.h"
 #include "base/clock.h"
 #include "base/file_exists.h"
 #include "edit/engine/edit_store.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/card_dialog.h"
+#include "ui/card_dialog.h"
 #include "edit/engine/batch_export.h"
 #include "edit/engine/recipe.h"
 

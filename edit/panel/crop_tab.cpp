@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
 #include "edit/engine/crop_rules.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"

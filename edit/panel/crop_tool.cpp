@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "edit/engine/crop_rules.h"

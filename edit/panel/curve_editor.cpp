@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n/translate.h"
-#include "app/ui/card_menu.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/translate.h"
+#include "ui/card_menu.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/adjust_tab.h"
 #include "edit/panel/curve_edits.h"

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/draw.h"
-#include "app/ui/shortcuts_overlay.h"
-#include "app/ui/ui_overlay.h"
+#include "ui/draw.h"
+#include "ui/shortcuts_overlay.h"
+#include "ui/ui_overlay.h"
 #include "edit/engine/edit_store.h"
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_panel.h"

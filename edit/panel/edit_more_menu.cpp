@@ -3,9 +3,9 @@
 // the actions read the edit state of the moment they are chosen.
 #include <cmath>
 
-#include "app/i18n/translate.h"
-#include "app/ui/card_menu.h"
-#include "app/ui/draw.h"
+#include "i18n/translate.h"
+#include "ui/card_menu.h"
+#include "ui/draw.h"
 #include "edit/engine/edit_store.h"
 #include "edit/panel/batch_export_card.h"
 #include "edit/panel/edit_panel.h"

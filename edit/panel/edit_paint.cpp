@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "edit/engine/recipe_geometry.h"

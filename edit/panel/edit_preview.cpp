@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "edit/engine/effect_graph.h"
 #include "edit/panel/edit_panel.h"
 #include "viewer/app_state.h"

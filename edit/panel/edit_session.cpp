@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "app/i18n/translate.h"
-#include "app/ui/card_dialog.h"
-#include "app/ui/draw.h"
+#include "i18n/translate.h"
+#include "ui/card_dialog.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "edit/engine/batch_export.h"
 #include "edit/engine/edit_store.h"

@@ -2,7 +2,7 @@
 // undo step is the recipe as it was before the change. Every change takes a
 // snapshot first and pushes afterwards, so a whole drag is one step and a
 // change that ends where it began records nothing.
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/i18n/translate.h"
-#include "app/ui/about_card.h"
-#include "app/ui/card_dialog.h"
-#include "app/ui/card_menu.h"
-#include "app/ui/draw.h"
-#include "app/ui/folder_picker.h"
+#include "i18n/translate.h"
+#include "ui/about_card.h"
+#include "ui/card_dialog.h"
+#include "ui/card_menu.h"
+#include "ui/draw.h"
+#include "ui/folder_picker.h"
 #include "edit/engine/user_filters.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
 #include "base/easing.h"
 #include "edit/engine/auto_adjust.h"
 #include "edit/engine/effect_graph.h"

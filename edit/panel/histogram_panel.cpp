@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "edit/engine/histogram_worker.h"
 #include "edit/panel/edit_session.h"

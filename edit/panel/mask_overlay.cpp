@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/mask_geometry.h"

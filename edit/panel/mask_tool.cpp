@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "edit/panel/edit_input.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/easing.h"
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_session.h"

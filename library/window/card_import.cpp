@@ -9,12 +9,12 @@
 #include <cmath>
 #include <memory>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/i18n/ui_language.h"
-#include "app/ui/draw.h"
-#include "app/ui/folder_picker.h"
-#include "app/ui/text_formats.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "i18n/ui_language.h"
+#include "ui/draw.h"
+#include "ui/folder_picker.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/file_exists.h"
 #include "base/known_folder.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "base/self_test_report.h"

@@ -1,7 +1,7 @@
 #include "library/window/library_actions.h"
 
-#include "app/ui/draw.h"
-#include "app/ui/folder_picker.h"
+#include "ui/draw.h"
+#include "ui/folder_picker.h"
 #include "base/clock.h"
 #include "library/index/library_index.h"
 #include "library/window/library_rebuild.h"

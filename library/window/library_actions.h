@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ui/card_dialog.h"
+#include "ui/card_dialog.h"
 #include "library/window/library_view.h"
 #include "photo/catalog.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "library/window/library_rebuild.h"
 #include "library/window/library_sections.h"
 

@@ -6,13 +6,13 @@
 #include <array>
 #include <cmath>
 
-#include "app/i18n/translate.h"
-#include "app/i18n/ui_language.h"
-#include "app/ui/cached_layer.h"
-#include "app/ui/draw.h"
-#include "app/ui/hud_draw.h"
-#include "app/ui/text_formats.h"
-#include "app/ui/ui_paint.h"
+#include "i18n/translate.h"
+#include "i18n/ui_language.h"
+#include "ui/cached_layer.h"
+#include "ui/draw.h"
+#include "ui/hud_draw.h"
+#include "ui/text_formats.h"
+#include "ui/ui_paint.h"
 #include "base/easing.h"
 #include "base/path.h"
 #include "base/state_key.h"

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "library/index/library_index.h"
 #include "library/window/library_rebuild.h"

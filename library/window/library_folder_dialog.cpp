@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "app/i18n/translate.h"
-#include "app/i18n/ui_language.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/translate.h"
+#include "i18n/ui_language.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/known_folder.h"
 #include "base/path.h"

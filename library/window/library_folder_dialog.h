@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/card_dialog.h"
+#include "ui/card_dialog.h"
 #include "library/window/library_actions.h"
 
 // Hit codes besides row indices.

@@ -1,9 +1,9 @@
 // Drawing of the manage-folders dialog, in both its forms.
 #include <algorithm>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
 #include "base/path.h"
 #include "library/window/library_chrome.h"
 #include "library/window/library_folder_dialog.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
 #include "base/path.h"
 #include "library/window/library_sections.h"
 #include "photo/photo_list.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/i18n/message_format.h"
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/message_format.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "library/window/library_layout.h"
 #include "viewer/hud_services.h"

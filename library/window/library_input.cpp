@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/i18n/message_format.h"
-#include "app/ui/draw.h"
-#include "app/ui/shortcuts_overlay.h"
+#include "i18n/message_format.h"
+#include "ui/draw.h"
+#include "ui/shortcuts_overlay.h"
 #include "base/clock.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"

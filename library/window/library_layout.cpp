@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/i18n/message_format.h"
-#include "app/ui/draw.h"
+#include "i18n/message_format.h"
+#include "ui/draw.h"
 #include "base/number_format.h"
 #include "library/index/library_index.h"
 

@@ -4,11 +4,11 @@
 
 #include <utility>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/about_card.h"
-#include "app/ui/hud_draw.h"
-#include "app/ui/shortcuts_overlay.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/about_card.h"
+#include "ui/hud_draw.h"
+#include "ui/shortcuts_overlay.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"
 #include "edit/panel/batch_export_card.h"

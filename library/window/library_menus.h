@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/card_menu.h"
+#include "ui/card_menu.h"
 #include "library/window/library_actions.h"
 #include "photo/catalog.h"
 #include "photo/photo_entry.h"

@@ -6,11 +6,11 @@
 
 #include <wrl/client.h>
 
-#include "app/i18n/message_format.h"
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
-#include "app/ui/hud_draw.h"
-#include "app/ui/text_formats.h"
+#include "i18n/message_format.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
+#include "ui/hud_draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "edit/engine/edit_store.h"

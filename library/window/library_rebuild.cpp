@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/path.h"
 #include "library/index/library_index.h"
 #include "library/index/similar_finder.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "library/window/library_grid.h"
 #include "library/window/library_layout.h"
 

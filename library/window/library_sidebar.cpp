@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <map>
 
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "base/path.h"
 #include "library/index/library_index.h"

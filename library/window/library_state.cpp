@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <knownfolders.h>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_state_text.h"
 #include "photo/catalog.h"

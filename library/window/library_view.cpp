@@ -1,6 +1,6 @@
 #include "library/window/library_view.h"
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "photo/catalog.h"
 #include "photo/xmp_sidecar_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/i18n/translate.h"
-#include "app/ui/draw.h"
+#include "i18n/translate.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "base/messages.h"
 #include "library/index/library_index.h"

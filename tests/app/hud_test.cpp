@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/scoped_win.h"
 #include "photo/photo_list.h"
 #include "support/offscreen_target.h"

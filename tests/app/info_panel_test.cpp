@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/ui/scroll_edges.h"
+#include "ui/scroll_edges.h"
 #include "support/scoped_ui_language.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "app/i18n/ui_font.h"
-#include "app/ui/text_formats.h"
+#include "i18n/ui_font.h"
+#include "ui/text_formats.h"
 #include "viewer/app_state.h"
 
 using Microsoft::WRL::ComPtr;

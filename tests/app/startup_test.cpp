@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/ui_hooks.h"
+#include "ui/ui_hooks.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
 #include "viewer/app_state.h"

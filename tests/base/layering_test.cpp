@@ -30,25 +30,25 @@ struct LayerRow {
 const std::vector<LayerRow>& LayerTable() {
     static const std::vector<LayerRow> table = {
         {"base", {}},
-        {"app/i18n", {"base"}},
-        {"photo", {"base", "app/i18n"}},
-        {"app/ui", {"base", "app/i18n", "resources"}},
-        {"edit/engine", {"base", "app/i18n", "photo"}},
-        {"system", {"base", "app/i18n", "photo", "app/ui"}},
-        {"library/index", {"base", "app/i18n", "photo", "edit/engine", "system"}},
-        {"viewer", {"base", "app/i18n", "photo", "app/ui", "edit/engine", "system", "library/index"}},
-        {"edit/panel", {"base", "app/i18n", "photo", "app/ui", "edit/engine", "system", "library/index", "viewer"}},
+        {"i18n", {"base"}},
+        {"photo", {"base", "i18n"}},
+        {"ui", {"base", "i18n", "resources"}},
+        {"edit/engine", {"base", "i18n", "photo"}},
+        {"system", {"base", "i18n", "photo", "ui"}},
+        {"library/index", {"base", "i18n", "photo", "edit/engine", "system"}},
+        {"viewer", {"base", "i18n", "photo", "ui", "edit/engine", "system", "library/index"}},
+        {"edit/panel", {"base", "i18n", "photo", "ui", "edit/engine", "system", "library/index", "viewer"}},
         {"library/window",
-         {"base", "app/i18n", "photo", "app/ui", "edit/engine", "system", "library/index", "viewer", "edit/panel"}},
+         {"base", "i18n", "photo", "ui", "edit/engine", "system", "library/index", "viewer", "edit/panel"}},
         {"diagnostics",
-         {"base", "app/i18n", "photo", "app/ui", "edit/engine", "system", "library/index", "viewer", "edit/panel",
+         {"base", "i18n", "photo", "ui", "edit/engine", "system", "library/index", "viewer", "edit/panel",
           "library/window"}},
         {"app",
-         {"base", "app/i18n", "photo", "app/ui", "edit/engine", "system", "library/index", "viewer", "edit/panel",
+         {"base", "i18n", "photo", "ui", "edit/engine", "system", "library/index", "viewer", "edit/panel",
           "library/window", "diagnostics", "resources"}},
         // The installer carries none of the viewer: its own rules, the
         // localisation and the install-location rules only (see kSingleFiles).
-        {"setup", {"base", "app/i18n", "resources"}},
+        {"setup", {"base", "i18n", "resources"}},
     };
     return table;
 }
@@ -63,7 +63,7 @@ constexpr std::array<SingleFile, 1> kSingleFiles = {{
 }};
 
 // The folder a repository-relative path belongs to: the longest row whose
-// name is a leading part of it ("app/ui/draw.h" is app/ui, not app), or
+// name is a leading part of it ("edit/panel/x.h" is edit/panel, not edit), or
 // the first path element for a folder outside the table.
 std::string FolderOf(std::string_view path) {
     std::string best;
@@ -117,17 +117,17 @@ TEST(Layering, RuleAllowsOnlyTheListedArrows) {
         {"photo", "app/main_window.h", false},
         {"photo", "base/utf8.h", true},
         {"photo", "photo_entry.h", true},
-        {"app/ui", "viewer/app_state.h", false},
-        {"app/ui", "app/i18n/translate.h", true},
-        {"app/ui", "app/hud.h", false},
-        {"app", "app/ui/draw.h", true},
+        {"ui", "viewer/app_state.h", false},
+        {"ui", "i18n/translate.h", true},
+        {"ui", "app/hud.h", false},
+        {"app", "ui/draw.h", true},
         {"viewer", "library/index/file_tracker.h", true},
         {"viewer", "library/window/library_window.h", false},
         {"system", "viewer/app_state.h", false},
         {"diagnostics", "app/command_line.h", false},
         {"setup", "system/install_locations.h", true},
         {"setup", "system/install.h", false},
-        {"base", "app/i18n/translate.h", false},
+        {"base", "i18n/translate.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IncludeAllowed(c.from, c.header), c.allowed) << c.from << " -> " << c.header;
@@ -167,6 +167,9 @@ TEST(Layering, EveryIncludeFollowsTheTable) {
     for (const LayerRow& row : LayerTable()) {
         const fs::path dir = fs::path(root) / fs::path(std::string(row.folder));
         std::error_code error;
+        // A missing folder is a moved or renamed layer the table no longer
+        // describes: skipping it would silently stop checking its files.
+        EXPECT_TRUE(fs::is_directory(dir, error)) << "the table names " << row.folder << ", which is not a folder";
         if (!fs::is_directory(dir, error)) continue;
         for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
             const fs::path& path = it->path();
@@ -174,7 +177,7 @@ TEST(Layering, EveryIncludeFollowsTheTable) {
             if (!it->is_regular_file() || (ext != L".cpp" && ext != L".h" && ext != L".inc")) continue;
             const std::string relative = fs::relative(path, root).generic_string();
             const std::string folder = FolderOf(relative);
-            if (folder != row.folder) continue;  // app/ui files are scanned under their own row, not app's
+            if (folder != row.folder) continue;  // edit/panel files are scanned under their own row, not edit's
             std::ifstream file(path, std::ios::binary);
             ASSERT_TRUE(file) << "cannot read " << relative;
             const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

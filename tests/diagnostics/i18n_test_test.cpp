@@ -1,6 +1,6 @@
 #include "diagnostics/i18n_test.h"
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "base/utf8.h"
 #include "diagnostics/i18n_text_fit.h"
 #include "support/scoped_ui_language.h"

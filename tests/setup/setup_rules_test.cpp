@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/i18n/translate.h"
+#include "i18n/translate.h"
 #include "base/scoped_win.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/scoped_win.h"
 #include "support/offscreen_target.h"
 

@@ -6,7 +6,7 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 
 struct OffscreenPixel {
     int b = -1, g = -1, r = -1, a = -1;  // all -1 when the bitmap could not be read

@@ -3,7 +3,7 @@
 // so UI kit tests need nothing of the screens above the kit.
 #pragma once
 
-#include "app/ui/ui_hooks.h"
+#include "ui/ui_hooks.h"
 
 class ScopedUiHost {
 public:

@@ -2,7 +2,7 @@
 // one afterwards, so tests never leak a language into each other.
 #pragma once
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 
 class ScopedUiLanguage {
 public:

@@ -2,7 +2,7 @@
 // the test machine's display language; tests of other languages switch explicitly.
 #include <gtest/gtest.h>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 
 namespace {
 

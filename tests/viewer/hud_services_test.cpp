@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "base/messages.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"

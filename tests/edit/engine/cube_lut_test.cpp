@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "support/scoped_ui_language.h"
 #include "support/temp_data_dir.h"
 

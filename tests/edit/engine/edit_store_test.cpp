@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ui_hooks.h"
+#include "ui/ui_hooks.h"
 #include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/scoped_win.h"

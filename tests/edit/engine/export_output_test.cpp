@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "tests/photo/scratch_folder.h"
 #include "tests/support/scoped_ui_language.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "edit/engine/export_app1.h"
 #include "photo/exif_reader.h"
 #include "tests/photo/photo_samples.h"

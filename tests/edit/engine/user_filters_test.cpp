@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "edit/engine/cube_lut.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "base/easing.h"
 #include "base/scoped_win.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/card_dialog.h"
-#include "app/ui/folder_picker.h"
+#include "ui/card_dialog.h"
+#include "ui/folder_picker.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/worker_threads.h"

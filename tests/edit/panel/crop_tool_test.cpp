@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_session_fixture.h"
 #include "edit/panel/edit_tools.h"

@@ -3,7 +3,7 @@
 // what the histogram box shows before and after the first result.
 #include <gtest/gtest.h>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "edit/panel/curve_editor.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"

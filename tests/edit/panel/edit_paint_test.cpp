@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
 #include "edit/engine/recipe_text.h"

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/ui/card_dialog.h"
+#include "ui/card_dialog.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
 #include "edit/engine/edit_store.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "app/ui/card_dialog.h"
+#include "ui/card_dialog.h"
 #include "base/clock.h"
 #include "edit/engine/edit_store.h"
 #include "edit/panel/edit_panel.h"

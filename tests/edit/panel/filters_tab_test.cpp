@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/card_dialog.h"
-#include "app/ui/draw.h"
+#include "ui/card_dialog.h"
+#include "ui/draw.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
 #include "edit/engine/filter_rules.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ui/draw.h"
+#include "ui/draw.h"
 #include "base/scoped_win.h"
 #include "edit/engine/recipe_text.h"
 #include "edit/panel/edit_panel.h"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/messages.h"
 #include "base/scoped_win.h"

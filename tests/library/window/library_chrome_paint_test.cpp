@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/draw.h"
-#include "app/ui/text_formats.h"
+#include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
 #include "base/state_key.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n/ui_language.h"
+#include "i18n/ui_language.h"
 #include "library/window/library_chrome.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_sections.h"

@@ -1,0 +1,191 @@
+#include "ui/text_formats.h"
+
+#include <gtest/gtest.h>
+#include <dwrite_2.h>
+#include <wrl/client.h>
+
+#include "ui/font_fallback.h"
+#include "support/scoped_ui_host.h"
+#include "support/scoped_ui_language.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// A DirectWrite factory given to the UI kit for the test's scope (no device needed).
+class ScopedDwrite {
+public:
+    ScopedDwrite() {
+        DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                            reinterpret_cast<IUnknown**>(factory_.GetAddressOf()));
+        host_.host().dwriteFactory = factory_.Get();
+        ReleaseTextFormats();
+    }
+    ~ScopedDwrite() { ReleaseTextFormats(); }
+    IDWriteFactory* get() const { return factory_.Get(); }
+    void SetScale(float scale) { host_.host().scale = scale; }
+
+private:
+    ComPtr<IDWriteFactory> factory_;  // outlives the host that hands it out
+    ScopedUiHost host_;
+};
+
+struct ExpectedSlot {
+    float size;
+    DWRITE_FONT_WEIGHT weight;
+    DWRITE_TEXT_ALIGNMENT align;
+    bool wrapped;
+};
+constexpr DWRITE_TEXT_ALIGNMENT L = DWRITE_TEXT_ALIGNMENT_LEADING, T = DWRITE_TEXT_ALIGNMENT_TRAILING,
+                                C = DWRITE_TEXT_ALIGNMENT_CENTER;
+constexpr DWRITE_FONT_WEIGHT R = DWRITE_FONT_WEIGHT_NORMAL, S = DWRITE_FONT_WEIGHT_SEMI_BOLD,
+                             B = DWRITE_FONT_WEIGHT_BOLD;
+const ExpectedSlot kExpected[kTextSlotCount] = {
+    {24, B, L, false}, {17, S, L, false}, {14, R, L, false}, {14, S, L, false}, {12, R, L, false},
+    {12, S, L, false}, {13, S, C, false}, {12, R, T, false}, {14, R, T, false}, {14, R, C, false},
+    {14, S, C, false}, {24, B, C, false}, {14, R, L, true},  {14, R, C, true},  {17, S, C, false},
+    {19, B, L, false}, {13, R, L, false}, {14, R, T, false}, {13, S, L, false}, {11, R, L, false},
+    {11, R, T, false}, {11, S, C, false},
+};
+
+}  // namespace
+
+TEST(TextFormats, EverySlotIsBuiltFromItsRowAtTheDisplayScale) {
+    ScopedDwrite dwrite;
+    ASSERT_NE(dwrite.get(), nullptr);
+    dwrite.SetScale(1.5f);
+    for (int slot = 0; slot < kTextSlotCount; ++slot) {
+        const ExpectedSlot& e = kExpected[slot];
+        IDWriteTextFormat* format = GetTextFormat(slot);
+        ASSERT_NE(format, nullptr) << slot;
+        EXPECT_FLOAT_EQ(format->GetFontSize(), e.size * 1.5f) << slot;
+        EXPECT_EQ(format->GetFontWeight(), e.weight) << slot;
+        EXPECT_EQ(format->GetFontStyle(), DWRITE_FONT_STYLE_NORMAL) << slot;
+        EXPECT_EQ(format->GetFontStretch(), DWRITE_FONT_STRETCH_NORMAL) << slot;
+        EXPECT_EQ(format->GetTextAlignment(), e.align) << slot;
+        if (e.wrapped) {
+            EXPECT_EQ(format->GetParagraphAlignment(), DWRITE_PARAGRAPH_ALIGNMENT_NEAR) << slot;
+            EXPECT_EQ(format->GetWordWrapping(), DWRITE_WORD_WRAPPING_WRAP) << slot;
+            DWRITE_LINE_SPACING_METHOD method{};
+            FLOAT spacing = 0, baseline = 0;
+            format->GetLineSpacing(&method, &spacing, &baseline);
+            EXPECT_EQ(method, DWRITE_LINE_SPACING_METHOD_UNIFORM) << slot;
+            EXPECT_FLOAT_EQ(spacing, e.size * 1.6f * 1.5f) << slot;
+            EXPECT_FLOAT_EQ(baseline, e.size * 1.25f * 1.5f) << slot;
+        } else {
+            EXPECT_EQ(format->GetParagraphAlignment(), DWRITE_PARAGRAPH_ALIGNMENT_CENTER) << slot;
+            EXPECT_EQ(format->GetWordWrapping(), DWRITE_WORD_WRAPPING_NO_WRAP) << slot;
+            DWRITE_TRIMMING trimming{};
+            ComPtr<IDWriteInlineObject> sign;
+            format->GetTrimming(&trimming, &sign);
+            EXPECT_EQ(trimming.granularity, DWRITE_TRIMMING_GRANULARITY_CHARACTER) << slot;
+            EXPECT_EQ(trimming.delimiter, 0u) << slot;
+            EXPECT_EQ(sign, nullptr) << slot;  // cut without an ellipsis
+        }
+    }
+    EXPECT_EQ(GetTextFormat(-1), nullptr);
+    EXPECT_EQ(GetTextFormat(kTextSlotCount), nullptr);
+}
+
+TEST(TextFormats, ScaleChangeRebuildsOnNextUse) {
+    ScopedDwrite dwrite;
+    dwrite.SetScale(1);
+    ComPtr<IDWriteTextFormat> before = GetTextFormat(3);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(GetTextFormat(3), before.Get());  // same scale: the same format
+    float narrow = MeasureSlotTextWidth(L"Measure me ", 3);
+    EXPECT_GT(narrow, 0);
+    dwrite.SetScale(2);
+    IDWriteTextFormat* after = GetTextFormat(3);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before.Get());
+    EXPECT_FLOAT_EQ(after->GetFontSize(), 28);
+    EXPECT_FLOAT_EQ(GetTextFormat(13)->GetFontSize(), 28);
+    EXPECT_NEAR(MeasureSlotTextWidth(L"Measure me ", 3), 2 * narrow, narrow * 0.1f);
+    // Trailing white space counts.
+    EXPECT_GT(MeasureSlotTextWidth(L"Measure me   ", 3), MeasureSlotTextWidth(L"Measure me", 3));
+}
+
+TEST(TextFormats, MeasuringWithoutAFactoryFallsBackToDefaults) {
+    UiHost noFactory;
+    noFactory.scale = 1.25f;
+    ScopedUiHost host(noFactory);
+    ReleaseTextFormats();
+    EXPECT_EQ(GetTextFormat(0), nullptr);
+    EXPECT_FLOAT_EQ(MeasureSlotTextWidth(L"abc", 0), 0);
+    EXPECT_FLOAT_EQ(MeasureSlotTextHeight(L"abc", 12, 100), 25);
+    ReleaseTextFormats();
+}
+
+TEST(TextFormats, WrappedHeightGrowsWithNarrowerWidth) {
+    ScopedDwrite dwrite;
+    dwrite.SetScale(1);
+    std::wstring text = L"one two three four five six seven eight nine ten eleven twelve";
+    float wide = MeasureSlotTextHeight(text, 12, 2000);
+    float narrow = MeasureSlotTextHeight(text, 12, 80);
+    EXPECT_NEAR(wide, 14 * 1.6f, 0.5f);  // one line of the uniform spacing
+    EXPECT_GT(narrow, 3 * wide);
+}
+
+TEST(FontFallback, CjkRangesCoverIdeographsKanaHangulAndFullWidthForms) {
+    struct Case {
+        uint32_t codePoint;
+        bool cjk;
+    } cases[] = {{0x4E2D, true},  {0x3042, true},  {0x30A2, true}, {0xAC00, true}, {0xFF01, true},
+                 {0x3001, true},  {0x20BB7, true}, {0x0041, false}, {0x00E9, false}, {0x2605, false},
+                 {0x4DC0, false}, {0xE000, false}};
+    for (const Case& c : cases) EXPECT_EQ(IsCjkCodePoint(c.codePoint), c.cjk) << std::hex << c.codePoint;
+}
+
+TEST(FontFallback, FirstInstalledFamilyKeepsTheListOrder) {
+    auto only = [](std::wstring present) {
+        return [present](const wchar_t* name) { return present.find(name) != std::wstring::npos; };
+    };
+    EXPECT_EQ(FirstInstalledFamily(CjkFallbackFamilies(), only(L"Droid Sans Fallback|WenQuanYi Micro Hei")),
+              L"WenQuanYi Micro Hei");
+    EXPECT_EQ(FirstInstalledFamily(CjkFallbackFamilies(), only(L"")), L"");
+    EXPECT_EQ(std::wstring(UiFaceStandIns(L"Microsoft YaHei UI")[0]), L"Microsoft YaHei");
+    EXPECT_EQ(std::wstring(UiFaceStandIns(L"Microsoft JhengHei UI")[0]), L"Microsoft JhengHei");
+    EXPECT_EQ(std::wstring(UiFaceStandIns(L"Segoe UI Variable Text")[0]), L"Segoe UI");
+}
+
+TEST(FontFallback, ProgramFallbackOnlyWhereTheSystemCannotMapCjk) {
+    ScopedDwrite dwrite;
+    ComPtr<IDWriteFactory2> factory2;
+    if (FAILED(dwrite.get()->QueryInterface(IID_PPV_ARGS(&factory2)))) GTEST_SKIP() << "no IDWriteFactory2";
+    ComPtr<IDWriteFontFallback> system;
+    factory2->GetSystemFontFallback(&system);
+    ComPtr<IDWriteFontFallback> own = ProgramFontFallback(dwrite.get());
+    if (FallbackMapsText(system.Get(), L"中文", L"Segoe UI")) {
+        EXPECT_EQ(own, nullptr);  // Windows: the system fallback stays in charge
+        return;
+    }
+    bool anyCjkFont = !FirstInstalledFamily(CjkFallbackFamilies(), [&](const wchar_t* name) {
+                           return FontFamilyInstalled(dwrite.get(), name);
+                       }).empty();
+    if (!anyCjkFont) GTEST_SKIP() << "no CJK font installed";
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(FallbackMapsText(own.Get(), L"中文", L"Segoe UI"));
+    // The slots carry it, so layouts made from them find CJK glyphs.
+    ScopedUiLanguage english(kUiEnglish);
+    ComPtr<IDWriteTextFormat1> format1;
+    ASSERT_TRUE(SUCCEEDED(GetTextFormat(2)->QueryInterface(IID_PPV_ARGS(&format1))));
+    ComPtr<IDWriteFontFallback> carried;
+    format1->GetFontFallback(&carried);
+    EXPECT_EQ(carried, own);
+    // Layouts made from a slot find a CJK font: ideographs advance one em each
+    // (the Latin face's missing-glyph box would not).
+    dwrite.SetScale(1);
+    ReleaseTextFormats();
+    EXPECT_NEAR(MeasureSlotTextWidth(L"中中中中", 2), 4 * 14, 2);
+}
+
+TEST(FontFallback, MissingUiFaceResolvesToAnInstalledStandIn) {
+    ScopedDwrite dwrite;
+    std::wstring family = ResolveUiFamily(dwrite.get(), L"No Such Face 12345");
+    EXPECT_TRUE(family == L"No Such Face 12345" || FontFamilyInstalled(dwrite.get(), family.c_str()));
+    EXPECT_EQ(ResolveUiFamily(dwrite.get(), L"No Such Face 12345") != L"No Such Face 12345",
+              !FirstInstalledFamily(UiFaceStandIns(L"No Such Face 12345"), [&](const wchar_t* name) {
+                   return FontFamilyInstalled(dwrite.get(), name);
+               }).empty());
+}
