@@ -90,13 +90,21 @@ void ShowChrome() {
     if (app.hwnd) SetTimer(app.hwnd, TIMER_CHROME_IDLE, 250, nullptr);
 }
 
-void ShowToast(const std::wstring& text) {
+namespace {
+
+void ShowToastFor(const std::wstring& text, double ms) {
     AppState& app = App();
     app.toastText = text;
     app.toastStars = -1;
-    app.animation.toastEndMs = NowMs() + 900;
+    app.animation.toastEndMs = NowMs() + ms;
     StartAnimationTimer();
 }
+
+}  // namespace
+
+void ShowToast(const std::wstring& text) { ShowToastFor(text, kToastMs); }
+
+void ShowFailureToast(const std::wstring& text) { ShowToastFor(text, kFailureToastMs); }
 
 void ShowRatingToast(int rating) {
     ShowToast(RatingText(rating));

@@ -21,6 +21,8 @@ void StopAnimationTimer();
 void ShowChrome();
 // Shows a toast line for 900 ms, then fades it out over 250 ms.
 void ShowToast(const std::wstring& text);
+// A failure's toast: kept 3 s, long enough to read what failed and why.
+void ShowFailureToast(const std::wstring& text);
 // Toast of a rating change: five star shapes for 1..5, a text for 0 and rejected.
 void ShowRatingToast(int rating);
 // Toast of the current zoom: "适合屏幕 35%" while fitted, else "200%".
@@ -59,6 +61,9 @@ AnimationStepResult StepAnimations(AnimationValues& values, double& animT, const
 // One step of the viewer's own animations on AppState at nowMs.
 AnimationStepResult StepViewerAnimations(double nowMs);
 
+// How long a toast stays fully shown, in milliseconds.
+inline constexpr double kToastMs = 900;
+inline constexpr double kFailureToastMs = 3000;
 // Toast opacity at nowMs: 1 until endMs, then easing out over 250 ms; 0 after.
 float ToastOpacity(double nowMs, double endMs);
 struct ToastLayout {

@@ -13,6 +13,7 @@ LibraryActions TheLibraryActions() {
     actions.catalog = &TheCatalog();
     actions.view = &TheLibraryView();
     actions.toast = [](const std::wstring& text) { ShowToast(text); };
+    actions.failureToast = [](const std::wstring& text) { ShowFailureToast(text); };
     actions.showCard = [](CardDialogSpec card) { ShowCardDialog(std::move(card)); };
     actions.selectSection = [](int32_t section, const std::wstring& folder) { SelectLibrarySection(section, folder); };
     actions.rebuild = [] {

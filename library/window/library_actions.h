@@ -16,6 +16,8 @@ struct LibraryActions {
     Catalog* catalog = nullptr;
     LibraryView* view = nullptr;
     std::function<void(const std::wstring& text)> toast;
+    // A failure's toast, kept long enough to read (ShowFailureToast).
+    std::function<void(const std::wstring& text)> failureToast;
     std::function<void(CardDialogSpec card)> showCard;
     std::function<void(int32_t section, const std::wstring& folder)> selectSection;
     std::function<void()> rebuild;
