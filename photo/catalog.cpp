@@ -78,47 +78,58 @@ void Catalog::SetHidden(const std::wstring& path, bool on, bool save) {
     if (save) Save();
 }
 
-int32_t Catalog::AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths) {
+bool Catalog::SaveOrUndo(const CatalogContent& before) {
+    if (Save()) return true;
+    CatalogContent::operator=(before);
+    return false;
+}
+
+Catalog::AlbumChange Catalog::AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths) {
+    const CatalogContent before = *this;
     Album& album = GetOrCreateAlbum(name);
     std::set<std::wstring> present;
     for (const std::wstring& member : album.members) present.insert(ToLowerPath(member));
-    int32_t added = 0;
+    AlbumChange change;
     for (const std::wstring& path : paths) {
         if (present.insert(ToLowerPath(path)).second) {
             album.members.push_back(path);
-            ++added;
+            ++change.count;
         }
     }
-    Save();
-    return added;
+    change.saved = SaveOrUndo(before);
+    return change;
 }
 
-int32_t Catalog::RemovePathsFromAlbum(const std::wstring& name,
-                                      const std::vector<std::wstring>& paths) {
+Catalog::AlbumChange Catalog::RemovePathsFromAlbum(const std::wstring& name,
+                                                   const std::vector<std::wstring>& paths) {
     Album* album = FindAlbum(name);
-    if (!album) return 0;
+    if (!album) return {0, true};
+    const CatalogContent before = *this;
     std::set<std::wstring> gone;
     for (const std::wstring& path : paths) gone.insert(ToLowerPath(path));
-    size_t before = album->members.size();
+    size_t count = album->members.size();
     std::erase_if(album->members,
                   [&](const std::wstring& member) { return gone.count(ToLowerPath(member)) != 0; });
-    int32_t removed = static_cast<int32_t>(before - album->members.size());
-    Save();
-    return removed;
+    AlbumChange change;
+    change.count = static_cast<int32_t>(count - album->members.size());
+    change.saved = SaveOrUndo(before);
+    return change;
 }
 
-bool Catalog::RenameAlbum(const std::wstring& oldName, const std::wstring& newName) {
+Catalog::RenameResult Catalog::RenameAlbum(const std::wstring& oldName, const std::wstring& newName) {
     Album* album = FindAlbum(oldName);
-    if (!album) return false;
-    if (oldName != newName && FindAlbum(newName)) return false;
+    if (!album) return RenameResult::NameTaken;
+    if (oldName != newName && FindAlbum(newName)) return RenameResult::NameTaken;
     album->name = newName;
-    Save();
-    return true;
+    if (Save()) return RenameResult::Renamed;
+    album->name = oldName;
+    return RenameResult::NotSaved;
 }
 
-void Catalog::DeleteAlbum(const std::wstring& name) {
+bool Catalog::DeleteAlbum(const std::wstring& name) {
+    const CatalogContent before = *this;
     std::erase_if(albums, [&](const Album& album) { return album.name == name; });
-    Save();
+    return SaveOrUndo(before);
 }
 
 bool Catalog::RenamePath(const std::wstring& oldPath, const std::wstring& newPath) {

@@ -33,16 +33,33 @@ public:
     void SetFavorite(const std::wstring& path, bool on, bool save);
     void SetHidden(const std::wstring& path, bool on, bool save);
 
+    // Saves; when catalog.txt could not be replaced the content goes back to
+    // `before`, so what is in memory (and shown) is what the file holds. True
+    // when saved.
+    bool SaveOrUndo(const CatalogContent& before);
+
+    // What an album change did: the members added or removed, and whether
+    // catalog.txt took it. A change that could not be saved is undone (count
+    // still tells how many it would have been).
+    struct AlbumChange {
+        int32_t count = 0;
+        bool saved = false;
+    };
     // Adds the paths not yet in the album (compared lower-cased), keeping their
-    // case; always saves; returns how many were added.
-    int32_t AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths);
-    // 0 without saving when the album does not exist; else removes the matching
-    // members (compared lower-cased), saves and returns how many went.
-    int32_t RemovePathsFromAlbum(const std::wstring& name, const std::vector<std::wstring>& paths);
-    // False when the old name is unknown or the new name is taken by another album.
-    bool RenameAlbum(const std::wstring& oldName, const std::wstring& newName);
-    // Removes every album of that name; always saves.
-    void DeleteAlbum(const std::wstring& name);
+    // case, creating the album at the end when missing; always saves.
+    AlbumChange AddPathsToAlbum(const std::wstring& name, const std::vector<std::wstring>& paths);
+    // Nothing (0, saved) when the album does not exist; else removes the
+    // matching members (compared lower-cased) and saves.
+    AlbumChange RemovePathsFromAlbum(const std::wstring& name, const std::vector<std::wstring>& paths);
+    enum class RenameResult {
+        Renamed,
+        NameTaken,  // also when no album has the old name; nothing changes
+        NotSaved,   // the album keeps its old name
+    };
+    RenameResult RenameAlbum(const std::wstring& oldName, const std::wstring& newName);
+    // Removes every album of that name and saves; false (the albums kept) when
+    // that could not be saved.
+    bool DeleteAlbum(const std::wstring& name);
 
     // Carries the marks and album memberships of a photo moved outside the program
     // to its new path; true when anything changed. Does not save.

@@ -23,6 +23,7 @@
 #include "library/index/library_index.h"
 #include "library/window/import_copy.h"
 #include "library/window/import_scan.h"
+#include "library/window/library_actions.h"
 #include "library/window/library_window.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
@@ -183,14 +184,29 @@ bool ImportCardAnimating(double nowMs) {
 
 // ---- The import.
 
-std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled) {
+std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, bool catalogSaved) {
+    std::wstring text;
     if (copied > 0) {
-        std::wstring text = TrN(L"导入了 {0} 个文件", copied);
+        text = TrN(L"导入了 {0} 个文件", copied);
         if (failed != 0) text += TrN(L"，{0} 个没成功", failed);
         if (cancelled) text += Tr(L"（中途取消了）");
-        return text;
+    } else {
+        text = cancelled ? Tr(L"导入已取消") : Tr(L"没有导入成功，可能是目标文件夹没有写入权限");
     }
-    return cancelled ? Tr(L"导入已取消") : Tr(L"没有导入成功，可能是目标文件夹没有写入权限");
+    return catalogSaved ? text : TrF(L"{0}；{1}", text, CatalogNotSavedText());
+}
+
+bool RecordImportTarget(Catalog& catalog, const std::wstring& target) {
+    const CatalogContent before = catalog;
+    const bool inside = std::any_of(catalog.folders.begin(), catalog.folders.end(),
+                                    [&](const std::wstring& folder) { return IsPathUnderFolder(folder, target); });
+    if (!inside) {
+        std::erase_if(catalog.folders, [&](const std::wstring& folder) { return IsPathUnderFolder(target, folder); });
+        catalog.folders.push_back(target);
+    }
+    catalog.importRoot = target;
+    catalog.setupDone = true;
+    return catalog.SaveOrUndo(before);
 }
 
 void RunCardImport() {
@@ -202,22 +218,20 @@ void RunCardImport() {
     const int32_t copied = CopyImportItems(result, MainWindow(), false, failed, cancelled);
 
     Catalog& catalog = TheCatalog();
-    const bool inside = std::any_of(catalog.folders.begin(), catalog.folders.end(), [&](const std::wstring& folder) {
-        return IsPathUnderFolder(folder, result.target);
-    });
-    if (!inside) {
-        std::erase_if(catalog.folders,
-                      [&](const std::wstring& folder) { return IsPathUnderFolder(result.target, folder); });
-        catalog.folders.push_back(result.target);
-    }
-    catalog.importRoot = result.target;
-    catalog.setupDone = true;
-    catalog.Save();
+    const bool saved = RecordImportTarget(catalog, result.target);
+    // Also when the catalog kept its old folders: copies into one of them show.
     TheLibraryIndex().Rescan(catalog.folders);
 
     if (card.open && !card.closing) CloseCardState(card);
-    ShowToast(ImportToastText(copied, failed, cancelled));
-    if (copied > 0) ExpandFolderPath(result.newestFolder);
+    const std::wstring toast = ImportToastText(copied, failed, cancelled, saved);
+    if (saved)
+        ShowToast(toast);
+    else
+        ShowFailureToast(toast);
+    const bool newestShown = std::any_of(catalog.folders.begin(), catalog.folders.end(), [&](const std::wstring& f) {
+        return IsPathUnderFolder(f, result.newestFolder);
+    });
+    if (copied > 0 && newestShown) ExpandFolderPath(result.newestFolder);
 }
 
 // ---- Layout.
@@ -453,11 +467,16 @@ void OnDeviceChange(WPARAM wParam, LPARAM lParam) {
     const uint32_t type = header->dbch_devicetype;
     const uint32_t units =
         type == DBT_DEVTYP_VOLUME ? reinterpret_cast<const DEV_BROADCAST_VOLUME*>(lParam)->dbcv_unitmask : 0;
-    const DeviceArrivalDecision decision =
-        DecideDeviceArrival(static_cast<uint32_t>(wParam), type, units, IsLibraryShown(), IsImportCardOpen(),
-                            [](wchar_t letter) { return FolderExists(std::wstring(1, letter) + L":\\DCIM"); });
+    // A dialog fading out has been applied or cancelled: the card may open over it.
+    const LibraryView& view = TheLibraryView();
+    const bool dialogOpen = view.folderDialogOpen && !view.folderDialogClosing;
+    const DeviceArrivalDecision decision = DecideDeviceArrival(
+        static_cast<uint32_t>(wParam), type, units, IsLibraryShown(), IsImportCardOpen(), dialogOpen,
+        [](wchar_t letter) { return FolderExists(std::wstring(1, letter) + L":\\DCIM"); });
     if (decision.action == DeviceArrivalAction::OpenCard)
         OpenImportCard(std::wstring(1, decision.letter) + L":\\DCIM");
     else if (decision.action == DeviceArrivalAction::Toast)
         ShowToast(Tr(L"插上了存储卡，回到图库就可以导入"));
+    else if (decision.action == DeviceArrivalAction::ToastAfterDialog)
+        ShowToast(Tr(L"插上了存储卡，关掉这个窗口后就可以导入"));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/window/import_rules.h"
+#include "photo/catalog.h"
 
 // The one import object. Touched only on the user-interface thread; the scan
 // thread sees its own copies of the strings and the cancel flag.
@@ -101,11 +102,18 @@ void AppendSkipReason(bool& first, std::wstring& line, int32_t count, const wcha
 std::wstring ImportSkipLine(const ImportScanResult& result);
 // The summary under the target: progress dots, "nothing here", or the counts.
 std::wstring ImportSummaryLine(const ImportCardState& state, double nowMs);
-// The outcome toast of an import.
-std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled);
+// The outcome toast of an import; when the catalog did not take the import's
+// folder, the copy's outcome followed by "；" and the failure (the copied
+// files stay where they are).
+std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, bool catalogSaved);
+// Makes the import's target a library folder (unless one holds it already;
+// library folders under it are absorbed), the import root, and marks the
+// library set up; saves. False when catalog.txt did not take it: the catalog
+// is then as it was.
+bool RecordImportTarget(Catalog& catalog, const std::wstring& target);
 
 // WM_DEVICECHANGE: a card put in opens the card on it over the library, or
-// toasts when another screen is in front.
+// toasts when another screen or the manage-folders dialog is in front.
 void OnDeviceChange(WPARAM wParam, LPARAM lParam);
 
 int RunImportTest(const std::wstring& sourceFolder, const std::wstring& targetFolder);

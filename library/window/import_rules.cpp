@@ -138,7 +138,7 @@ std::wstring ImportTestReportText(const ImportScanResult& first, const ImportTes
 }
 
 DeviceArrivalDecision DecideDeviceArrival(uint32_t event, uint32_t deviceType, uint32_t unitMask,
-                                          bool libraryShown, bool cardOpen,
+                                          bool libraryShown, bool cardOpen, bool folderDialogOpen,
                                           const std::function<bool(wchar_t letter)>& hasDcimFolder) {
     DeviceArrivalDecision decision;
     if (event != kDeviceArrival || deviceType != kDeviceTypeVolume) return decision;
@@ -152,6 +152,8 @@ DeviceArrivalDecision DecideDeviceArrival(uint32_t event, uint32_t deviceType, u
     }
     if (decision.letter == 0) return decision;
     if (!libraryShown) decision.action = DeviceArrivalAction::Toast;
-    else if (!cardOpen) decision.action = DeviceArrivalAction::OpenCard;
+    else if (cardOpen) decision.action = DeviceArrivalAction::None;
+    else if (folderDialogOpen) decision.action = DeviceArrivalAction::ToastAfterDialog;
+    else decision.action = DeviceArrivalAction::OpenCard;
     return decision;
 }

@@ -114,6 +114,9 @@ enum class DeviceArrivalAction {
     None,      // not a volume arrival, no DCIM folder, or the card is already open
     OpenCard,  // the library is shown: open the card on the letter's DCIM folder
     Toast,     // another screen is in front: only tell the user
+    // The manage-folders dialog is open: its apply would drop the import's new
+    // library folder, so the user is told to close it first.
+    ToastAfterDialog,
 };
 struct DeviceArrivalDecision {
     DeviceArrivalAction action = DeviceArrivalAction::None;
@@ -123,5 +126,5 @@ constexpr uint32_t kDeviceArrival = 0x8000;  // DBT_DEVICEARRIVAL
 constexpr uint32_t kDeviceTypeVolume = 2;    // DBT_DEVTYP_VOLUME
 // The first letter of the unit mask (A first) whose "X:\DCIM" is a folder.
 DeviceArrivalDecision DecideDeviceArrival(uint32_t event, uint32_t deviceType, uint32_t unitMask,
-                                          bool libraryShown, bool cardOpen,
+                                          bool libraryShown, bool cardOpen, bool folderDialogOpen,
                                           const std::function<bool(wchar_t letter)>& hasDcimFolder);

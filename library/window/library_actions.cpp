@@ -3,6 +3,7 @@
 #include "ui/draw.h"
 #include "ui/folder_picker.h"
 #include "base/clock.h"
+#include "i18n/message_format.h"
 #include "library/index/library_index.h"
 #include "library/window/library_rebuild.h"
 #include "library/window/library_sidebar.h"
@@ -29,4 +30,11 @@ LibraryActions TheLibraryActions() {
     actions.now = [] { return NowMs(); };
     actions.startAnimation = [] { StartAnimationTimer(); };
     return actions;
+}
+
+std::wstring CatalogNotSavedText() { return TrF(L"没保存上：{0}", L"catalog.txt"); }
+
+void ReportCatalogNotSaved(const LibraryActions& actions) {
+    if (actions.failureToast) actions.failureToast(CatalogNotSavedText());
+    if (actions.repaint) actions.repaint();
 }

@@ -32,3 +32,9 @@ struct LibraryActions {
 
 // The process's catalog and library view with the real window services.
 LibraryActions TheLibraryActions();
+
+// "没保存上：catalog.txt", the text of a catalog change that could not be saved.
+std::wstring CatalogNotSavedText();
+// A catalog change that could not be saved (and was undone): the failure toast
+// and a repaint, so the screen shows what the file holds.
+void ReportCatalogNotSaved(const LibraryActions& actions);

@@ -49,7 +49,12 @@ void NewAlbumNameConfirmed(const LibraryActions& actions, const std::vector<std:
 
 void AddPathsToAlbum(const LibraryActions& actions, const std::vector<std::wstring>& paths, const std::wstring& name) {
     const bool existed = actions.catalog->FindAlbum(name) != nullptr;
-    const int32_t added = actions.catalog->AddPathsToAlbum(name, paths);
+    const Catalog::AlbumChange change = actions.catalog->AddPathsToAlbum(name, paths);
+    if (!change.saved) {
+        ReportCatalogNotSaved(actions);
+        return;
+    }
+    const int32_t added = change.count;
     if (added == 0)
         actions.toast(TrF(L"这些照片已经在「{0}」里了", name));
     else if (existed)
@@ -72,8 +77,12 @@ void CreateEmptyAlbum(const LibraryActions& actions, const std::wstring& name) {
         actions.toast(TrF(L"已经有叫「{0}」的相册了", name));
         return;
     }
+    const CatalogContent before = catalog;
     catalog.GetOrCreateAlbum(name);
-    catalog.Save();
+    if (!catalog.SaveOrUndo(before)) {
+        ReportCatalogNotSaved(actions);
+        return;
+    }
     actions.selectSection(AlbumSection(static_cast<int32_t>(catalog.albums.size()) - 1), std::wstring());
     actions.toast(TrF(L"已新建相册「{0}」，在照片上右键「加到相册」往里放", name));
 }
@@ -93,8 +102,14 @@ void AskRenameAlbum(const LibraryActions& actions, const std::wstring& name) {
 void RenameAlbumConfirmed(const LibraryActions& actions, const std::wstring& name, const std::wstring& text) {
     if (text == name) return;
     // The album keeps its position, so the section shown stays on it.
-    if (!actions.catalog->RenameAlbum(name, text)) actions.toast(TrF(L"已经有叫「{0}」的相册了", text));
-    actions.repaint();
+    switch (actions.catalog->RenameAlbum(name, text)) {
+    case Catalog::RenameResult::Renamed: actions.repaint(); break;
+    case Catalog::RenameResult::NameTaken:
+        actions.toast(TrF(L"已经有叫「{0}」的相册了", text));
+        actions.repaint();
+        break;
+    case Catalog::RenameResult::NotSaved: ReportCatalogNotSaved(actions); break;
+    }
 }
 
 void ConfirmDeleteAlbum(const LibraryActions& actions, const std::wstring& name) {
@@ -115,18 +130,23 @@ void DeleteAlbumConfirmed(const LibraryActions& actions, const std::wstring& nam
     // The album disappeared before its card was confirmed.
     if (!present) return;
     const int32_t shown = AlbumIndexOfSection(view.section);
+    bool leaveShown = false;
+    int32_t removedBefore = 0;
     if (shown >= 0 && shown < static_cast<int32_t>(albums.size())) {
-        if (albums[shown].name == name) {
-            actions.selectSection(LibrarySection::All, std::wstring());
-        } else {
-            // Every album of that name goes; the one shown moves up past each
-            // removed one before it and stays shown.
-            int32_t before = 0;
-            for (int32_t i = 0; i < shown; ++i) before += albums[i].name == name ? 1 : 0;
-            view.section = AlbumSection(shown - before);
-        }
+        leaveShown = albums[shown].name == name;
+        // Every album of that name goes; the one shown moves up past each
+        // removed one before it and stays shown.
+        for (int32_t i = 0; i < shown; ++i) removedBefore += albums[i].name == name ? 1 : 0;
     }
-    catalog.DeleteAlbum(name);
+    if (!catalog.DeleteAlbum(name)) {
+        // The album is still there, and so is the section showing it.
+        ReportCatalogNotSaved(actions);
+        return;
+    }
+    if (leaveShown)
+        actions.selectSection(LibrarySection::All, std::wstring());
+    else if (removedBefore > 0)
+        view.section = AlbumSection(shown - removedBefore);
     actions.rebuild();
     actions.repaint();
     actions.toast(TrF(L"已删除相册「{0}」（照片本身没动）", name));
@@ -138,7 +158,12 @@ void RemoveSelectionFromAlbum(const LibraryActions& actions) {
     const int32_t index = AlbumIndexOfSection(view.section);
     if (index < 0 || index >= static_cast<int32_t>(catalog.albums.size())) return;
     const std::wstring name = catalog.albums[index].name;
-    const int32_t removed = catalog.RemovePathsFromAlbum(name, SelectedTilePaths(view));
+    const Catalog::AlbumChange change = catalog.RemovePathsFromAlbum(name, SelectedTilePaths(view));
+    if (!change.saved) {
+        ReportCatalogNotSaved(actions);
+        return;
+    }
+    const int32_t removed = change.count;
     view.selected.clear();
     view.focus = -1;
     view.anchor = -1;

@@ -2,6 +2,7 @@
 // existing one or a new one named in a card), creating an empty album,
 // renaming, deleting and removing the selection from the album shown. An album
 // is only a list of paths in the catalog; no photo is ever moved or copied.
+// A change catalog.txt does not take is undone and reported as not saved.
 // Each command has a form over LibraryActions (tests) and one over the process's
 // catalog and view (menus and buttons). UI thread only.
 #pragma once

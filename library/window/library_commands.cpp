@@ -170,8 +170,13 @@ void ToggleFavoriteOnSelection(const LibraryCommandHost& host) {
     Catalog& catalog = *host.actions.catalog;
     bool allFav = true;
     for (const std::wstring& path : paths) allFav = allFav && catalog.IsFavorite(path);
+    const CatalogContent before = catalog;
     for (const std::wstring& path : paths) catalog.SetFavorite(path, !allFav, false);
-    catalog.Save();
+    // A heart that would be gone at the next start is not shown now either.
+    if (!catalog.SaveOrUndo(before)) {
+        ReportCatalogNotSaved(host.actions);
+        return;
+    }
     if (allFav) {
         Toast(host, Tr(L"已取消收藏"));
     } else if (paths.size() == 1) {
@@ -188,8 +193,13 @@ void ToggleHiddenOnSelection(const LibraryCommandHost& host, bool hide) {
     const std::vector<std::wstring> paths = SelectedTilePaths(view);
     if (paths.empty()) return;
     Catalog& catalog = *host.actions.catalog;
+    const CatalogContent before = catalog;
     for (const std::wstring& path : paths) catalog.SetHidden(path, hide, false);
-    catalog.Save();
+    if (!catalog.SaveOrUndo(before)) {
+        // Nothing was hidden: the tiles and the selection stay as they were.
+        ReportCatalogNotSaved(host.actions);
+        return;
+    }
     ClearTileSelection(view);
     Repaint(host);
     const int64_t n = static_cast<int64_t>(paths.size());

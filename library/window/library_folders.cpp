@@ -28,9 +28,14 @@ void LeaveFolderUnder(const LibraryActions& actions, const std::wstring& key) {
     if (shown == key || FolderKeyUnder(key, shown)) actions.selectSection(LibrarySection::All, std::wstring());
 }
 
-// Saves, rescans, leaves the folder if shown and reports its removal.
-void FinishRemoval(const LibraryActions& actions, const std::wstring& folder, const std::wstring& key) {
-    actions.catalog->Save();
+// Saves, rescans, leaves the folder if shown and reports its removal; when the
+// save fails the catalog goes back to `before` and only the failure is reported.
+void FinishRemoval(const LibraryActions& actions, const CatalogContent& before, const std::wstring& folder,
+                   const std::wstring& key) {
+    if (!actions.catalog->SaveOrUndo(before)) {
+        ReportCatalogNotSaved(actions);
+        return;
+    }
     actions.rescan();
     LeaveFolderUnder(actions, key);
     actions.toast(TrF(L"已从图库移除「{0}」（照片本身没动）", PathLeafName(folder)));
@@ -62,23 +67,29 @@ void ConfirmExcludeSubfolder(const LibraryActions& actions, const std::wstring& 
 void RemoveLibraryRoot(const LibraryActions& actions, const std::wstring& folder) {
     Catalog& catalog = *actions.catalog;
     const std::wstring key = LibraryFolderKey(folder);
+    const CatalogContent before = catalog;
     std::erase_if(catalog.folders, [&](const std::wstring& f) { return LibraryFolderKey(f) == key; });
     std::erase_if(catalog.excluded, [&](const std::wstring& e) { return FolderKeyUnder(key, e); });
     catalog.setupDone = true;
-    FinishRemoval(actions, folder, key);
+    FinishRemoval(actions, before, folder, key);
 }
 
 void ExcludeLibrarySubfolder(const LibraryActions& actions, const std::wstring& folder) {
     Catalog& catalog = *actions.catalog;
     const std::wstring key = LibraryFolderKey(folder);
+    const CatalogContent before = catalog;
     catalog.excluded.insert(key);
-    FinishRemoval(actions, folder, key);
+    FinishRemoval(actions, before, folder, key);
 }
 
 void RestoreExcludedSubfolders(const LibraryActions& actions, const std::wstring& key) {
     Catalog& catalog = *actions.catalog;
+    const CatalogContent before = catalog;
     std::erase_if(catalog.excluded, [&](const std::wstring& e) { return FolderKeyUnder(key, e); });
-    catalog.Save();
+    if (!catalog.SaveOrUndo(before)) {
+        ReportCatalogNotSaved(actions);
+        return;
+    }
     actions.rescan();
     actions.toast(Tr(L"已恢复，正在重新扫描"));
     actions.repaint();
@@ -88,6 +99,7 @@ void AddLibraryFolder(const LibraryActions& actions) {
     const std::wstring path = actions.pickFolder(Tr(L"选一个放照片的文件夹（连同子文件夹一起加进图库）"));
     if (path.empty()) return;
     Catalog& catalog = *actions.catalog;
+    const CatalogContent before = catalog;
     catalog.setupDone = true;
     const std::wstring key = LibraryFolderKey(path);
     const bool restored = std::erase_if(catalog.excluded, [&](const std::wstring& e) {
@@ -108,7 +120,10 @@ void AddLibraryFolder(const LibraryActions& actions) {
         std::erase_if(catalog.folders, [&](const std::wstring& r) { return IsPathUnderFolder(path, r); });
         catalog.folders.push_back(path);
     }
-    catalog.Save();
+    if (!catalog.SaveOrUndo(before)) {
+        ReportCatalogNotSaved(actions);
+        return;
+    }
     actions.rescan();
     actions.selectSection(LibrarySection::Folder, path);
     actions.toast(inside ? TrF(L"已把「{0}」恢复到图库", PathLeafName(path)) : Tr(L"正在把这个文件夹加进图库…"));
@@ -144,9 +159,15 @@ void ApplyFolderDialog(const LibraryActions& actions) {
         actions.startAnimation();
     }
     if (!catalog.setupDone || removedCount > 0 || addedCount > 0) {
+        const CatalogContent before = catalog;
         catalog.folders = kept;
         catalog.setupDone = true;
-        catalog.Save();
+        if (!catalog.SaveOrUndo(before)) {
+            // The dialog still closes: the library keeps its folders (and a first
+            // run stays a first run), and the failure is what the user is told.
+            ReportCatalogNotSaved(actions);
+            return;
+        }
         actions.rescan();
         if (view.section == LibrarySection::Folder && !view.folder.empty() &&
             std::none_of(kept.begin(), kept.end(), [&](const std::wstring& k) { return IsPathUnderFolder(k, view.folder); }))

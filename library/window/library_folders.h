@@ -2,7 +2,8 @@
 // excluding and restoring subfolders, adding a folder through the system
 // picker and applying the manage-folders dialog. Each saves the catalog, has
 // the index rescan, leaves a Folder section whose folder left the library and
-// reports with a toast. No photo file is ever touched. Each command has a form
+// reports with a toast; a save that fails undoes the change and says so
+// instead. No photo file is ever touched. Each command has a form
 // over LibraryActions (tests) and one over the process's catalog and view.
 // UI thread only.
 #pragma once

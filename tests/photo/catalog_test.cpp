@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "base/file_exists.h"
@@ -125,8 +127,9 @@ TEST(Catalog, UnreadableCatalogIsNeverWrittenBack) {
         EXPECT_TRUE(catalog.readFailed) << c.name;
         EXPECT_TRUE(catalog.favorites.empty()) << c.name;
         catalog.SetFavorite(L"C:\\b.jpg", true, true);
-        EXPECT_EQ(catalog.AddPathsToAlbum(L"A", {L"C:\\b.jpg"}), 1) << c.name;
-        catalog.DeleteAlbum(L"A");
+        EXPECT_FALSE(catalog.AddPathsToAlbum(L"A", {L"C:\\b.jpg"}).saved) << c.name;
+        EXPECT_EQ(catalog.FindAlbum(L"A"), nullptr) << c.name;
+        EXPECT_FALSE(catalog.DeleteAlbum(L"A")) << c.name;
         EXPECT_FALSE(catalog.Save()) << c.name;
         EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.name;
         EXPECT_FALSE(PathExists(path + L".tmp")) << c.name;
@@ -182,26 +185,63 @@ TEST(Catalog, AlbumOperationsSaveAsTheySay) {
     Catalog c;
     c.Load();
 
-    EXPECT_EQ(c.RemovePathsFromAlbum(L"Nope", {L"C:\\a.jpg"}), 0);
+    EXPECT_EQ(c.RemovePathsFromAlbum(L"Nope", {L"C:\\a.jpg"}).count, 0);
     EXPECT_FALSE(PathExists(path));  // a missing album saves nothing
     c.GetOrCreateAlbum(L"Nope");
     EXPECT_FALSE(PathExists(path));
 
-    EXPECT_EQ(c.AddPathsToAlbum(L"Trip", {L"C:\\A.jpg", L"c:\\a.JPG", L"C:\\B.jpg"}), 2);
+    EXPECT_EQ(c.AddPathsToAlbum(L"Trip", {L"C:\\A.jpg", L"c:\\a.JPG", L"C:\\B.jpg"}).count, 2);
     EXPECT_EQ(c.FindAlbum(L"Trip")->members, (Paths{L"C:\\A.jpg", L"C:\\B.jpg"}));
     ASSERT_TRUE(DeleteFileW(path.c_str()));
-    EXPECT_EQ(c.AddPathsToAlbum(L"Trip", {L"c:\\b.JPG"}), 0);
+    EXPECT_EQ(c.AddPathsToAlbum(L"Trip", {L"c:\\b.JPG"}).count, 0);
     EXPECT_TRUE(PathExists(path));  // saved although nothing was added
 
-    EXPECT_FALSE(c.RenameAlbum(L"Missing", L"X"));
-    EXPECT_FALSE(c.RenameAlbum(L"Trip", L"Nope"));  // name taken
-    EXPECT_TRUE(c.RenameAlbum(L"Trip", L"Trip"));
-    EXPECT_TRUE(c.RenameAlbum(L"Trip", L"Holiday"));
-    EXPECT_EQ(c.RemovePathsFromAlbum(L"Holiday", {L"c:\\A.JPG", L"C:\\none.jpg"}), 1);
+    EXPECT_EQ(c.RenameAlbum(L"Missing", L"X"), Catalog::RenameResult::NameTaken);
+    EXPECT_EQ(c.RenameAlbum(L"Trip", L"Nope"), Catalog::RenameResult::NameTaken);
+    EXPECT_EQ(c.RenameAlbum(L"Trip", L"Trip"), Catalog::RenameResult::Renamed);
+    EXPECT_EQ(c.RenameAlbum(L"Trip", L"Holiday"), Catalog::RenameResult::Renamed);
+    const Catalog::AlbumChange removed = c.RemovePathsFromAlbum(L"Holiday", {L"c:\\A.JPG", L"C:\\none.jpg"});
+    EXPECT_EQ(removed.count, 1);
+    EXPECT_TRUE(removed.saved);
 
     c.albums.push_back({L"Nope", {L"C:\\dup.jpg"}});
-    c.DeleteAlbum(L"Nope");
+    EXPECT_TRUE(c.DeleteAlbum(L"Nope"));
     EXPECT_EQ(ReadFileBytes(path), kBom + "album\tHoliday\r\nin\tHoliday\tC:\\B.jpg\r\n");
+}
+
+// The temporary file's name taken by a folder: catalog.txt cannot be replaced,
+// so each album change reports it and leaves memory as the file holds it.
+TEST(Catalog, AnAlbumChangeThatCannotBeSavedIsUndone) {
+    TempDataDir dir;
+    const std::wstring path = CatalogPath();
+    Catalog c;
+    c.Load();
+    ASSERT_TRUE(c.AddPathsToAlbum(L"Trip", {L"C:\\A.jpg", L"C:\\B.jpg"}).saved);
+    ASSERT_TRUE(c.AddPathsToAlbum(L"Home", {L"C:\\H.jpg"}).saved);
+    const std::string saved = ReadFileBytes(path);
+    const CatalogContent before = c;
+    ASSERT_TRUE(CreateDirectoryW((path + L".tmp").c_str(), nullptr));
+
+    struct Case {
+        const char* name;
+        std::function<bool()> change;  // true when it says it saved
+    } cases[] = {
+        {"add", [&] { return c.AddPathsToAlbum(L"Trip", {L"C:\\C.jpg"}).saved; }},
+        {"add to a new album", [&] { return c.AddPathsToAlbum(L"New", {L"C:\\C.jpg"}).saved; }},
+        {"remove", [&] { return c.RemovePathsFromAlbum(L"Trip", {L"C:\\a.jpg"}).saved; }},
+        {"rename", [&] { return c.RenameAlbum(L"Trip", L"Holiday") != Catalog::RenameResult::NotSaved; }},
+        {"delete", [&] { return c.DeleteAlbum(L"Home"); }},
+        {"favourite", [&] {
+             const CatalogContent kept = c;
+             c.SetFavorite(L"C:\\A.jpg", true, false);
+             return c.SaveOrUndo(kept);
+         }},
+    };
+    for (const Case& k : cases) {
+        EXPECT_FALSE(k.change()) << k.name;
+        EXPECT_EQ(CatalogLines(c), CatalogLines(before)) << k.name;
+        EXPECT_EQ(ReadFileBytes(path), saved) << k.name;
+    }
 }
 
 TEST(Catalog, MarkedPathsAreLowerCased) {

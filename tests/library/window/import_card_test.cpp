@@ -9,15 +9,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/draw.h"
 #include "ui/text_formats.h"
 #include "base/clock.h"
+#include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "library/window/card_import.h"
 #include "support/offscreen_target.h"
 #include "support/scoped_ui_host.h"
+#include "support/scoped_ui_language.h"
+#include "support/temp_data_dir.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -127,10 +131,49 @@ TEST(ImportCardTexts, SkipLineSummaryAndToast) {
     card.result.newCount = card.result.newVideos = 0;
     EXPECT_EQ(ImportSummaryLine(card, 0), L"共 5 个，没有新的，不用导入");
 
-    EXPECT_EQ(ImportToastText(5, 0, false), L"导入了 5 个文件");
-    EXPECT_EQ(ImportToastText(3, 2, true), L"导入了 3 个文件，2 个没成功（中途取消了）");
-    EXPECT_EQ(ImportToastText(0, 2, true), L"导入已取消");
-    EXPECT_EQ(ImportToastText(0, 2, false), L"没有导入成功，可能是目标文件夹没有写入权限");
+    EXPECT_EQ(ImportToastText(5, 0, false, true), L"导入了 5 个文件");
+    EXPECT_EQ(ImportToastText(3, 2, true, true), L"导入了 3 个文件，2 个没成功（中途取消了）");
+    EXPECT_EQ(ImportToastText(0, 2, true, true), L"导入已取消");
+    EXPECT_EQ(ImportToastText(0, 2, false, true), L"没有导入成功，可能是目标文件夹没有写入权限");
+    // The catalog did not take the import: the copy's outcome, then the failure.
+    EXPECT_EQ(ImportToastText(5, 0, false, false), L"导入了 5 个文件；没保存上：catalog.txt");
+    EXPECT_EQ(ImportToastText(0, 2, true, false), L"导入已取消；没保存上：catalog.txt");
+    ScopedUiLanguage english(kUiEnglish);
+    EXPECT_EQ(ImportToastText(5, 0, false, false), L"Imported 5 files; Couldn’t save: catalog.txt");
+}
+
+// Where an import's target goes in the catalog, and nothing of it when
+// catalog.txt cannot be replaced (its temporary file's name taken by a folder).
+TEST(ImportCatalog, TheTargetBecomesALibraryFolderAndTheImportRootOrNothingChanges) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> folders;
+        std::wstring target;
+        bool saveFails;
+        std::vector<std::wstring> after;
+    } cases[] = {
+        {"inside a library folder", {L"D:\\Photos"}, L"D:\\Photos\\Import", false, {L"D:\\Photos"}},
+        {"above two library folders",
+         {L"D:\\P\\a", L"E:\\X", L"D:\\P\\b"},
+         L"D:\\P",
+         false,
+         {L"E:\\X", L"D:\\P"}},
+        {"save fails", {L"E:\\X", L"D:\\P\\a"}, L"D:\\P", true, {L"E:\\X", L"D:\\P\\a"}},
+    };
+    for (const Case& c : cases) {
+        TempDataDir data;
+        if (c.saveFails) {
+            ASSERT_TRUE(CreateDirectoryW(data.File(L"catalog.txt.tmp").c_str(), nullptr)) << c.name;
+        }
+        Catalog catalog;
+        catalog.folders = c.folders;
+        catalog.importRoot = L"F:\\Old";
+        EXPECT_EQ(RecordImportTarget(catalog, c.target), !c.saveFails) << c.name;
+        EXPECT_EQ(catalog.folders, c.after) << c.name;
+        EXPECT_EQ(catalog.importRoot, c.saveFails ? L"F:\\Old" : c.target) << c.name;
+        EXPECT_EQ(catalog.setupDone, !c.saveFails) << c.name;
+        EXPECT_EQ(PathExists(data.File(L"catalog.txt")), !c.saveFails) << c.name;
+    }
 }
 
 TEST_F(ImportCardTest, AStaleOrLateResultIsDroppedAndACurrentOneTaken) {

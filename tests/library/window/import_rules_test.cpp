@@ -127,23 +127,27 @@ TEST(DeviceArrival, OpensTheCardOverTheLibraryOrToasts) {
     const uint32_t maskEM = (1u << 4) | (1u << 12);  // E: and M:
     struct Case {
         uint32_t event, type, mask;
-        bool library, open;
+        bool library, open, dialog;
         const wchar_t* dcim;
         DeviceArrivalAction action;
         wchar_t letter;
     } cases[] = {
-        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, L"M", DeviceArrivalAction::OpenCard, L'M'},
-        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, L"EM", DeviceArrivalAction::OpenCard, L'E'},
-        {kDeviceArrival, kDeviceTypeVolume, maskEM, false, false, L"M", DeviceArrivalAction::Toast, L'M'},
-        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, true, L"M", DeviceArrivalAction::None, L'M'},
-        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, L"", DeviceArrivalAction::None, 0},
-        {kDeviceArrival, kDeviceTypeVolume, 1u << 2, true, false, L"M", DeviceArrivalAction::None, 0},
-        {0x8004, kDeviceTypeVolume, maskEM, true, false, L"M", DeviceArrivalAction::None, 0},  // removal
-        {kDeviceArrival, 5, maskEM, true, false, L"M", DeviceArrivalAction::None, 0},          // not a volume
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, false, L"M", DeviceArrivalAction::OpenCard, L'M'},
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, false, L"EM", DeviceArrivalAction::OpenCard, L'E'},
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, false, false, false, L"M", DeviceArrivalAction::Toast, L'M'},
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, true, false, L"M", DeviceArrivalAction::None, L'M'},
+        // The manage-folders dialog open: only a toast, the card stays shut.
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, true, L"M", DeviceArrivalAction::ToastAfterDialog, L'M'},
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, false, false, true, L"M", DeviceArrivalAction::Toast, L'M'},
+        {kDeviceArrival, kDeviceTypeVolume, maskEM, true, false, false, L"", DeviceArrivalAction::None, 0},
+        {kDeviceArrival, kDeviceTypeVolume, 1u << 2, true, false, false, L"M", DeviceArrivalAction::None, 0},
+        {0x8004, kDeviceTypeVolume, maskEM, true, false, false, L"M", DeviceArrivalAction::None, 0},  // removal
+        {kDeviceArrival, 5, maskEM, true, false, false, L"M", DeviceArrivalAction::None, 0},          // not a volume
     };
     for (const Case& c : cases) {
-        const DeviceArrivalDecision d = DecideDeviceArrival(c.event, c.type, c.mask, c.library, c.open, dcimOn(c.dcim));
-        EXPECT_EQ(d.action, c.action) << c.dcim << c.library << c.open;
+        const DeviceArrivalDecision d = DecideDeviceArrival(c.event, c.type, c.mask, c.library, c.open, c.dialog,
+                                                            dcimOn(c.dcim));
+        EXPECT_EQ(d.action, c.action) << c.dcim << c.library << c.open << c.dialog;
         EXPECT_EQ(d.letter, c.letter) << c.dcim;
     }
 }

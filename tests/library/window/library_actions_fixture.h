@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@ protected:
         actions.catalog = &catalog;
         actions.view = &view;
         actions.toast = [this](const std::wstring& text) { toasts.push_back(text); };
+        actions.failureToast = [this](const std::wstring& text) { failures.push_back(text); };
         actions.showCard = [this](CardDialogSpec card) { cards.push_back(std::move(card)); };
         actions.selectSection = [this](int32_t section, const std::wstring& folder) {
             selections.emplace_back(section, folder);
@@ -45,6 +48,12 @@ protected:
         }
     }
 
+    // catalog.txt cannot be replaced from now on: its temporary file's name is
+    // taken by a folder.
+    void BreakCatalogSaves() const {
+        ASSERT_TRUE(CreateDirectoryW(data.File(L"catalog.txt.tmp").c_str(), nullptr));
+    }
+
     std::wstring LastToast() const { return toasts.empty() ? std::wstring() : toasts.back(); }
     std::string CatalogBytes() const { return ReadFileBytes(data.File(L"catalog.txt")); }
 
@@ -53,6 +62,7 @@ protected:
     LibraryView view;
     LibraryActions actions;
     std::vector<std::wstring> toasts;
+    std::vector<std::wstring> failures;  // the failure toasts
     std::vector<CardDialogSpec> cards;
     std::vector<std::pair<int32_t, std::wstring>> selections;
     int rebuilds = 0, repaints = 0, rescans = 0, animations = 0;

@@ -2,6 +2,8 @@
 // renaming, deleting with the section kept on the album shown, and removing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "library/window/library_albums.h"
 #include "library/window/library_actions_fixture.h"
 #include "library/window/library_sections.h"
@@ -189,4 +191,41 @@ TEST_F(AlbumsTest, RemovingTheSelectionCountsOnlyMembersAndClearsIt) {
     view.section = LibrarySection::All;
     RemoveSelectionFromAlbum(actions);
     EXPECT_TRUE(toasts.empty()) << "only inside an album";
+}
+
+// Every album command whose change catalog.txt does not take: the albums, the
+// file, the section shown and the selection stay as they were, and the failure
+// is the only toast.
+TEST_F(AlbumsTest, AChangeThatCannotBeSavedChangesNothing) {
+    catalog.AddPathsToAlbum(L"家", {L"D:\\h.jpg"});
+    catalog.AddPathsToAlbum(L"旅行", {L"D:\\a.jpg", L"D:\\b.jpg"});
+    const std::string saved = CatalogBytes();
+    const std::vector<std::wstring> lines = catalog.ToLines();
+    BreakCatalogSaves();
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    } cases[] = {
+        {"add to an album", [&] { LibAddToAlbum(actions, L"家"); }},
+        {"add to a new album", [&] { NewAlbumNameConfirmed(actions, {L"D:\\c.jpg"}, L"新的"); }},
+        {"create an empty album", [&] { CreateEmptyAlbum(actions, L"空的"); }},
+        {"rename", [&] { RenameAlbumConfirmed(actions, L"旅行", L"出门"); }},
+        {"delete the album shown", [&] { DeleteAlbumConfirmed(actions, L"旅行"); }},
+        {"delete one before the album shown", [&] { DeleteAlbumConfirmed(actions, L"家"); }},
+        {"remove from the album shown", [&] { RemoveSelectionFromAlbum(actions); }},
+    };
+    for (const Case& c : cases) {
+        view.section = AlbumSection(1);
+        SelectTiles({L"D:\\a.jpg", L"D:\\c.jpg"});
+        failures.clear();
+        const int rebuildsBefore = rebuilds;
+        c.command();
+        EXPECT_EQ(catalog.ToLines(), lines) << c.name;
+        EXPECT_EQ(CatalogBytes(), saved) << c.name;
+        EXPECT_EQ(view.section, AlbumSection(1)) << c.name;
+        EXPECT_EQ(view.selected.size(), 2u) << c.name;
+        EXPECT_EQ(rebuilds, rebuildsBefore) << c.name;
+        EXPECT_TRUE(toasts.empty()) << c.name << ": no success toast";
+        EXPECT_EQ(failures, std::vector<std::wstring>{L"没保存上：catalog.txt"}) << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,40 @@ TEST_F(LibraryCommands, FavouriteAndHideToasts) {
     EXPECT_EQ(LastToast(), L"已取消隐藏这张照片");
     EXPECT_FALSE(catalog.IsHidden(L"D:\\b.jpg"));
     EXPECT_NE(CatalogBytes().find("hide\t"), std::string::npos) << "saved";
+}
+
+// A favourite or hide catalog.txt does not take is not shown either: memory,
+// file, tiles and selection stay as they were, and the failure is the only toast.
+TEST_F(LibraryCommands, FavouriteAndHideThatCannotBeSavedChangeNothing) {
+    const std::wstring a = L"D:\\a.jpg", fav = L"D:\\fav.jpg", hid = L"D:\\hid.jpg";
+    catalog.SetFavorite(fav, true, false);
+    catalog.SetHidden(hid, true, false);
+    ASSERT_TRUE(catalog.Save());
+    const std::string saved = CatalogBytes();
+    const std::vector<std::wstring> lines = catalog.ToLines();
+    BreakCatalogSaves();
+    struct Case {
+        const char* name;
+        std::wstring path;
+        std::function<void()> command;
+    } cases[] = {
+        {"favourite", a, [&] { ToggleFavoriteOnSelection(host); }},
+        {"unfavourite", fav, [&] { ToggleFavoriteOnSelection(host); }},
+        {"hide", a, [&] { ToggleHiddenOnSelection(host, true); }},
+        {"unhide", hid, [&] { ToggleHiddenOnSelection(host, false); }},
+    };
+    for (const Case& c : cases) {
+        SelectTiles({c.path});
+        failures.clear();
+        const int rebuildsBefore = rebuilds;
+        c.command();
+        EXPECT_EQ(catalog.ToLines(), lines) << c.name;
+        EXPECT_EQ(CatalogBytes(), saved) << c.name;
+        EXPECT_EQ(view.selected.size(), 1u) << c.name;
+        EXPECT_EQ(rebuilds, rebuildsBefore) << c.name;
+        EXPECT_TRUE(toasts.empty()) << c.name << ": no success toast";
+        EXPECT_EQ(failures, std::vector<std::wstring>{L"没保存上：catalog.txt"}) << c.name;
+    }
 }
 
 TEST_F(LibraryCommands, CopyAndRevealTakeTheShownFilesInDisplayOrder) {

@@ -4,6 +4,7 @@
 // the library.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "library/window/library_actions_fixture.h"
@@ -216,4 +217,62 @@ TEST_F(FoldersTest, ApplyingLeavesAFolderSectionOnlyWhenNoKeptFolderHoldsIt) {
         EXPECT_EQ(view.section, keep ? LibrarySection::Folder : LibrarySection::All);
     }
     EXPECT_EQ(animations, 0) << "no fade without an open dialog";
+}
+
+// Every folder command whose change catalog.txt does not take: library and
+// excluded folders, the setup flag and the import root stay as they were, no
+// rescan, no section change, and the failure is the only toast.
+TEST_F(FoldersTest, AChangeThatCannotBeSavedChangesNothing) {
+    catalog.folders = {L"D:\\R", L"E:\\X"};
+    catalog.excluded = {L"d:\\r\\old"};
+    catalog.importRoot = L"E:\\X\\Import";
+    catalog.setupDone = true;
+    ASSERT_TRUE(catalog.Save());
+    BreakCatalogSaves();
+    struct Case {
+        const char* name;
+        bool setupDone;
+        std::function<void()> command;
+    } cases[] = {
+        {"remove a library folder", true, [&] { RemoveLibraryRoot(actions, L"D:\\R"); }},
+        {"exclude a subfolder", true, [&] { ExcludeLibrarySubfolder(actions, L"D:\\R\\Sub"); }},
+        {"restore the excluded", true, [&] { RestoreExcludedSubfolders(actions, L"d:\\r"); }},
+        {"add a folder", true, [&] {
+             picked = L"F:\\New";
+             AddLibraryFolder(actions);
+         }},
+        {"restore an excluded folder by adding it", true, [&] {
+             picked = L"D:\\R\\Old";
+             AddLibraryFolder(actions);
+         }},
+        {"apply the dialog", true, [&] {
+             view.folderDialogRows = {{L"D:\\R", false}, {L"E:\\X", true}, {L"F:\\New", true}};
+             ApplyFolderDialog(actions);
+         }},
+        {"apply the first-run dialog", false, [&] {
+             view.folderDialogRows = {{L"D:\\R", true}, {L"E:\\X", true}};
+             view.folderDialogFirstRun = true;
+             ApplyFolderDialog(actions);
+         }},
+    };
+    for (const Case& c : cases) {
+        catalog.setupDone = c.setupDone;
+        const std::string saved = CatalogBytes();
+        const std::vector<std::wstring> lines = catalog.ToLines();
+        view.section = LibrarySection::Folder;
+        view.folder = L"D:\\R\\Old";
+        view.folderDialogOpen = true;
+        view.folderDialogClosing = view.folderDialogFirstRun = false;
+        failures.clear();
+        c.command();
+        EXPECT_EQ(catalog.ToLines(), lines) << c.name;
+        EXPECT_EQ(catalog.setupDone, c.setupDone) << c.name;
+        EXPECT_EQ(CatalogBytes(), saved) << c.name;
+        EXPECT_EQ(rescans, 0) << c.name;
+        EXPECT_TRUE(selections.empty()) << c.name;
+        EXPECT_EQ(view.section, LibrarySection::Folder) << c.name;
+        EXPECT_TRUE(toasts.empty()) << c.name << ": no success toast";
+        EXPECT_EQ(failures, std::vector<std::wstring>{L"没保存上：catalog.txt"}) << c.name;
+    }
+    EXPECT_TRUE(view.folderDialogClosing) << "the dialog closes also when its apply was not saved";
 }
