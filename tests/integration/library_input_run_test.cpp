@@ -2,13 +2,17 @@
 // photo in its sidecar, "." favourites them in the catalog, Ctrl+L hides them
 // (and brings them back from the Hidden section), Delete on a clicked tile
 // recycles its file and Ctrl+Z brings it back, and the tile menu starts a
-// slideshow that Esc leaves for the library. With QE_LIBINPUT_SHOTS naming a
+// slideshow that Esc leaves for the library; a favourite catalog.txt does not
+// take shows the failure toast and no heart. With QE_LIBINPUT_SHOTS naming a
 // folder, the menus seen are saved there as PNG files to be looked at.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +69,55 @@ bool AllRated3(const std::wstring& folder) {
         const std::string a = ReadFileBytes(folder + L"\\" + photo.name + L".xmp").value_or("");
         const std::string b = ReadFileBytes(folder + L"\\" + stem + L".xmp").value_or("");
         if ((a + b).find("xmp:Rating=\"3\"") == std::string::npos) return false;
+    }
+    return true;
+}
+
+// A box of client pixels, inclusive; empty while right < left.
+struct PixelBox {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+    int width() const { return empty() ? 0 : right - left + 1; }
+    void Add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The pixels that differ between two looks of the same window, in rows top..bottom.
+PixelBox Changed(const ClientPixels& a, const ClientPixels& b, int top = 0, int bottom = INT_MAX) {
+    PixelBox box;
+    if (a.width != b.width || a.height != b.height) return box;
+    for (int y = std::max(0, top); y < a.height && y <= bottom; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * a.width + x;
+            if (a.argb[i] != b.argb[i]) box.Add(x, y);
+        }
+    }
+    return box;
+}
+
+// Where the photo's colour is on screen: its tile.
+PixelBox TileBox(const ClientPixels& pixels, const SolidPhoto& photo) {
+    PixelBox box;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const uint32_t p = pixels.argb[static_cast<size_t>(y) * pixels.width + x];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (std::abs(r - photo.r) <= 20 && std::abs(g - photo.g) <= 20 && std::abs(b - photo.b) <= 20) box.Add(x, y);
+        }
+    }
+    return box;
+}
+
+bool SameIn(const ClientPixels& a, const ClientPixels& b, const PixelBox& box) {
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            const size_t i = static_cast<size_t>(y) * a.width + x;
+            if (a.argb[i] != b.argb[i]) return false;
+        }
     }
     return true;
 }
@@ -152,5 +205,66 @@ TEST_F(LibraryInputRun, DeleteUndoMenusAndASlideshowFromTheTileMenu) {
     EXPECT_EQ(title, std::wstring(kPhotos[2].name) + L" - Quillmere") << "the slideshow starts at the tile";
     ASSERT_TRUE(PressChords(hwnd, {{VK_ESCAPE}}));
     EXPECT_EQ(WaitForTitle(hwnd, kLibraryTitle, kWaitMs), kLibraryTitle);
+    Close(hwnd);
+}
+
+// catalog.txt cannot be replaced (its temporary file's name is taken by a
+// folder): "." on a tile shows the failure toast, which is wider than the
+// favourite's, and no heart; once the file can be written the same key saves
+// and draws the heart.
+TEST_F(LibraryInputRun, AFavouriteThatCannotBeSavedIsNotShown) {
+    const std::string catalog = ReadFileBytes(CatalogPath()).value_or("");
+    const std::wstring blocker = CatalogPath() + L".tmp";
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, nullptr);
+    std::optional<ClientPixels> pixels = WaitForTiles(hwnd, std::size(kPhotos));
+    ASSERT_TRUE(pixels);
+    const std::optional<POINT> tile = TileCentre(*pixels, kPhotos[0]);
+    ASSERT_TRUE(tile);
+    const LPARAM at = MAKELPARAM(tile->x, tile->y);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    const std::optional<ClientPixels> selected = WaitForStillScreen(hwnd, kWaitMs);
+    ASSERT_TRUE(selected);
+    std::vector<PixelBox> tiles;
+    int belowTiles = 0;
+    for (const SolidPhoto& photo : kPhotos) {
+        tiles.push_back(TileBox(*selected, photo));
+        belowTiles = std::max(belowTiles, tiles.back().bottom + 1);
+    }
+    // A look that passes the check twice in a row: no frame caught half drawn.
+    auto steady = [&](const std::function<bool(const ClientPixels&)>& check) {
+        std::optional<ClientPixels> last;
+        return WaitForScreen(hwnd, [&](const ClientPixels& p) {
+            const bool same = last && last->argb == p.argb;
+            last = check(p) ? std::optional<ClientPixels>(p) : std::nullopt;
+            return same && last;
+        }, kWaitMs);
+    };
+
+    ASSERT_TRUE(PressChords(hwnd, {{VK_OEM_PERIOD}}));
+    const std::optional<ClientPixels> failed =
+        steady([&](const ClientPixels& p) { return !Changed(*selected, p, belowTiles).empty(); });
+    ASSERT_TRUE(failed) << "a toast shows";
+    Shoot(hwnd, L"libinput-not-saved.png");
+    EXPECT_EQ(ReadFileBytes(CatalogPath()).value_or(""), catalog);
+    for (size_t i = 0; i < tiles.size(); ++i) ASSERT_TRUE(SameIn(*selected, *failed, tiles[i])) << "tile " << i;
+    const PixelBox failureToast = Changed(*selected, *failed, belowTiles);
+
+    ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
+    ASSERT_TRUE(PressChords(hwnd, {{VK_OEM_PERIOD}}));
+    const std::string written = WaitForFile(CatalogPath(), kWaitMs, [](const std::string& bytes) {
+                                    return CountLines(bytes, "fav\t") == 1;
+                                }).value_or("");
+    EXPECT_EQ(CountLines(written, "fav\t"), 1) << written;
+    const std::optional<ClientPixels> saved = steady([&](const ClientPixels& p) {
+        return !SameIn(*selected, p, tiles[0]) && !Changed(*selected, p, belowTiles).empty();
+    });
+    ASSERT_TRUE(saved) << "the heart on the tile and a toast";
+    Shoot(hwnd, L"libinput-saved.png");
+    const PixelBox savedToast = Changed(*selected, *saved, belowTiles);
+    EXPECT_LT(savedToast.width(), failureToast.width()) << "\"❤ 已收藏\" is narrower than the failure";
     Close(hwnd);
 }
