@@ -252,7 +252,7 @@ void EditStore::CopyEditsOfPhoto(const std::wstring& path) {
     if (path.empty()) return;
     const Recipe* stored = Find(path);
     CopyEdits(stored ? *stored : Recipe());
-    SayEditsTroubleOnce();
+    SayTroubleOnce();
 }
 
 void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
@@ -261,10 +261,10 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
     Load();
     if (unreadable_) {
         ToastIfWindow(Tr(L"无法保存编辑"));
-        SayEditsTroubleOnce();
+        SayTroubleOnce();
         return;
     }
-    SayEditsTroubleOnce();
+    SayTroubleOnce();
     PastePlan plan = PlanPaste(map_, paths, copied_);
     if (!plan.snapshot.empty()) SaveAsync(std::move(plan.newMap), std::move(plan.snapshot), false);
 }
@@ -297,11 +297,13 @@ EditStore& TheEditStore() {
     return store;
 }
 
-void SayEditsTroubleOnce() {
+void EditStore::SayTroubleOnce() {
     if (!TheEditHooks().mainWindow()) return;
-    const std::wstring notice = TheEditStore().TakeTroubleNotice();
+    const std::wstring notice = TakeTroubleNotice();
     if (!notice.empty()) TheEditHooks().showFailureToast(notice);
 }
+
+void SayEditsTroubleOnce() { TheEditStore().SayTroubleOnce(); }
 
 void CollectEditedPaths(std::set<std::wstring>& paths) { TheEditStore().CollectEditedPaths(paths); }
 void CopyEdits(const Recipe& recipe) { TheEditStore().CopyEdits(recipe); }

@@ -61,6 +61,8 @@ public:
     // this run (unreadable, or lines left out); empty when the file was read
     // whole or it was said already.
     std::wstring TakeTroubleNotice();
+    // Shows it as a failure toast when there is a main window.
+    void SayTroubleOnce();
 
     // Starts writing the map of a paste (or of its undo) on the save thread; the
     // store shows it once the save is finished. A thread that cannot start

@@ -94,7 +94,7 @@ TEST(EditStoreMap, AnOverLongOrInvalidLineIsDroppedAndCountedAndTheRestLoads) {
         const EditsLoad load = EditsFromBytes(kBom + "c:\\b.jpg\texp=1\r\n" + c.line + "\r\nc:\\c.jpg\tsat=0.5\r\n");
         EXPECT_EQ(load.droppedLines, c.dropped) << c.name;
         std::vector<std::string> expected{"c:\\b.jpg exp=1", "c:\\c.jpg sat=0.5"};
-        if (c.dropped == 0) expected.insert(expected.begin() + 1, key + " exp=0.5");
+        if (c.dropped == 0) expected.push_back(key + " exp=0.5");
         EXPECT_EQ(Entries(load.map), expected) << c.name;
         // What is left is a store that writes and reads back whole.
         const std::optional<std::string> written = EditsFileBytes(load.map);
