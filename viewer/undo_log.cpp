@@ -63,7 +63,7 @@ std::wstring UndoLogTroubleText(const std::wstring& path) {
 
 void SayUndoLogTroubleOnce() {
     static bool said = false;
-    if (said || !g_blocked) return;
+    if (said || !UndoLogBlocked()) return;
     said = true;
     ShowFailureToast(UndoLogTroubleText(UndoLogPath()));
 }
