@@ -222,6 +222,7 @@ void EditStore::FinishPendingSave(bool showToast) {
     if (!job->ok) {
         // Shown whatever the caller asked: the user believes the paste happened.
         ToastIfWindow(Tr(L"无法保存编辑"));
+        SayTroubleOnce();
         return;
     }
     map_ = std::move(job->newMap);
@@ -239,6 +240,7 @@ void EditStore::FinishPendingSave(bool showToast) {
         TheEditHooks().showToast(job->isUndo ? std::wstring(Tr(L"已撤销粘贴编辑"))
                                              : TrN(L"已粘贴到 {0} 张照片", pasted));
     }
+    SayTroubleOnce();
 }
 
 void EditStore::CopyEdits(const Recipe& recipe) {
@@ -264,9 +266,14 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
         SayTroubleOnce();
         return;
     }
-    SayTroubleOnce();
     PastePlan plan = PlanPaste(map_, paths, copied_);
-    if (!plan.snapshot.empty()) SaveAsync(std::move(plan.newMap), std::move(plan.snapshot), false);
+    // A paste being written says the store's trouble after its own toast.
+    if (plan.snapshot.empty()) {
+        SayTroubleOnce();
+        return;
+    }
+    SaveAsync(std::move(plan.newMap), std::move(plan.snapshot), false);
+    if (!pending_) SayTroubleOnce();  // the save could not start
 }
 
 bool EditStore::UndoPasteEdits() {
