@@ -88,6 +88,7 @@ void InstallLayerHooks() {
     EditHooks& edit = TheEditHooks();
     edit.mainWindow = [] { return TheUiHooks().host().window; };
     edit.showToast = [](const std::wstring& text) { TheUiHooks().showToast(text); };
+    edit.showFailureToast = ShowFailureToast;
     edit.repaint = InvalidateMain;
     edit.resolveUiFamily = ResolveUiFamily;
 }

@@ -16,34 +16,43 @@ constexpr uint64_t kMaxStoreBytes = 256ull * 1024 * 1024;
 
 }  // namespace
 
-TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits) {
-    TextFileLines result;
+TextReadStatus ReadStoreBytes(const std::wstring& path, std::string& bytes) {
+    bytes.clear();
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        result.status = PathExists(path) ? TextReadStatus::Unreadable : TextReadStatus::Missing;
-        return result;
-    }
-    result.status = TextReadStatus::Unreadable;
+    if (!file) return PathExists(path) ? TextReadStatus::Unreadable : TextReadStatus::Missing;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
         static_cast<uint64_t>(size.QuadPart) > kMaxStoreBytes) {
-        return result;
+        return TextReadStatus::Unreadable;
     }
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
         DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return result;
+        if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) {
+            bytes.clear();
+            return TextReadStatus::Unreadable;
+        }
         if (got == 0) break;  // the file shrank while being read
         done += got;
     }
     bytes.resize(done);
+    return TextReadStatus::Read;
+}
+
+TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits) {
+    TextFileLines result;
+    std::string bytes;
+    result.status = ReadStoreBytes(path, bytes);
+    if (result.status != TextReadStatus::Read) return result;
     std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, maxLineUnits);
-    if (!lines) return result;
-    result.status = TextReadStatus::Read;
+    if (!lines) {
+        result.status = TextReadStatus::Unreadable;
+        return result;
+    }
     result.lines = std::move(*lines);
     return result;
 }
@@ -79,4 +88,25 @@ bool ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
 bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines) {
     std::optional<std::string> bytes = FormatTextBytes(lines);
     return bytes && ReplaceFileContents(path, *bytes);
+}
+
+bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    bool written = false;
+    {
+        UniqueHandle file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;  // taken, or not creatable: nothing to delete
+        written = true;
+        size_t done = 0;
+        while (written && done < bytes.size()) {
+            DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+            DWORD put = 0;
+            written = WriteFile(file.get(), bytes.data() + done, chunk, &put, nullptr) && put == chunk;
+            done += put;
+        }
+        written = written && FlushFileBuffers(file.get());
+    }
+    if (!written) DeleteFileW(path.c_str());
+    return written;
 }

@@ -26,6 +26,11 @@ struct TextFileLines {
 // makes the store Unreadable.
 TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits = kMaxStoreLineUnits);
 
+// The whole file as bytes, for a store that parses them itself: Missing (no
+// such file), Read, or Unreadable (present but not openable, too large or a
+// read error); bytes is empty unless Read.
+TextReadStatus ReadStoreBytes(const std::wstring& path, std::string& bytes);
+
 // Writes the lines as BOM + UTF-8, each line ending in CR LF, to path + ".tmp" and
 // moves that over path (replace, write-through). On any failure the temporary file
 // is deleted, path keeps its old content, and false is returned. A line that would
@@ -38,3 +43,6 @@ bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& l
 // write-through): a reader sees the old or the new file, never a mix. On any
 // failure the temporary file is gone, path is untouched, and false is returned.
 bool ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+// Writes bytes to a new file at path (flushed); false, with nothing left
+// behind, when a file of that name exists already or the write failed.
+bool WriteNewFile(const std::wstring& path, std::string_view bytes);

@@ -13,26 +13,67 @@ bool IsValidUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes, size_t maxLineUnits) {
+namespace {
+
+enum class LineVerdict { Kept, SkippedCr, Unreadable };
+
+// Walks the lines of a store's bytes; `take` gets each line and what it is.
+template <typename Take>
+void WalkTextLines(std::string_view bytes, size_t maxLineUnits, Take take) {
     if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-    std::vector<std::wstring> lines;
     while (!bytes.empty()) {
         size_t end = bytes.find('\n');
         std::string_view raw = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.remove_suffix(1);
-        // A CR inside a line could never be written back as one line: such a
-        // line is dropped like any other invalid line, so that it cannot make
-        // every later save of the store fail.
-        if (raw.find('\r') != std::string_view::npos) continue;
-        if (!IsValidUtf8(raw)) return std::nullopt;
+        // A CR inside a line could never be written back as one line.
+        if (raw.find('\r') != std::string_view::npos) {
+            if (!take(std::wstring(), LineVerdict::SkippedCr)) return;
+            continue;
+        }
+        if (!IsValidUtf8(raw)) {
+            if (!take(std::wstring(), LineVerdict::Unreadable)) return;
+            continue;
+        }
         std::wstring line = WideFromUtf8(raw);
         // A longer line would have been taken apart by the fixed-size line reader
-        // earlier versions used; keeping such a file untouched is the only safe way.
-        if (line.size() > maxLineUnits) return std::nullopt;
-        lines.push_back(std::move(line));
+        // earlier versions used: it is never read in pieces.
+        if (line.size() > maxLineUnits) {
+            if (!take(std::wstring(), LineVerdict::Unreadable)) return;
+            continue;
+        }
+        if (!take(std::move(line), LineVerdict::Kept)) return;
     }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes, size_t maxLineUnits) {
+    std::vector<std::wstring> lines;
+    bool readable = true;
+    // A line with a CR inside is dropped like any other invalid line, so that it
+    // cannot make every later save of the store fail; any other bad line makes
+    // the whole store unreadable, and such a file is kept untouched.
+    WalkTextLines(bytes, maxLineUnits, [&](std::wstring line, LineVerdict verdict) {
+        if (verdict == LineVerdict::Unreadable) readable = false;
+        if (verdict == LineVerdict::Kept) lines.push_back(std::move(line));
+        return readable;
+    });
+    if (!readable) return std::nullopt;
     return lines;
+}
+
+KeptTextLines ParseTextBytesKeepingGoodLines(std::string_view bytes, size_t maxLineUnits) {
+    KeptTextLines kept;
+    WalkTextLines(bytes, maxLineUnits, [&](std::wstring line, LineVerdict verdict) {
+        if (verdict == LineVerdict::Kept) {
+            kept.lines.push_back(std::move(line));
+        } else {
+            ++kept.dropped;
+        }
+        return true;
+    });
+    return kept;
 }
 
 std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines, size_t maxLineUnits) {

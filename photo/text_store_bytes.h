@@ -20,6 +20,14 @@ inline constexpr size_t kMaxStoreLineUnits = 8191;
 // A line holding a CR elsewhere could never be written again and is dropped.
 std::optional<std::vector<std::wstring>> ParseTextBytes(std::string_view bytes,
                                                         size_t maxLineUnits = kMaxStoreLineUnits);
+// The same, for a store that uses what it can: a line that is not valid UTF-8,
+// is longer than maxLineUnits or holds a CR before its end is left out and
+// counted; every other line is kept.
+struct KeptTextLines {
+    std::vector<std::wstring> lines;
+    size_t dropped = 0;
+};
+KeptTextLines ParseTextBytesKeepingGoodLines(std::string_view bytes, size_t maxLineUnits = kMaxStoreLineUnits);
 // BOM + UTF-8, each line ending in CR LF; nothing when a line would not read back
 // as one line (holding CR or LF, or longer than maxLineUnits).
 std::optional<std::string> FormatTextBytes(const std::vector<std::wstring>& lines,

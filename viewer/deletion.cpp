@@ -84,7 +84,13 @@ DeletionHost SystemDeletionHost() {
 
 void RecyclePathsAsync(const std::vector<std::wstring>& paths, DeleteDone onDone) {
     if (paths.empty()) return;
-    RecyclePathsWith(SystemDeletionHost(), paths, std::move(onDone));
+    // An undo.txt that could not be read is said after the deletion's own
+    // toast, so that it is the one left to read.
+    RecyclePathsWith(SystemDeletionHost(), paths,
+                     [onDone = std::move(onDone)](const std::vector<std::wstring>& removed, bool allRecycled, bool ok) {
+                         if (onDone) onDone(removed, allRecycled, ok);
+                         SayUndoLogTroubleOnce();
+                     });
 }
 
 void RecyclePathsWith(const DeletionHost& host, const std::vector<std::wstring>& paths, DeleteDone onDone) {

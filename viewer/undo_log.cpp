@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "base/path.h"
+#include "i18n/message_format.h"
+#include "viewer/hud_services.h"
 #include "photo/data_dirs.h"
 #include "photo/text_store.h"
 #include "viewer/view_settings.h"
@@ -54,3 +56,14 @@ bool SaveUndoLog() {
 }
 
 bool UndoLogBlocked() { return g_blocked; }
+
+std::wstring UndoLogTroubleText(const std::wstring& path) {
+    return TrF(L"读不出 {0}：之前的删除没法撤销，这次的删除关掉程序后也没法撤销", path);
+}
+
+void SayUndoLogTroubleOnce() {
+    static bool said = false;
+    if (said || !UndoLogBlocked()) return;
+    said = true;
+    ShowFailureToast(UndoLogTroubleText(UndoLogPath()));
+}

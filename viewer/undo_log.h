@@ -29,3 +29,8 @@ void UndoDelete();
 bool SaveUndoLog();
 // True when the last LoadUndoLog found undo.txt present but unreadable.
 bool UndoLogBlocked();
+// Says, once per run, that undo.txt could not be read (UndoLogBlocked): the
+// deletions it listed cannot be undone, and those of this run only until the
+// program closes.
+void SayUndoLogTroubleOnce();
+std::wstring UndoLogTroubleText(const std::wstring& path);

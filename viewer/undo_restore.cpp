@@ -121,7 +121,9 @@ std::wstring UndoResultToast(int32_t restored, int32_t skipped, int32_t notFound
     return text;
 }
 
-void UndoDelete() {
+namespace {
+
+void UndoNewestDeletion() {
     std::vector<UndoEntry>& list = UndoList();
     if (list.empty()) {
         ShowToast(Tr(L"没有可以撤销的删除"));
@@ -154,4 +156,13 @@ void UndoDelete() {
     }
     if (restored > 0) TheViewerHooks().rescanLibraryRoots();
     ShowToast(UndoResultToast(restored, skipped, notFound, notMoved.size()));
+}
+
+}  // namespace
+
+void UndoDelete() {
+    UndoNewestDeletion();
+    // Said last, the first time: an unreadable undo.txt is why older
+    // deletions cannot be undone.
+    SayUndoLogTroubleOnce();
 }

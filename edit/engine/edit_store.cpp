@@ -4,6 +4,7 @@
 
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
+#include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
@@ -75,14 +76,59 @@ void EditStore::Load() {
     if (loaded_) return;
     loaded_ = true;
     unreadable_ = false;
+    damaged_ = false;
+    damagedBytes_.clear();
+    damagedCopyPath_.clear();
     map_.clear();
     const std::wstring path = EditsFilePath();
     if (path.empty()) return;
-    // A longer line than the limit was never written by this program: such a
-    // file is kept as it is rather than cut and written back.
-    TextFileLines file = ReadTextLines(path, kMaxEditsLineUnits);
-    unreadable_ = file.status == TextReadStatus::Unreadable;
-    if (file.status == TextReadStatus::Read) map_ = EditsFromLines(file.lines);
+    std::string bytes;
+    const TextReadStatus status = ReadStoreBytes(path, bytes);
+    unreadable_ = status == TextReadStatus::Unreadable;
+    if (status != TextReadStatus::Read) return;
+    EditsLoad load = EditsFromBytes(bytes);
+    map_ = std::move(load.map);
+    if (load.droppedLines == 0) return;
+    // The lines left out are kept, with the rest, in a copy made before the
+    // next write; the stamp is the moment the file was read.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    damaged_ = true;
+    damagedBytes_ = std::move(bytes);
+    damagedCopyPath_ = EditsDamagedCopyPath(path, {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                                                   now.wSecond});
+}
+
+bool EditStore::KeepDamagedCopy() {
+    if (damagedBytes_.empty()) return true;
+    // A copy of that name already there is another file as it was: never replaced.
+    std::wstring target = damagedCopyPath_;
+    for (int n = 2; !WriteNewFile(target, damagedBytes_); ++n) {
+        if (n > 9 || !PathExists(target)) return false;
+        target = damagedCopyPath_ + L"-" + std::to_wstring(n);
+    }
+    damagedCopyPath_ = std::move(target);
+    damagedBytes_.clear();
+    damagedBytes_.shrink_to_fit();
+    return true;
+}
+
+bool EditStore::Unreadable() {
+    Load();
+    return unreadable_;
+}
+
+bool EditStore::HadDamagedLines() {
+    Load();
+    return damaged_;
+}
+
+std::wstring EditStore::TakeTroubleNotice() {
+    Load();
+    if (troubleSaid_ || (!unreadable_ && !damaged_)) return {};
+    troubleSaid_ = true;
+    if (unreadable_) return TrF(L"读不出 {0}：编辑保存不了，已有的编辑也显示不出来", EditsFilePath());
+    return TrF(L"{0} 里有读不出来的行，已略过；改动前原文件会留一份：{1}", L"edits.txt", damagedCopyPath_);
 }
 
 const Recipe* EditStore::Find(const std::wstring& path) {
@@ -95,7 +141,7 @@ const Recipe* EditStore::Find(const std::wstring& path) {
 bool EditStore::Save() {
     FinishPendingSave(false);  // one writer at a time, building on the installed result
     Load();                    // never replace a file that was not read with an empty map
-    if (unreadable_ || !WriteEditsFile(EditsFilePath(), map_)) return false;
+    if (unreadable_ || !KeepDamagedCopy() || !WriteEditsFile(EditsFilePath(), map_)) return false;
     ThePhotoHooks().requestRecordScan();
     return true;
 }
@@ -120,7 +166,7 @@ bool EditStore::Set(const std::wstring& path, const Recipe& recipe) {
 int EditStore::RenamePaths(const std::vector<std::pair<std::wstring, std::wstring>>& pairs) {
     FinishPendingSave(false);
     Load();
-    if (unreadable_) return 0;
+    if (unreadable_) return -1;
     EditMap kept = map_;
     const int moved = MoveEntries(map_, pairs);
     if (moved > 0 && !Save()) {
@@ -140,10 +186,19 @@ void EditStore::Reset() {
     map_.clear();
     loaded_ = false;
     unreadable_ = false;
+    damaged_ = false;
+    damagedBytes_.clear();
+    damagedCopyPath_.clear();
+    troubleSaid_ = false;
 }
 
 void EditStore::SaveAsync(EditMap newMap, PasteSnapshot snapshot, bool isUndo) {
     FinishPendingSave(false);  // at most one writer at a time
+    if (!KeepDamagedCopy()) {
+        // The lines left out at the load would be gone with this write.
+        ToastIfWindow(Tr(L"无法保存编辑"));
+        return;
+    }
     auto job = std::make_unique<PasteJob>();
     job->isUndo = isUndo;
     job->newMap = std::move(newMap);
@@ -167,6 +222,7 @@ void EditStore::FinishPendingSave(bool showToast) {
     if (!job->ok) {
         // Shown whatever the caller asked: the user believes the paste happened.
         ToastIfWindow(Tr(L"无法保存编辑"));
+        SayTroubleOnce();
         return;
     }
     map_ = std::move(job->newMap);
@@ -184,6 +240,7 @@ void EditStore::FinishPendingSave(bool showToast) {
         TheEditHooks().showToast(job->isUndo ? std::wstring(Tr(L"已撤销粘贴编辑"))
                                              : TrN(L"已粘贴到 {0} 张照片", pasted));
     }
+    SayTroubleOnce();
 }
 
 void EditStore::CopyEdits(const Recipe& recipe) {
@@ -197,6 +254,7 @@ void EditStore::CopyEditsOfPhoto(const std::wstring& path) {
     if (path.empty()) return;
     const Recipe* stored = Find(path);
     CopyEdits(stored ? *stored : Recipe());
+    SayTroubleOnce();
 }
 
 void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
@@ -205,10 +263,17 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
     Load();
     if (unreadable_) {
         ToastIfWindow(Tr(L"无法保存编辑"));
+        SayTroubleOnce();
         return;
     }
     PastePlan plan = PlanPaste(map_, paths, copied_);
-    if (!plan.snapshot.empty()) SaveAsync(std::move(plan.newMap), std::move(plan.snapshot), false);
+    // A paste being written says the store's trouble after its own toast.
+    if (plan.snapshot.empty()) {
+        SayTroubleOnce();
+        return;
+    }
+    SaveAsync(std::move(plan.newMap), std::move(plan.snapshot), false);
+    if (!pending_) SayTroubleOnce();  // the save could not start
 }
 
 bool EditStore::UndoPasteEdits() {
@@ -238,6 +303,14 @@ EditStore& TheEditStore() {
     static EditStore store;
     return store;
 }
+
+void EditStore::SayTroubleOnce() {
+    if (!TheEditHooks().mainWindow()) return;
+    const std::wstring notice = TakeTroubleNotice();
+    if (!notice.empty()) TheEditHooks().showFailureToast(notice);
+}
+
+void SayEditsTroubleOnce() { TheEditStore().SayTroubleOnce(); }
 
 void CollectEditedPaths(std::set<std::wstring>& paths) { TheEditStore().CollectEditedPaths(paths); }
 void CopyEdits(const Recipe& recipe) { TheEditStore().CopyEdits(recipe); }

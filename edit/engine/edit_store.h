@@ -3,7 +3,9 @@
 // once per run, rewritten whole after every change; a paste and its undo are
 // written on a background thread that posts WM_PASTE_DONE to the main window.
 // An edits.txt that exists but cannot be read is never written in that run and
-// every change is refused. UI thread only.
+// every change is refused. A line that cannot be read costs only itself: the
+// rest is used, and before the next write the file as it was is kept beside it
+// as "edits.txt.damaged-YYYYMMDD-HHMMSS". UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -41,13 +43,26 @@ public:
     bool Set(const std::wstring& path, const Recipe& recipe);
     // Writes edits.txt from the map now; false when the store is unreadable or the write failed.
     bool Save();
-    // Re-keys the entries of moved photos: the number moved, 0 when none moved
-    // or the store is unreadable, -1 when the write failed and nothing moved.
+    // Re-keys the entries of moved photos: the number moved, 0 when none moved,
+    // -1 when the store is unreadable or the write failed (nothing moved).
     int RenamePaths(const std::vector<std::pair<std::wstring, std::wstring>>& pairs);
     // Adds every stored key (a lower-cased path) to the set.
     void CollectEditedPaths(std::set<std::wstring>& paths);
     // Finishes a pending save and forgets the map, so the next access reads edits.txt again.
     void Reset();
+    // edits.txt exists but could not be read in this run (loads first).
+    bool Unreadable();
+    // Lines of edits.txt were left out when it was read (loads first).
+    bool HadDamagedLines();
+    // Where edits.txt as it was is kept before the store next writes; empty
+    // unless lines were left out.
+    const std::wstring& DamagedCopyPath() const { return damagedCopyPath_; }
+    // What the user should hear of edits.txt the first time they act on it in
+    // this run (unreadable, or lines left out); empty when the file was read
+    // whole or it was said already.
+    std::wstring TakeTroubleNotice();
+    // Shows it as a failure toast when there is a main window.
+    void SayTroubleOnce();
 
     // Starts writing the map of a paste (or of its undo) on the save thread; the
     // store shows it once the save is finished. A thread that cannot start
@@ -79,10 +94,17 @@ public:
 
 private:
     void Load();
+    // Writes the file as it was read beside it, once, before the first write
+    // that would drop lines; false when that failed (nothing may be written then).
+    bool KeepDamagedCopy();
 
     EditMap map_;
     bool loaded_ = false;
     bool unreadable_ = false;
+    bool damaged_ = false;         // lines were left out at the load
+    std::string damagedBytes_;     // the file as read, until it is kept
+    std::wstring damagedCopyPath_;
+    bool troubleSaid_ = false;
     Recipe copied_;
     bool hasCopied_ = false;
     std::unique_ptr<PasteJob> pending_;
@@ -92,6 +114,10 @@ private:
 EditStore& TheEditStore();
 
 void CollectEditedPaths(std::set<std::wstring>& paths);
+
+// Says the store's trouble (TakeTroubleNotice) as a failure toast, once per
+// run; called where the user first acts on the edits.
+void SayEditsTroubleOnce();
 
 // The edits clipboard of the one store: copy a recipe or one photo's recipe,
 // paste it onto photos, undo a paste.

@@ -1,6 +1,7 @@
 #include "edit/engine/edit_store_map.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "base/path.h"
 #include "edit/engine/filter_rules.h"
@@ -31,10 +32,16 @@ EditMap EditsFromLines(const std::vector<std::wstring>& lines) {
     return map;
 }
 
-std::optional<EditMap> EditsFromBytes(std::string_view bytes) {
-    std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, kMaxEditsLineUnits);
-    if (!lines) return std::nullopt;
-    return EditsFromLines(*lines);
+EditsLoad EditsFromBytes(std::string_view bytes) {
+    KeptTextLines kept = ParseTextBytesKeepingGoodLines(bytes, kMaxEditsLineUnits);
+    return EditsLoad{EditsFromLines(kept.lines), kept.dropped};
+}
+
+std::wstring EditsDamagedCopyPath(const std::wstring& editsPath, const LocalStamp& time) {
+    wchar_t stamp[32];
+    std::swprintf(stamp, 32, L"%04u%02u%02u-%02u%02u%02u", time.year % 10000, time.month % 100, time.day % 100,
+                  time.hour % 100, time.minute % 100, time.second % 100);
+    return editsPath + L".damaged-" + stamp;
 }
 
 std::optional<std::string> EditsFileBytes(const EditMap& map) {

@@ -28,9 +28,20 @@ inline constexpr size_t kMaxEditsLineUnits = 65535;
 // that changes nothing are dropped; of two lines with the same key in any
 // case, the later wins.
 EditMap EditsFromLines(const std::vector<std::wstring>& lines);
-// The whole file: nothing when the bytes are unreadable as a store (invalid
-// UTF-8, a line longer than kMaxEditsLineUnits), which is then never written.
-std::optional<EditMap> EditsFromBytes(std::string_view bytes);
+// The whole file. A line that is not UTF-8, is longer than kMaxEditsLineUnits
+// or holds a CR before its end costs only itself: it is left out and counted,
+// and every other line is used. A file that had such lines is kept beside the
+// store before the store next writes (EditsDamagedCopyPath).
+struct EditsLoad {
+    EditMap map;
+    size_t droppedLines = 0;
+};
+EditsLoad EditsFromBytes(std::string_view bytes);
+// Where edits.txt as it was is kept: "<path>.damaged-YYYYMMDD-HHMMSS", local time.
+struct LocalStamp {
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+std::wstring EditsDamagedCopyPath(const std::wstring& editsPath, const LocalStamp& time);
 // BOM + UTF-8, one CR LF line per entry in key order; nothing when an entry
 // cannot be written as one line that reads back as itself.
 std::optional<std::string> EditsFileBytes(const EditMap& map);

@@ -104,6 +104,8 @@ std::vector<UserFilter> LoadUserFilters() { return Filters(); }
 
 bool UserFiltersDamaged() { return List().damaged; }
 
+std::wstring UserFiltersFilePath() { return FiltersFilePath(); }
+
 bool SaveUserFilters() {
     const FilterList& list = List();
     const std::wstring path = FiltersFilePath();

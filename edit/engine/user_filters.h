@@ -35,9 +35,9 @@ inline constexpr size_t kMaxFiltersLineUnits = 65535;
 // TABs, an empty id, an invalid name, a kind-L line without a LUT, or an id
 // met before marks the list damaged and is left out; the rest are usable.
 FilterList FiltersFromLines(const std::vector<std::wstring>& lines);
-// The same over the file's bytes; bytes that are no readable store give an
-// empty, damaged list, and a line holding a CR before its end, which the
-// store's reader leaves out, makes the list damaged.
+// The same over the file's bytes: a line that is not UTF-8, is longer than
+// kMaxFiltersLineUnits or holds a CR before its end is left out too and
+// makes the list damaged; the readable filters are still listed.
 FilterList FiltersFromBytes(std::string_view bytes);
 // BOM + UTF-8, one CR LF line per filter. Nothing for a damaged list or a
 // filter that would not read back as one line.
@@ -60,6 +60,8 @@ std::wstring LutCopyStem(std::wstring_view sourcePath);
 std::vector<UserFilter> LoadUserFilters();
 // False when the list is damaged (the list stays as it is for the run).
 bool UserFiltersDamaged();
+// RoamingDataDir() + "\filters.txt"; empty without a data folder.
+std::wstring UserFiltersFilePath();
 // Writes the whole list through a temporary file; false when the list is
 // damaged, there is no data folder, or the write fails (the file is then unchanged).
 bool SaveUserFilters();

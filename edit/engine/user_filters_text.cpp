@@ -23,17 +23,6 @@ bool IsRefusedInCopyName(wchar_t c) {
            c == L'"' || c == L'|' || c == L'?' || c == L'*';
 }
 
-// The store's reader leaves out a line with a CR before its end, which the
-// next save would then lose: such a file counts as damaged instead.
-bool HoldsCrInsideALine(std::string_view bytes) {
-    for (size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
-        size_t after = cr;
-        while (after < bytes.size() && bytes[after] == '\r') ++after;
-        if (after < bytes.size() && bytes[after] != '\n') return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 FilterList FiltersFromLines(const std::vector<std::wstring>& lines) {
@@ -63,10 +52,11 @@ FilterList FiltersFromLines(const std::vector<std::wstring>& lines) {
 }
 
 FilterList FiltersFromBytes(std::string_view bytes) {
-    std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, kMaxFiltersLineUnits);
-    if (!lines) return FilterList{{}, true};
-    FilterList list = FiltersFromLines(*lines);
-    list.damaged = list.damaged || HoldsCrInsideALine(bytes);
+    // A line that cannot be read costs only itself: the others are listed, and
+    // the list is damaged, so the file that still holds that line is never written.
+    KeptTextLines kept = ParseTextBytesKeepingGoodLines(bytes, kMaxFiltersLineUnits);
+    FilterList list = FiltersFromLines(kept.lines);
+    list.damaged = list.damaged || kept.dropped > 0;
     return list;
 }
 

@@ -17,6 +17,7 @@
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/filters_tab.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
 #include "viewer/view_transform.h"
@@ -416,6 +417,7 @@ void SetEditTool(int tab) {
     s.viewScale = 0;
     s.hoverCode = 0;
     InvalidateMain();
+    if (tab == 1) SayFiltersTroubleOnce();
 }
 
 void SetPickMode(int mode) {

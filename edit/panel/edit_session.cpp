@@ -119,6 +119,8 @@ void EnterEditMode() {
     app.dragging = false;
     StartAnimationTimer();
     InvalidateMain();
+    // An edits.txt that could not be read (whole) is said when editing starts.
+    SayEditsTroubleOnce();
 }
 
 void ResumePendingEdit() {

@@ -21,6 +21,7 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
 #include "viewer/app_state.h"
+#include "viewer/hud_services.h"
 
 namespace {
 
@@ -201,4 +202,17 @@ void UserFilterPress(int index) {
     ApplyUserFilter(TheEditSession().working, filters[static_cast<size_t>(index)]);
     PushRecipeUndo();
     InvalidateMain();
+}
+
+std::wstring FiltersTroubleText(const std::wstring& path) {
+    return TrF(L"{0} 有读不出来的内容：列出的滤镜能用，但新建、改名和删除都保存不了", path);
+}
+
+void SayFiltersTroubleOnce() {
+    static bool said = false;
+    if (said || !UserFiltersDamaged()) return;
+    const std::wstring path = UserFiltersFilePath();
+    if (path.empty()) return;  // no data folder: nothing is kept anywhere, and nothing was lost
+    said = true;
+    ShowFailureToast(FiltersTroubleText(path));
 }

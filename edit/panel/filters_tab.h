@@ -18,6 +18,12 @@ constexpr int kBuiltInFilterCount = 10;
 // or there is no source with pixels.
 void BuildPreviewPixels();
 
+// Says, once per run, that filters.txt could not be read whole: the filters
+// listed can be used, but no change of the list can be saved.
+void SayFiltersTroubleOnce();
+// The text of it for the file at path.
+std::wstring FiltersTroubleText(const std::wstring& path);
+
 // --- Pure seams ---
 
 // Tile t's look on the working recipe: presets 0..9, then user filter t - 10.

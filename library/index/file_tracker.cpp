@@ -156,6 +156,7 @@ ScanRequest BuildScanRequest(std::vector<std::pair<std::wstring, uint64_t>> file
     catalog.CollectMarkedPaths(request.recordedPaths);
     CollectEditedPaths(request.recordedPaths);
     request.folders = catalog.folders;
+    request.recordsKnown = !catalog.readFailed && !TheEditStore().Unreadable();
     std::wstring watched = TheTrackerHooks().watchedFolder();
     if (!watched.empty()) request.folders.push_back(std::move(watched));
     request.files = std::move(files);
@@ -218,17 +219,36 @@ MovePairs MoveRecordsToNewPaths(const MovePairs& pairs) {
     MovePairs applied = PlanRecordMoves(pairs, Tracker().deletedPaths, queries, log);
     for (const std::wstring& line : log) AppendFollowLog(line);
     if (applied.empty()) return applied;
-    // The recipes first: when edits.txt cannot be written nothing moves, so the
-    // photos stay lost and a later pass tries again.
+    Catalog& catalog = TheCatalog();
+    // One store never moves without the other: with catalog.txt unread its
+    // marks cannot follow, so nothing moves.
+    if (catalog.readFailed) {
+        AppendFollowLog(FollowCatalogUnreadText());
+        return {};
+    }
+    // The recipes first: when edits.txt cannot be written (or was not read)
+    // nothing moves, so the photos stay lost and a later pass tries again.
     if (TheEditStore().RenamePaths(applied) < 0) {
         AppendFollowLog(FollowEditsNotWrittenText());
         return {};
     }
-    Catalog& catalog = TheCatalog();
+    const CatalogContent before = catalog;
     bool changed = false;
     for (const auto& [oldPath, newPath] : applied) changed = catalog.RenamePath(oldPath, newPath) || changed;
-    if (changed) catalog.Save();
-    return applied;
+    if (!changed || catalog.Save()) return applied;
+    // The marks were not written: the recipes go back to their old paths, so
+    // both stores stay on the old paths and a later pass tries again.
+    MovePairs back;
+    for (auto pair = applied.rbegin(); pair != applied.rend(); ++pair) back.emplace_back(pair->second, pair->first);
+    if (TheEditStore().RenamePaths(back) < 0) {
+        // The recipes are on the new paths for good: the marks stay with them
+        // in memory, and the next catalog save writes them.
+        AppendFollowLog(FollowMovedBackFailedText());
+        return applied;
+    }
+    static_cast<CatalogContent&>(catalog) = before;
+    AppendFollowLog(FollowCatalogNotWrittenText());
+    return {};
 }
 
 void OnTrackerMoves(MovedFiles* moves) {

@@ -58,3 +58,11 @@ std::wstring FollowNewPathTakenText(std::wstring_view oldPath, std::wstring_view
 }
 
 std::wstring FollowEditsNotWrittenText() { return L"edits.txt 写不进去，这次没搬"; }
+
+std::wstring FollowCatalogUnreadText() { return L"catalog.txt 读不出来，这次没搬"; }
+
+std::wstring FollowCatalogNotWrittenText() { return L"catalog.txt 写不进去，这次没搬（编辑已搬回原路径）"; }
+
+std::wstring FollowMovedBackFailedText() {
+    return L"catalog.txt 写不进去，edits.txt 也搬不回去：这次的搬动留在内存里，没存进 catalog.txt";
+}

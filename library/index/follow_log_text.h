@@ -28,3 +28,6 @@ std::wstring FollowRecognisedByNameText(std::wstring_view oldPath, std::wstring_
 std::wstring FollowUncertainText(size_t lostCount, size_t candidateCount, std::wstring_view candidate);
 std::wstring FollowNewPathTakenText(std::wstring_view oldPath, std::wstring_view newPath);
 std::wstring FollowEditsNotWrittenText();
+std::wstring FollowCatalogUnreadText();        // catalog.txt could not be read: nothing moved
+std::wstring FollowCatalogNotWrittenText();    // catalog.txt not written: the recipes were moved back
+std::wstring FollowMovedBackFailedText();      // catalog.txt not written and edits.txt not either: moved

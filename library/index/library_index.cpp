@@ -55,6 +55,7 @@ void LibraryIndex::Start(HWND owner) {
         std::lock_guard lock(mutex_);
         folders_ = catalog.folders;
         excluded_ = catalog.excluded;
+        foldersKnown_ = !catalog.readFailed;
     }
     Load();
     {
@@ -88,9 +89,11 @@ void LibraryIndex::PostToOwner(UINT message) {
 
 void LibraryIndex::TakeScanFolders(const std::vector<std::wstring>& folders, bool requestScan) {
     std::set<std::wstring> excluded = TheCatalog().excluded;
+    const bool known = !TheCatalog().readFailed;
     std::lock_guard lock(mutex_);
     folders_ = folders;
     excluded_ = std::move(excluded);
+    foldersKnown_ = known;
     scanRunning_ = true;
     if (requestScan) rescanRequested_ = true;
 }
@@ -144,8 +147,19 @@ void LibraryIndex::Publish(const std::vector<LibraryRecord>& results, bool final
         if (!removedDuringScan_.empty()) {
             std::erase_if(sorted, [&](const LibraryRecord& r) { return removedDuringScan_.count(r.path) > 0; });
         }
+        if (!setDuringScan_.empty()) {
+            for (LibraryRecord& r : sorted) {
+                auto set = setDuringScan_.find(ToLowerPath(r.path));
+                if (set == setDuringScan_.end()) continue;
+                if (set->second.rating) r.rating = *set->second.rating;
+                if (set->second.label) r.label = *set->second.label;
+            }
+        }
         records_ = std::move(sorted);
-        if (final) removedDuringScan_.clear();
+        if (final) {
+            removedDuringScan_.clear();
+            setDuringScan_.clear();
+        }
         for (const LibraryRecord& r : records_) fileStats_[r.path] = {r.size, r.lastWrite};
         ++generation_;
         if (final) scanRunning_ = false;
@@ -166,24 +180,27 @@ void LibraryIndex::RemovePaths(const std::vector<std::wstring>& paths) {
 }
 
 void LibraryIndex::ChangeRecordsOf(const std::vector<std::wstring>& paths,
-                                   const std::function<void(LibraryRecord&)>& change) {
+                                   const std::function<void(LibraryRecord&)>& change,
+                                   const std::function<void(MarksSet&)>& remember) {
     std::set<std::wstring> keys;
     for (const std::wstring& path : paths) keys.insert(ToLowerPath(path));
     {
         std::lock_guard lock(mutex_);
         for (LibraryRecord& r : records_)
             if (keys.count(ToLowerPath(r.path))) change(r);
+        if (scanRunning_)
+            for (const std::wstring& key : keys) remember(setDuringScan_[key]);
         ++generation_;
     }
     Save();
 }
 
 void LibraryIndex::SetLabels(const std::vector<std::wstring>& paths, const std::wstring& label) {
-    ChangeRecordsOf(paths, [&](LibraryRecord& r) { r.label = label; });
+    ChangeRecordsOf(paths, [&](LibraryRecord& r) { r.label = label; }, [&](MarksSet& set) { set.label = label; });
 }
 
 void LibraryIndex::SetRatings(const std::vector<std::wstring>& paths, int32_t rating) {
-    ChangeRecordsOf(paths, [&](LibraryRecord& r) { r.rating = rating; });
+    ChangeRecordsOf(paths, [&](LibraryRecord& r) { r.rating = rating; }, [&](MarksSet& set) { set.rating = rating; });
 }
 
 void LibraryIndex::Load() {

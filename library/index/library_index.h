@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -77,6 +79,12 @@ public:
 private:
     friend struct LibraryIndexProbe;
 
+    // A rating or label set while a scan runs (setDuringScan_).
+    struct MarksSet {
+        std::optional<int32_t> rating;
+        std::optional<std::wstring> label;
+    };
+
     // What the threads call outside the lock; tests replace them.
     struct Seams {
         std::function<int64_t(IWICImagingFactory*, const std::wstring&)> readDateTaken;
@@ -89,8 +97,10 @@ private:
     // with requestScan the scanner thread is asked for a scan.
     void TakeScanFolders(const std::vector<std::wstring>& folders, bool requestScan);
     void Publish(const std::vector<LibraryRecord>& results, bool final);
-    // Changes the records whose paths match one of the paths lower-cased; saves.
-    void ChangeRecordsOf(const std::vector<std::wstring>& paths, const std::function<void(LibraryRecord&)>& change);
+    // Changes the records whose paths match one of the paths lower-cased (and,
+    // while a scan runs, remembers the change for its publishes); saves.
+    void ChangeRecordsOf(const std::vector<std::wstring>& paths, const std::function<void(LibraryRecord&)>& change,
+                         const std::function<void(MarksSet&)>& remember);
     void Load();
     void Save();
     void ScanAll(IWICImagingFactory* factory);
@@ -120,6 +130,13 @@ private:
     std::deque<std::wstring> foreground_;
     std::set<std::wstring> inProgress_;
     std::set<std::wstring> removedDuringScan_;
+    // Ratings and labels set while a scan runs, by lower-cased path: the scan
+    // may have read the sidecar before it was written, so its publishes keep
+    // these values; the final publish forgets them.
+    std::map<std::wstring, MarksSet> setDuringScan_;
+    // False while catalog.txt could not be read: the folders are not known, so
+    // a scan would find nothing and save an empty library.txt over the old one.
+    bool foldersKnown_ = true;
     std::mutex saveMutex_;
     std::deque<std::wstring> background_;
     int32_t backgroundInFlight_ = 0;

@@ -71,6 +71,24 @@ void LibraryIndex::ScannerThread() {
 }
 
 void LibraryIndex::ScanAll(IWICImagingFactory* factory) {
+    bool foldersKnown = true;
+    {
+        std::lock_guard lock(mutex_);
+        foldersKnown = foldersKnown_;
+        if (!foldersKnown) {
+            // catalog.txt could not be read, so the library folders are not
+            // known: the library.txt already loaded is what there is to show,
+            // and it is neither replaced by an empty scan nor saved.
+            scanRunning_ = false;
+            setDuringScan_.clear();
+            ++generation_;
+        }
+    }
+    if (!foldersKnown) {
+        PostToOwner(WM_LIBRARY_CHANGED);
+        wake_.notify_all();
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         removedDuringScan_.clear();

@@ -62,7 +62,8 @@ void CheckPresence(FingerprintTable& table, const ScanRequest& request, uint64_t
                 row->second.lostSince = now;
                 table.dirty = true;
                 log.push_back(FollowLostText(path));
-            } else if (row->second.lostSince < now && now - row->second.lostSince > kGiveUpLostAfter) {
+            } else if (request.recordsKnown && row->second.lostSince < now &&
+                       now - row->second.lostSince > kGiveUpLostAfter) {
                 log.push_back(FollowGaveUpText(path));
                 table.rows.erase(row);
                 table.dirty = true;
@@ -142,7 +143,9 @@ FileAnswer FileAnswerOf(bool ok, uint32_t attributes, uint64_t size, uint64_t la
 
 void RunTrackerPass(FingerprintTable& table, const ScanRequest& request, uint64_t now, const TrackerFiles& files,
                     const std::atomic<bool>* stop, MovePairs& moves, std::vector<std::wstring>& log) {
-    for (auto row = table.rows.begin(); row != table.rows.end();) {
+    // With a store unread, a path missing from the request may still carry
+    // records: its row stays, and no lost photo is handed on.
+    for (auto row = table.rows.begin(); request.recordsKnown && row != table.rows.end();) {
         if (request.recordedPaths.contains(row->first)) {
             ++row;
         } else {
@@ -151,12 +154,13 @@ void RunTrackerPass(FingerprintTable& table, const ScanRequest& request, uint64_
         }
     }
     CheckPresence(table, request, now, files, stop, log);
-    if (!Stopped(stop)) MatchLost(table, request, files, stop, moves, log);
+    if (request.recordsKnown && !Stopped(stop)) MatchLost(table, request, files, stop, moves, log);
 }
 
 void MergeScanRequest(ScanRequest& pending, ScanRequest incoming) {
     pending.recordedPaths = std::move(incoming.recordedPaths);
     pending.folders = std::move(incoming.folders);
+    pending.recordsKnown = incoming.recordsKnown;
     pending.files.insert(pending.files.end(), std::make_move_iterator(incoming.files.begin()),
                          std::make_move_iterator(incoming.files.end()));
 }

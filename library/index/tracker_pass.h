@@ -45,6 +45,10 @@ struct ScanRequest {
     std::set<std::wstring> recordedPaths;                      // lower-cased paths carrying records
     std::vector<std::pair<std::wstring, uint64_t>> files;      // candidates, size 0 when not known
     std::vector<std::wstring> folders;                         // library folders, then the watched one
+    // False while catalog.txt or edits.txt could not be read: recordedPaths
+    // then misses records, so no row is dropped and no move is decided, lest
+    // one store move without the other.
+    bool recordsKnown = true;
 };
 
 // A request that arrives while another waits joins it: the newest view of the
@@ -54,7 +58,8 @@ void MergeScanRequest(ScanRequest& pending, ScanRequest incoming);
 // A missing photo is given up after this long with its root present (100 ns units).
 inline constexpr uint64_t kGiveUpLostAfter = 90ull * 24 * 60 * 60 * 10000000;
 
-// Drops rows no longer carrying records, marks tracked photos lost or back,
+// Drops rows no longer carrying records (only while the records are known),
+// marks tracked photos lost or back,
 // fingerprints new and changed ones, and matches lost photos against the
 // request's files of the same size. Decided moves are appended to `moves`,
 // follow-log event texts to `log`; the table is marked dirty when rows change.

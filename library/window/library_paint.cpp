@@ -18,6 +18,7 @@
 #include "library/index/library_index.h"
 #include "library/index/similar_finder.h"
 #include "library/window/card_import.h"
+#include "library/window/library_catalog_notice.h"
 #include "library/window/library_chrome.h"
 #include "library/window/library_folder_dialog.h"
 #include "library/window/library_grid.h"
@@ -402,7 +403,8 @@ void PaintLibrary(float width, float height) {
     LogTilesDrawnWithoutThumb(view, walk);
     DrawFooter(view, width, height, pc.f);
     if (FinishThumbRequests(view, walk)) TheLibraryIndex().RequestThumbnails(view.wantedThumbs);
-    if (view.tiles.empty()) DrawEmptyState(view, width, height, pc.f);
+    if (!PaintCatalogNotice(Dp(kSidebar), width, height, view.tiles.empty(), pc.f) && view.tiles.empty())
+        DrawEmptyState(view, width, height, pc.f);
     DrawScrollbar(view, width, height, pc.now);
     if (view.rubberBand) DrawRubberBand();
     DrawUpdatedToast(Dp(kGridLeft), height - Dp(16));

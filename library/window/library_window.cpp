@@ -61,7 +61,9 @@ void ShowLibrary() {
         TheLibraryIndex().Start(App().hwnd);
         LoadLibraryState();
         RebuildLibraryView();
-        if (!TheCatalog().setupDone) OpenFolderDialog(true);
+        // An unread catalog.txt is not a library never set up: the screen says
+        // what happened instead of offering a first start.
+        if (!TheCatalog().setupDone && !TheCatalog().readFailed) OpenFolderDialog(true);
     }
     LeaveCompareIfActive();
     if (IsSlideshowRunning()) StopSlideshow();

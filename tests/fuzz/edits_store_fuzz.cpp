@@ -1,16 +1,19 @@
-// edits.txt as any bytes: whatever loads is written back and reloads to the same
-// map, and writing is stable; bytes that load as unreadable give no map at all,
-// which is what keeps the store from ever writing such a file.
+// edits.txt as any bytes: a line that cannot be read is left out and counted,
+// and only a file without such lines reads as the strict store reader reads it;
+// whatever loads is written back and reloads to the same map without a
+// dropped line, and writing is stable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/path.h"
 #include "edit/engine/edit_store_map.h"
 #include "edit/engine/recipe_text.h"
+#include "photo/text_store_bytes.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -27,19 +30,25 @@ bool SameMap(const EditMap& a, const EditMap& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = FuzzText(data, size);
-    std::optional<EditMap> loaded = EditsFromBytes(bytes);
-    if (!loaded) return 0;
-    for (const auto& [key, recipe] : *loaded) {
+    const EditsLoad loaded = EditsFromBytes(bytes);
+    for (const auto& [key, recipe] : loaded.map) {
         FUZZ_CHECK(!key.empty() && key == ToLowerPath(key));
         FUZZ_CHECK(!recipe.IsIdentity());
     }
+    // No line lost without being counted: a file without dropped lines is
+    // exactly what the strict reader accepts, and it loads the same entries.
+    const std::optional<std::vector<std::wstring>> strict = ParseTextBytes(bytes, kMaxEditsLineUnits);
+    if (loaded.droppedLines == 0) {
+        FUZZ_CHECK(strict.has_value());
+        FUZZ_CHECK(SameMap(loaded.map, EditsFromLines(*strict)));
+    }
     // A recipe's written form may be longer than the text it was read from; such
     // a map is refused by the writer (the store then keeps the old file).
-    std::optional<std::string> written = EditsFileBytes(*loaded);
+    std::optional<std::string> written = EditsFileBytes(loaded.map);
     if (!written) return 0;
-    std::optional<EditMap> reloaded = EditsFromBytes(*written);
-    FUZZ_CHECK(reloaded.has_value());
-    FUZZ_CHECK(SameMap(*loaded, *reloaded));
-    FUZZ_CHECK(EditsFileBytes(*reloaded) == written);
+    const EditsLoad reloaded = EditsFromBytes(*written);
+    FUZZ_CHECK(reloaded.droppedLines == 0);
+    FUZZ_CHECK(SameMap(loaded.map, reloaded.map));
+    FUZZ_CHECK(EditsFileBytes(reloaded.map) == written);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "base/file_exists.h"
 #include "support/temp_data_dir.h"
+#include "viewer/app_state.h"
 #include "viewer/view_settings.h"
 
 namespace {
@@ -74,6 +75,13 @@ TEST_F(UndoLogFile, AnUnreadableFileIsNeverWrittenBack) {
     AppendUndoEntry(UndoList(), UndoEntry{{L"C:\\a.jpg"}, SystemNow()});
     EXPECT_FALSE(SaveUndoLog());
     EXPECT_EQ(ReadFileBytes(data_.File(L"undo.txt")), broken);
+    // The user hears it once, at the first deletion or Ctrl+Z.
+    App().toastText.clear();
+    SayUndoLogTroubleOnce();
+    EXPECT_EQ(App().toastText, UndoLogTroubleText(data_.File(L"undo.txt")));
+    App().toastText.clear();
+    SayUndoLogTroubleOnce();
+    EXPECT_TRUE(App().toastText.empty()) << "once per run";
 
     // Once the file reads again, saving works again.
     ASSERT_TRUE(WriteFileBytes(data_.File(L"undo.txt"), "\xEF\xBB\xBF"));

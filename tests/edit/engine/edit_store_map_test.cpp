@@ -65,25 +65,47 @@ TEST(EditStoreMap, LoadingDropsDamagedLinesAndKeepsTheLaterOfTwoCases) {
         {"BOM only", kBom, {}},
     };
     for (const Case& c : cases) {
-        std::optional<EditMap> map = EditsFromBytes(c.bytes);
-        ASSERT_TRUE(map) << c.name;
-        EXPECT_EQ(Entries(*map), c.entries) << c.name;
+        const EditsLoad load = EditsFromBytes(c.bytes);
+        EXPECT_EQ(Entries(load.map), c.entries) << c.name;
+        EXPECT_EQ(load.droppedLines, 0u) << c.name << ": such lines disappear at the next write";
     }
 }
 
-TEST(EditStoreMap, ALineLongerThanTheLimitMakesTheFileUnreadable) {
+// A line the reader cannot take costs only itself: it is counted (the store
+// then keeps the file as it was before writing) and every other line is used.
+TEST(EditStoreMap, AnOverLongOrInvalidLineIsDroppedAndCountedAndTheRestLoads) {
     // A long path and a recipe with many masks: exactly the limit still loads.
     const std::string key = "c:\\" + std::string(1000, 'p') + "\\a.jpg";
     const std::string recipe = "exp=0.5";
     const std::string fits = key + "\t" + recipe + ";" + std::string(kMaxEditsLineUnits - key.size() - recipe.size() - 2, 'x');
     ASSERT_EQ(fits.size(), kMaxEditsLineUnits);
-    std::optional<EditMap> loaded = EditsFromBytes(kBom + fits + "\r\n");
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(Entries(*loaded), std::vector<std::string>{key + " exp=0.5"});
-    // One unit more was never written by the program; reading it in pieces
-    // would store a cut recipe.
-    EXPECT_FALSE(EditsFromBytes(kBom + fits + "y\r\nc:\\b.jpg\texp=1\r\n"));
-    EXPECT_FALSE(EditsFromBytes("c:\\a.jpg\texp=\xFF\r\n")) << "invalid UTF-8";
+    const struct Case {
+        const char* name;
+        std::string line;
+        size_t dropped;
+    } cases[] = {
+        {"exactly the limit", fits, 0},
+        // Never written by the program; reading it in pieces would store a cut recipe.
+        {"one unit over the limit", fits + "y", 1},
+        {"invalid UTF-8", "c:\\x.jpg\texp=\xFF", 1},
+        {"a CR inside", "c:\\x.jpg\texp=1\rsat=1", 1},
+    };
+    for (const Case& c : cases) {
+        const EditsLoad load = EditsFromBytes(kBom + "c:\\b.jpg\texp=1\r\n" + c.line + "\r\nc:\\c.jpg\tsat=0.5\r\n");
+        EXPECT_EQ(load.droppedLines, c.dropped) << c.name;
+        std::vector<std::string> expected{"c:\\b.jpg exp=1", "c:\\c.jpg sat=0.5"};
+        if (c.dropped == 0) expected.push_back(key + " exp=0.5");
+        EXPECT_EQ(Entries(load.map), expected) << c.name;
+        // What is left is a store that writes and reads back whole.
+        const std::optional<std::string> written = EditsFileBytes(load.map);
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_EQ(EditsFromBytes(*written).droppedLines, 0u) << c.name;
+    }
+}
+
+TEST(EditStoreMap, TheDamagedCopyIsNamedByTheLocalTime) {
+    EXPECT_EQ(EditsDamagedCopyPath(L"C:\\D\\edits.txt", {2026, 3, 7, 9, 5, 1}),
+              L"C:\\D\\edits.txt.damaged-20260307-090501");
 }
 
 TEST(EditStoreMap, EntriesThatCannotBeOneLineAreNotWritten) {

@@ -11,6 +11,7 @@
 #include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/scoped_win.h"
+#include "edit/engine/edit_hooks.h"
 #include "edit/engine/recipe_text.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
@@ -117,43 +118,93 @@ TEST_F(EditStoreTest, DamagedLinesAreDroppedAndGoneAfterTheNextWrite) {
     EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\p\\a.jpg\texp=-1\r\nc:\\p\\b.jpg\tsat=0.5\r\n");
 }
 
-// An edits.txt that cannot be read is never written back, and every change is refused.
+// Every failure toast the edit store asked for while the log lives.
+class FailureToastLog {
+public:
+    FailureToastLog() : saved_(TheEditHooks().showFailureToast) {
+        Shown().clear();
+        TheEditHooks().showFailureToast = [](const std::wstring& text) { Shown().push_back(text); };
+    }
+    ~FailureToastLog() { TheEditHooks().showFailureToast = saved_; }
+    FailureToastLog(const FailureToastLog&) = delete;
+    FailureToastLog& operator=(const FailureToastLog&) = delete;
+
+    static std::vector<std::wstring>& Shown() {
+        static std::vector<std::wstring> shown;
+        return shown;
+    }
+
+private:
+    void (*saved_)(const std::wstring&);
+};
+
+// An edits.txt that cannot be read is never written back, every change is
+// refused, and the user hears why once, at the first act on the edits.
 TEST_F(EditStoreTest, AnUnreadableFileStaysAsItWasAndChangesAreRefused) {
-    const std::string longLine = "c:\\a.jpg\texp=0.5;" + std::string(kMaxEditsLineUnits, 'x') + "\r\n";
-    const std::string lines = kBom + "c:\\b.jpg\texp=1\r\n";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        DWORD heldSharing;  // the test holds the file this way while the store starts
-        bool held;
-    };
-    const Case cases[] = {
-        {"locked by another program", lines, 0, true},
-        {"a line longer than any the program writes", lines + longLine, 0, false},
-    };
+    const std::string bytes = kBom + "c:\\b.jpg\texp=1\r\n";
     MessageWindow window;
     ScopedUiHost host(UiHost{window.get()});
-    for (const Case& c : cases) {
-        ASSERT_TRUE(WriteFileBytes(EditsFile(), c.bytes)) << c.name;
-        UniqueHandle held;
-        if (c.held) held = HoldFile(EditsFile(), c.heldSharing);
-        ASSERT_TRUE(!c.held || held) << c.name;
-        EditStore store;
-        toasts_.Shown().clear();
-        EXPECT_EQ(store.Find(L"c:\\b.jpg"), nullptr) << c.name;
-        EXPECT_FALSE(store.Set(L"c:\\c.jpg", ParseRecipe(L"exp=0.5"))) << c.name;
-        EXPECT_FALSE(store.Save()) << c.name;
-        EXPECT_EQ(store.RenamePaths({{L"c:\\b.jpg", L"c:\\d.jpg"}}), 0) << c.name;
-        store.CopyEdits(ParseRecipe(L"exp=0.5"));
-        store.PasteEdits({L"c:\\b.jpg"});
-        EXPECT_FALSE(store.CanUndoPaste()) << c.name;
-        EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑"})) << c.name;
-        held.reset();
-        // Still refused after the lock is gone: the run never writes this file.
-        EXPECT_FALSE(store.Set(L"c:\\c.jpg", ParseRecipe(L"exp=0.5"))) << c.name;
-        EXPECT_EQ(ReadFileBytes(EditsFile()), c.bytes) << c.name;
-        EXPECT_FALSE(PathExists(EditsFile() + L".tmp")) << c.name;
-    }
+    FailureToastLog failures;
+    ASSERT_TRUE(WriteFileBytes(EditsFile(), bytes));
+    UniqueHandle held = HoldFile(EditsFile(), 0);  // locked by another program
+    ASSERT_TRUE(held);
+    EditStore store;
+    toasts_.Shown().clear();
+    EXPECT_EQ(store.Find(L"c:\\b.jpg"), nullptr);
+    EXPECT_TRUE(store.Unreadable());
+    EXPECT_FALSE(store.Set(L"c:\\c.jpg", ParseRecipe(L"exp=0.5")));
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(store.RenamePaths({{L"c:\\b.jpg", L"c:\\d.jpg"}}), -1) << "the tracker must not move the marks alone";
+    EXPECT_TRUE(failures.Shown().empty()) << "nothing is said before the user acts on the edits";
+    store.CopyEdits(ParseRecipe(L"exp=0.5"));
+    store.PasteEdits({L"c:\\b.jpg"});
+    store.PasteEdits({L"c:\\b.jpg"});
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑", L"无法保存编辑"}));
+    EXPECT_EQ(failures.Shown(),
+              std::vector<std::wstring>{L"读不出 " + EditsFile() + L"：编辑保存不了，已有的编辑也显示不出来"})
+        << "said once per run";
+    held.reset();
+    // Still refused after the lock is gone: the run never writes this file.
+    EXPECT_FALSE(store.Set(L"c:\\c.jpg", ParseRecipe(L"exp=0.5")));
+    EXPECT_EQ(ReadFileBytes(EditsFile()), bytes);
+    EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
+}
+
+// A line the reader cannot take costs only itself: the other photos keep
+// their edits, the store stays writable, and the file as it was is kept
+// beside it before the first write.
+TEST_F(EditStoreTest, AnUnreadableLineCostsOnlyItselfAndTheFileIsKeptBeforeTheNextWrite) {
+    const std::string bytes = kBom + "c:\\a.jpg\texp=0.5\r\n" + "c:\\long.jpg\texp=1;" +
+                              std::string(kMaxEditsLineUnits, 'x') + "\r\nc:\\bad.jpg\texp=\xFF\r\n" +
+                              "c:\\b.jpg\tsat=0.5\r\n";
+    MessageWindow window;
+    ScopedUiHost host(UiHost{window.get()});
+    FailureToastLog failures;
+    ASSERT_TRUE(WriteFileBytes(EditsFile(), bytes));
+    EditStore store;
+    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.5");
+    EXPECT_EQ(TextOf(store.Find(L"c:\\b.jpg")), L"sat=0.5");
+    EXPECT_FALSE(store.Unreadable());
+    EXPECT_TRUE(store.HadDamagedLines());
+    const std::wstring copy = store.DamagedCopyPath();
+    ASSERT_EQ(copy.rfind(EditsFile() + L".damaged-", 0), 0u) << "beside edits.txt";
+    EXPECT_EQ(copy.size(), EditsFile().size() + std::wstring(L".damaged-YYYYMMDD-HHMMSS").size());
+    EXPECT_FALSE(PathExists(copy)) << "nothing is written before a change";
+
+    store.CopyEditsOfPhoto(L"c:\\a.jpg");
+    store.CopyEditsOfPhoto(L"c:\\b.jpg");
+    EXPECT_EQ(failures.Shown(), std::vector<std::wstring>{L"edits.txt 里有读不出来的行，已略过；改动前原文件会留一份：" + copy});
+
+    ASSERT_TRUE(store.Set(L"c:\\c.jpg", ParseRecipe(L"rot=1")));
+    EXPECT_EQ(ReadFileBytes(copy), bytes) << "the dropped lines are never lost";
+    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\a.jpg\texp=0.5\r\nc:\\b.jpg\tsat=0.5\r\nc:\\c.jpg\trot=1\r\n");
+    ASSERT_TRUE(store.Set(L"c:\\c.jpg", Recipe()));
+    EXPECT_EQ(ReadFileBytes(copy), bytes) << "kept once";
+
+    EditStore restarted;
+    EXPECT_FALSE(restarted.HadDamagedLines());
+    EXPECT_TRUE(restarted.Has(L"c:\\a.jpg"));
 }
 
 // Holding edits.txt open without delete sharing makes the replacing move fail.

@@ -56,17 +56,29 @@ TEST(UserFiltersText, ADamagedLineIsLeftOutAndTheListIsNeverWritten) {
     }
     // A TAB after the third belongs to the recipe text.
     EXPECT_FALSE(FiltersFromLines({L"7-1\tF\tname\texp=1\tsat=1"}).damaged);
-    // Bytes that are no readable store: nothing listed, damaged.
-    const FilterList unreadable = FiltersFromBytes(kBom + "7-1\tF\tname\t\xFF\r\n");
-    EXPECT_TRUE(unreadable.damaged);
-    EXPECT_TRUE(unreadable.filters.empty());
     EXPECT_FALSE(FiltersFromBytes("").damaged);
-    // A CR inside a line: the others are listed, and the file is kept as it is.
-    const FilterList withCr = FiltersFromBytes("7-1\tF\tgood\texp=1\r\r\n7-2\tF\tna\rme\texp=1\r\n");
-    EXPECT_TRUE(withCr.damaged);
-    ASSERT_EQ(withCr.filters.size(), 1u);
-    EXPECT_EQ(withCr.filters[0].name, L"good");
     EXPECT_FALSE(FiltersFromBytes("7-1\tF\tgood\texp=1\r\r\n7-2\tF\tok\texp=1\r").damaged);
+}
+
+// A line the reader cannot take costs only itself: the other filters are
+// listed, and the file that still holds the line is never written.
+TEST(UserFiltersText, AnUnreadableLineHidesOnlyItself) {
+    const struct Case {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"invalid UTF-8", "7-5\tF\tname\texp=\xFF"},
+        {"over-long", "7-5\tF\tname\texp=1;" + std::string(kMaxFiltersLineUnits, 'x')},
+        {"a CR inside", "7-5\tF\tna\rme\texp=1"},
+    };
+    for (const Case& c : cases) {
+        const FilterList list = FiltersFromBytes(kBom + "7-1\tF\tgood\texp=1\r\n" + c.line + "\r\n7-2\tF\tafter\tsat=1\r\n");
+        EXPECT_TRUE(list.damaged) << c.name;
+        ASSERT_EQ(list.filters.size(), 2u) << c.name;
+        EXPECT_EQ(list.filters[0].name, L"good") << c.name;
+        EXPECT_EQ(list.filters[1].name, L"after") << c.name;
+        EXPECT_FALSE(FiltersFileBytes(list).has_value()) << c.name;
+    }
 }
 
 // After a restart of the system the tick count starts over: an id the file

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,6 +177,82 @@ TEST_F(FileTrackerTest, MovesAreAppliedOnlyWhenEditsTxtCanBeWritten) {
               std::string::npos);
 
     OnTrackerMoves(new MovedFiles{{ToLowerPath(before), after}});
+    EXPECT_TRUE(TheCatalog().IsFavorite(after));
+    EXPECT_TRUE(TheEditStore().Has(after));
+}
+
+// One store unread (held locked by another program at load): the tracker
+// neither drops the rows of the photos whose records it cannot see nor moves
+// the other store's records alone; once the store reads, both photos follow.
+class UnreadStoreTest : public FileTrackerTest {
+protected:
+    void Check(const std::wstring& storeFile, void (*reload)()) {
+        const std::wstring favourite = library_ + L"\\fav.jpg";
+        const std::wstring edited = library_ + L"\\edited.jpg";
+        ASSERT_TRUE(WriteFileBytes(favourite, "photo " + std::string(300000, 'f')));
+        ASSERT_TRUE(WriteFileBytes(edited, "photo " + std::string(300000, 'e')));
+        TheCatalog().SetFavorite(favourite, true, true);
+        ASSERT_TRUE(TheEditStore().Set(edited, ParseRecipe(L"exp=0.5")));
+        StartFileTracker(window_);
+        RequestRecordScan();
+        EXPECT_EQ(TakeMoves(), nullptr);
+        ASSERT_TRUE(HasSavedRow(favourite) && HasSavedRow(edited));
+
+        const std::wstring favourite2 = library_ + L"\\fav2.jpg", edited2 = library_ + L"\\edited2.jpg";
+        ASSERT_TRUE(MoveFileW(favourite.c_str(), favourite2.c_str()));
+        ASSERT_TRUE(MoveFileW(edited.c_str(), edited2.c_str()));
+        {
+            UniqueHandle held(
+                CreateFileW(storeFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(held);
+            reload();
+            RequestFolderScan({favourite2, edited2});
+            EXPECT_EQ(TakeMoves(), nullptr) << "no move is decided";
+            EXPECT_TRUE(HasSavedRow(favourite) && HasSavedRow(edited)) << "no row is dropped";
+            // Even moves decided earlier are refused.
+            OnTrackerMoves(new MovedFiles{{ToLowerPath(favourite), favourite2}, {ToLowerPath(edited), edited2}});
+        }
+        reload();
+        EXPECT_TRUE(TheCatalog().IsFavorite(favourite));
+        EXPECT_TRUE(TheEditStore().Has(edited));
+        RequestFolderScan({favourite2, edited2});
+        std::unique_ptr<MovedFiles> moves = TakeMoves();
+        ASSERT_NE(moves, nullptr);
+        std::sort(moves->begin(), moves->end());
+        EXPECT_EQ(*moves, (MovedFiles{{ToLowerPath(edited), edited2}, {ToLowerPath(favourite), favourite2}}));
+    }
+};
+
+TEST_F(UnreadStoreTest, AnUnreadCatalogMovesNothing) {
+    Check(CatalogPath(), [] { TheCatalog().Load(); });
+}
+
+TEST_F(UnreadStoreTest, AnUnreadEditsFileMovesNothing) {
+    Check(EditsFilePath(), [] { TheEditStore().Reset(); });
+}
+
+// catalog.txt cannot be replaced (its temporary file's name is taken by a
+// folder): the recipes go back to the old paths, so neither store moves.
+TEST_F(FileTrackerTest, ACatalogThatCannotBeSavedPutsTheRecipesBack) {
+    const std::wstring before = AddMarkedPhoto(L"a.jpg", 'a');
+    ASSERT_TRUE(TheCatalog().Save());
+    const std::wstring after = library_ + L"\\b.jpg";
+    ASSERT_TRUE(MoveFileW(before.c_str(), after.c_str()));
+    const std::string editsBefore = ReadFileBytes(EditsFilePath());
+    const std::wstring blocker = CatalogPath() + L".tmp";
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+
+    EXPECT_TRUE(MoveRecordsToNewPaths({{ToLowerPath(before), after}}).empty());
+    EXPECT_TRUE(TheCatalog().IsFavorite(before));
+    EXPECT_FALSE(TheCatalog().IsFavorite(after));
+    EXPECT_TRUE(TheEditStore().Has(before));
+    EXPECT_FALSE(TheEditStore().Has(after));
+    EXPECT_EQ(ReadFileBytes(EditsFilePath()), editsBefore);
+    EXPECT_NE(ReadFileBytes(FollowLogPath()).find("catalog.txt \xE5\x86\x99\xE4\xB8\x8D\xE8\xBF\x9B\xE5\x8E\xBB"),
+              std::string::npos);
+
+    ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
+    EXPECT_EQ(MoveRecordsToNewPaths({{ToLowerPath(before), after}}), (MovePairs{{ToLowerPath(before), after}}));
     EXPECT_TRUE(TheCatalog().IsFavorite(after));
     EXPECT_TRUE(TheEditStore().Has(after));
 }

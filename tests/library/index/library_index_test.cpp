@@ -4,6 +4,7 @@
 
 #include "library/index/library_file.h"
 #include "library/index/thumb_cache.h"
+#include "photo/catalog.h"
 #include "support/temp_data_dir.h"
 #include "tests/library/index/library_index_probe.h"
 
@@ -119,6 +120,49 @@ TEST(LibraryIndexEdits, RemoveComparesExactlyLabelsAndRatingsLowerCased) {
     EXPECT_TRUE(counter.PumpUntil([&] { return counter.changed() >= 3; }));
     counter.Drain();
     EXPECT_EQ(counter.changed(), 3);
+}
+
+// The scan may have read a sidecar before the user's change was written to it:
+// its publishes never show that change undone.
+TEST(LibraryIndexEdits, RatingsAndLabelsSetDuringAScanSurviveItsPublishes) {
+    TempDataDir data;
+    LibraryIndex index;
+    LibraryIndexProbe probe{index};
+    const LibraryRecord stale{L"C:\\Photos\\A.jpg", 1, 1, 1, 2, L"Red"};
+    probe.Publish({stale}, true);
+    probe.ScanRunning() = true;
+    index.SetRatings({L"c:\\photos\\a.jpg"}, 5);
+    index.SetLabels({L"C:\\PHOTOS\\A.JPG"}, L"Blue");
+    for (bool final : {false, true}) {
+        probe.Publish({stale}, final);
+        const std::vector<LibraryRecord> records = index.Snapshot();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].rating, 5) << (final ? "final" : "partial");
+        EXPECT_EQ(records[0].label, L"Blue") << (final ? "final" : "partial");
+    }
+    // The next scan reads the sidecar as it is then.
+    probe.Publish({stale}, true);
+    EXPECT_EQ(index.Snapshot()[0].rating, 2);
+}
+
+// With catalog.txt unread the library folders are not known: a scan would
+// find nothing and save an empty library.txt over the old one.
+TEST(LibraryIndexEdits, AScanWithTheCatalogUnreadKeepsLibraryTxt) {
+    TempDataDir data;
+    const std::string bytes = "\xEF\xBB\xBF" "C:\\Photos\\B.jpg\t1\t1\t2\t4\t\r\n";
+    ASSERT_TRUE(WriteFileBytes(data.File(L"library.txt"), bytes));
+    TheCatalog() = Catalog{};
+    TheCatalog().readFailed = true;
+    LibraryIndex index;
+    LibraryIndexProbe probe{index};
+    probe.Load();
+    index.ScanNow({});
+    EXPECT_EQ(PathsOf(index.Snapshot()), std::vector<std::wstring>{L"C:\\Photos\\B.jpg"});
+    EXPECT_FALSE(index.IsScanning());
+    EXPECT_EQ(ReadFileBytes(data.File(L"library.txt")), bytes);
+    TheCatalog() = Catalog{};
+    index.ScanNow({});
+    EXPECT_TRUE(index.Snapshot().empty()) << "read, the catalog's folders are the library";
 }
 
 TEST(LibraryIndexLifecycle, StopBeforeStartReturns) {

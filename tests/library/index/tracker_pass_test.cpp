@@ -250,4 +250,36 @@ TEST(TrackerPass, AWaitingRequestTakesTheNewestRecordsAndAddsTheFiles) {
     EXPECT_EQ(pending.recordedPaths, (std::set<std::wstring>{L"b"}));
     EXPECT_EQ(pending.files, (std::vector<std::pair<std::wstring, uint64_t>>{{L"c:\\1.jpg", 1}, {L"c:\\2.jpg", 0}}));
     EXPECT_EQ(pending.folders, (std::vector<std::wstring>{L"d:\\lib", L"c:\\open"}));
+    ScanRequest unread;
+    unread.recordsKnown = false;
+    MergeScanRequest(pending, unread);
+    EXPECT_FALSE(pending.recordsKnown) << "the newest view of the stores wins";
+}
+
+// With catalog.txt or edits.txt unread, the recorded paths miss records: no
+// row is dropped and no move is decided, though photos are still fingerprinted.
+TEST(TrackerPass, WithAStoreUnreadNoRowIsDroppedAndNothingMoves) {
+    FakeFiles disk;
+    disk.files[L"c:\\lib\\new.jpg"] = {100, 5, 'a'};
+    disk.files[L"c:\\lib\\edited.jpg"] = {200, 6, 'c'};
+    FingerprintTable table;
+    table.rows = {
+        {L"c:\\lib\\favourite.jpg", {100, 5, Digest('a'), kNow - kDay}},  // its record is in the unread store
+        {L"c:\\lib\\old.jpg", {300, 5, Digest('d'), kNow - 91 * kDay}},
+    };
+    ScanRequest request{{L"c:\\lib\\edited.jpg", L"c:\\lib\\old.jpg"}, {{L"c:\\lib\\new.jpg", 100}}, {L"c:\\lib"}};
+    request.recordsKnown = false;
+    const Pass pass = RunPass(table, disk, request);
+    EXPECT_TRUE(pass.moves.empty());
+    EXPECT_TRUE(pass.log.empty());
+    EXPECT_TRUE(table.rows.contains(L"c:\\lib\\favourite.jpg"));
+    EXPECT_TRUE(table.rows.contains(L"c:\\lib\\old.jpg")) << "not given up while a store is unread";
+    EXPECT_EQ(table.rows.at(L"c:\\lib\\edited.jpg"), (FingerprintRow{200, 6, Digest('c'), 0}));
+
+    // Read again: the same pass prunes, gives up and recognises.
+    request.recordsKnown = true;
+    request.recordedPaths.insert(L"c:\\lib\\favourite.jpg");
+    const Pass known = RunPass(table, disk, request);
+    EXPECT_EQ(known.moves, (MovePairs{{L"c:\\lib\\favourite.jpg", L"c:\\lib\\new.jpg"}}));
+    EXPECT_FALSE(table.rows.contains(L"c:\\lib\\old.jpg"));
 }
