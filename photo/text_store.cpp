@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/file_bytes.h"
 #include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
@@ -18,29 +19,12 @@ constexpr uint64_t kMaxStoreBytes = 256ull * 1024 * 1024;
 
 TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits) {
     TextFileLines result;
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
+    std::string bytes;
+    if (!ReadFileBytes(path, kMaxStoreBytes, bytes, FileSharing::ReadWriteDelete)) {
         result.status = PathExists(path) ? TextReadStatus::Unreadable : TextReadStatus::Missing;
         return result;
     }
     result.status = TextReadStatus::Unreadable;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<uint64_t>(size.QuadPart) > kMaxStoreBytes) {
-        return result;
-    }
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return result;
-        if (got == 0) break;  // the file shrank while being read
-        done += got;
-    }
-    bytes.resize(done);
     std::optional<std::vector<std::wstring>> lines = ParseTextBytes(bytes, maxLineUnits);
     if (!lines) return result;
     result.status = TextReadStatus::Read;
