@@ -67,8 +67,6 @@ class BorderKernel : public SoftKernel {
         o[x - out.rect.l] = row[std::clamp(EdgeIndex(x, in_.l, in_.r, modeX_), src.rect.l, src.rect.r - 1) - src.rect.l];
     }
   }
-  int ModeX() const { return modeX_; }
-  int ModeY() const { return modeY_; }
 
  private:
   int modeX_, modeY_;
