@@ -222,8 +222,6 @@ std::vector<ZoneRect> ToolbarButtonRects(double width) {
     return LayoutToolbar(width, App().dpiScale, CaptionButtonsWidth(), EditTextWidth());
 }
 
-std::wstring ToolbarGlyph(OverlayZone zone) { return ToolbarGlyphFor(zone, App().view.fit, App().fullscreen); }
-
 float TopBarHeight() { return Dp(56); }
 
 OverlayZone HitTestOverlay(int x, int y) {

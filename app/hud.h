@@ -32,8 +32,6 @@ void PaintNavArrow(OverlayZone arrow, double width, double height, float alpha);
 // Close, full screen, zoom and info from the right, then the edit button; each
 // rectangle's id is its zone.
 std::vector<ZoneRect> ToolbarButtonRects(double width);
-// The icon-font glyph of a toolbar button or arrow, empty when it has none.
-std::wstring ToolbarGlyph(OverlayZone zone);
 
 // --- Pure geometry and texts ---
 

@@ -6,6 +6,8 @@ wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar
 
 }  // namespace
 
+bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
 size_t LastSeparator(std::wstring_view path) { return path.find_last_of(L"\\/"); }
 
 std::wstring FileNameOf(std::wstring_view path) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+// '\' or '/'.
+bool IsPathSeparator(wchar_t c);
 // Index of the last '\' or '/'; npos when the path has neither.
 size_t LastSeparator(std::wstring_view path);
 // The part after the last separator; the whole path when it has none.

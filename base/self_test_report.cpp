@@ -95,6 +95,12 @@ std::wstring TempFolderPath() {
     return path;
 }
 
+std::wstring SamplePhotosFromEnvironment() {
+    wchar_t buffer[1040];
+    const DWORD length = GetEnvironmentVariableW(L"QE_SAMPLE_PHOTOS", buffer, 1040);
+    return length > 0 && length < 1040 ? std::wstring(buffer, length) : std::wstring();
+}
+
 TestWorkFolder::TestWorkFolder(const std::wstring& name) {
     std::wstring temp = TempFolderPath();
     if (temp.empty()) return;

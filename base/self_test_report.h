@@ -87,6 +87,10 @@ private:
 // The system's temporary folder, ending in a backslash; empty when unknown.
 std::wstring TempFolderPath();
 
+// The folder of sample photos the real-photo checks use, as QE_SAMPLE_PHOTOS names it;
+// empty when it is not set or is 1,040 units or longer. Each check picks its own photos there.
+std::wstring SamplePhotosFromEnvironment();
+
 // The temporary folder + name (which begins with "qe-"), created on construction
 // (an existing folder is fine). Every path asked for with File joins the clean-up
 // list; CleanUp (also run by the destructor) deletes them in order, errors

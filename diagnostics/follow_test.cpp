@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "base/file_exists.h"
 #include "base/known_folder.h"
 #include "base/number_format.h"
 #include "base/path.h"
@@ -130,14 +131,6 @@ bool FlipByte(const std::wstring& path, uint64_t offset) {
     byte ^= 0x5A;
     return SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) && WriteFile(file.get(), &byte, 1, &done, nullptr) &&
            done == 1;
-}
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::wstring SamplePhotosFolder() {
-    wchar_t buffer[1040];
-    const DWORD length = GetEnvironmentVariableW(L"QE_SAMPLE_PHOTOS", buffer, 1040);
-    return length > 0 && length < 1040 ? std::wstring(buffer, length) : std::wstring();
 }
 
 // ---- One run.
@@ -275,10 +268,10 @@ void FollowRun::Scenarios() {
         editsFile.Close();
     }
     ReloadStores();
-    Check(catalog.folders.size() == 3 && fav(legacy) && edited(legacy) && !Exists(data_ + L"\\fingerprints.txt"),
+    Check(catalog.folders.size() == 3 && fav(legacy) && edited(legacy) && !PathExists(data_ + L"\\fingerprints.txt"),
           L"7. 旧格式数据读进来了（3 个图库文件夹、收藏、配方，没有指纹表）");
     ScanAllIndexed();
-    Check(HasFingerprintRow(legacy) && Exists(data_ + L"\\fingerprints.txt"), L"7. 原文件在：扫描时补上了指纹");
+    Check(HasFingerprintRow(legacy) && PathExists(data_ + L"\\fingerprints.txt"), L"7. 原文件在：扫描时补上了指纹");
 
     // Rename.
     CopySourcePhoto(1, a);
@@ -460,7 +453,7 @@ void FollowRun::Scenarios() {
     catalog.Load();
     const bool exclusionKept = catalog.excluded.contains(ToLowerPath(exSub));
     index.ScanNow(catalog.folders);
-    const bool skipped = !IndexHasPath(ex) && IndexHasPath(keep) && Exists(ex);
+    const bool skipped = !IndexHasPath(ex) && IndexHasPath(keep) && PathExists(ex);
     catalog.excluded.erase(ToLowerPath(exSub));
     index.ScanNow(catalog.folders);
     const bool backAgain = IndexHasPath(ex);
@@ -507,7 +500,7 @@ int FollowRun::Run() {
     CopyFollowLog();
 
     DeleteTreeRecursive(root_);
-    Check(!Exists(root_), L"8. 临时目录删干净了：" + root_);
+    Check(!PathExists(root_), L"8. 临时目录删干净了：" + root_);
     const DigestMap after = ListRealDataFiles();
     Check(before == after, L"8. 真实的 %APPDATA%\\Velisk\\* 和 library.txt 测前测后哈希一致（" +
                                WideDecimalText(static_cast<int64_t>(before.size())) + L" 个文件）");
@@ -544,7 +537,7 @@ wchar_t FreeDriveLetter(uint32_t usedDrives) {
 int RunFollowTestIn(const std::wstring& sourceFolder, const std::wstring& tempFolder) {
     // Without a temporary folder the private root would land in a drive's root.
     if (tempFolder.empty()) return kTestExitReportFailed;
-    return FollowRun(sourceFolder.empty() ? SamplePhotosFolder() : sourceFolder, tempFolder).Run();
+    return FollowRun(sourceFolder.empty() ? SamplePhotosFromEnvironment() : sourceFolder, tempFolder).Run();
 }
 
 int RunFollowTest(const std::wstring& sourceFolder) {

@@ -75,10 +75,6 @@ float MeasureTextWidth(IDWriteFactory* factory, const std::wstring& text, float 
     return metrics.widthIncludingTrailingWhitespace;
 }
 
-float MeasureSemiboldWidth(IDWriteFactory* factory, const std::wstring& text) {
-    return MeasureTextWidth(factory, text, 13, 600);
-}
-
 void CheckTextsFit(const TestResultList& result, const TextMeasure& measure, const std::wstring& label,
                    const std::vector<const wchar_t*>& keys, float size, int weight, float margin, float limit) {
     float widest = 0;

@@ -23,8 +23,6 @@ inline constexpr float kFailedTextWidth = 1e9f;
 // the factory is null, a format or layout cannot be made, or a non-empty text
 // measures nothing (its font is missing: nothing would be drawn).
 float MeasureTextWidth(IDWriteFactory* factory, const std::wstring& text, float size, int weight);
-// The width at 13 DIP, weight 600: the card buttons' text.
-float MeasureSemiboldWidth(IDWriteFactory* factory, const std::wstring& text);
 
 // (text, size, weight) -> width.
 using TextMeasure = std::function<float(const std::wstring& text, float size, int weight)>;

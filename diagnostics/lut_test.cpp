@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_exists.h"
+#include "base/path.h"
 #include "base/scoped_win.h"
 #include "base/self_test_report.h"
 #include "diagnostics/export_test.h"
@@ -26,8 +28,6 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 constexpr double kNoComparison = 1000000000.0;
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -68,11 +68,9 @@ std::wstring SixDecimals(double value) {
 
 // The first camera JPEG directly in the sample folder; empty when none.
 std::wstring FindSamplePhoto() {
-    wchar_t folder[MAX_PATH * 2] = {};
-    const DWORD length = GetEnvironmentVariableW(L"QE_SAMPLE_PHOTOS", folder, MAX_PATH * 2);
-    if (length == 0 || length >= MAX_PATH * 2) return {};
-    std::wstring base(folder);
-    if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
+    std::wstring base = SamplePhotosFromEnvironment();
+    if (base.empty()) return {};
+    if (!IsPathSeparator(base.back())) base += L'\\';
     WIN32_FIND_DATAW data = {};
     HANDLE find = FindFirstFileW((base + L"*.JPG").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return {};
@@ -289,7 +287,7 @@ int RunLutTest(const std::wstring& reportPath) {
           L"import preserves source bytes, uses TITLE, unique managed copies");
     if (imported.size() == 2) {
         const std::wstring managed = luts + L"\\" + imported[0].recipe.lut;
-        check(DeleteUserFilter(imported[0]) && !Exists(managed) && Exists(identityPath),
+        check(DeleteUserFilter(imported[0]) && !PathExists(managed) && PathExists(identityPath),
               L"delete imported LUT removes managed copy only");
     }
     check(!SaveRecipeAsFilter(L"\tbad", v) && !SaveRecipeAsFilter(L"   ", v), L"reject invalid filter names");
@@ -397,6 +395,6 @@ int RunLutTest(const std::wstring& reportPath) {
     store.Reset();
     ResetUserFilters();
     const bool removed = RemoveFolderTree(work);
-    check(removed && !Exists(work), L"removed all TEMP photos / cubes / exports / isolated data");
+    check(removed && !PathExists(work), L"removed all TEMP photos / cubes / exports / isolated data");
     return WriteCountedReport(reportPath, passed, failed, lines);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/file_bytes.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "photo/metadata.h"
@@ -195,18 +196,9 @@ std::wstring DisplayProfileName() {
 }
 
 std::wstring ReadIccDescription(const std::wstring& path) {
-    std::vector<uint8_t> bytes;
-    UniqueHandle file(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.get(), &size) && size.QuadPart >= 1 && size.QuadPart < (16 << 20)) {
-        bytes.resize(size_t(size.QuadPart));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &got, nullptr)) got = 0;
-        bytes.resize(got);
-    }
-    return ParseIccDescription(bytes);
+    std::string bytes;
+    if (!ReadFileBytes(path, (16 << 20) - 1, bytes, FileSharing::Read)) return {};
+    return ParseIccDescription(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 void LoadDisplayProfile(const std::wstring& path) {

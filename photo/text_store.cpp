@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/file_bytes.h"
 #include "base/file_exists.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
@@ -17,29 +18,10 @@ constexpr uint64_t kMaxStoreBytes = 256ull * 1024 * 1024;
 }  // namespace
 
 TextReadStatus ReadStoreBytes(const std::wstring& path, std::string& bytes) {
-    bytes.clear();
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return PathExists(path) ? TextReadStatus::Unreadable : TextReadStatus::Missing;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<uint64_t>(size.QuadPart) > kMaxStoreBytes) {
-        return TextReadStatus::Unreadable;
+    if (!ReadFileBytes(path, kMaxStoreBytes, bytes, FileSharing::ReadWriteDelete)) {
+        bytes.clear();
+        return PathExists(path) ? TextReadStatus::Unreadable : TextReadStatus::Missing;
     }
-    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) {
-            bytes.clear();
-            return TextReadStatus::Unreadable;
-        }
-        if (got == 0) break;  // the file shrank while being read
-        done += got;
-    }
-    bytes.resize(done);
     return TextReadStatus::Read;
 }
 

@@ -1,6 +1,7 @@
 #include "photo/xmp_sidecar.h"
 
 #include "i18n/translate.h"
+#include "base/file_bytes.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
 #include "photo/data_dirs.h"
@@ -64,32 +65,13 @@ bool SidecarClaimedByRaw(const std::wstring& photo, const std::wstring& candidat
     return EqualNoCase(candidate, PathWithoutExtension(photo) + L".xmp") && HasRawSibling(photo);
 }
 
-bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<uint64_t>(size.QuadPart) > kMaxSidecarBytes) {
-        return false;
-    }
-    std::string buffer(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
-        read != buffer.size()) {
-        return false;
-    }
-    bytes = std::move(buffer);
-    return true;
-}
-
 bool ReadXmpRatingLabel(const std::wstring& photo, XmpRatingLabel& out,
                         const std::set<std::wstring>* knownSidecars) {
     for (const std::wstring& candidate : SidecarCandidates(photo)) {
         if (knownSidecars && !knownSidecars->count(ToLowerPath(candidate))) continue;
         if (SidecarClaimedByRaw(photo, candidate)) continue;
         std::string text;
-        if (!ReadFileBytes(candidate, text) || !IsUsableSidecarText(text)) continue;
+        if (!ReadFileBytes(candidate, kMaxSidecarBytes, text) || !IsUsableSidecarText(text)) continue;
         XmpRatingLabel result;
         if (!ReadRatingLabelFromText(text, result)) continue;
         out = std::move(result);
@@ -113,7 +95,7 @@ bool WriteXmpRatingLabel(const std::wstring& photo, bool setRating, int32_t rati
 
     std::string text;
     if (exists) {
-        if (!ReadFileBytes(target, text)) {
+        if (!ReadFileBytes(target, kMaxSidecarBytes, text)) {
             error = Tr(L"读不了旁车文件（可能被 Lightroom 等程序占用）");
             return false;
         }

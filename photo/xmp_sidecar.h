@@ -36,5 +36,3 @@ bool SidecarClaimedByRaw(const std::wstring& photo, const std::wstring& candidat
 bool HasRawSibling(const std::wstring& photo);
 // The path cut before its last '.', unless there is none in the last component.
 std::wstring PathWithoutExtension(const std::wstring& path);
-// The whole file in one read; false when unreadable or over kMaxSidecarBytes.
-bool ReadFileBytes(const std::wstring& path, std::string& bytes);

@@ -1,5 +1,6 @@
 #include "system/update_files.h"
 
+#include "base/file_bytes.h"
 #include "base/file_exists.h"
 #include "base/number_format.h"
 #include "base/path.h"
@@ -45,23 +46,9 @@ std::wstring UpdateFilePath(const Ctx& ctx, std::wstring_view name) {
 }
 
 bool ReadSmallFile(const std::wstring& path, uint64_t limit, std::string& bytes) {
+    if (ReadFileBytes(path, limit, bytes, FileSharing::ReadDelete)) return true;
     bytes.clear();
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
-        static_cast<uint64_t>(size.QuadPart) > limit)
-        return false;
-    if (size.QuadPart == 0) return true;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
-        got != bytes.size()) {
-        bytes.clear();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool WriteFileAtomic(const std::wstring& path, std::string_view bytes) {

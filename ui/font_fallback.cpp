@@ -92,8 +92,6 @@ private:
 
 }  // namespace
 
-std::span<const CodePointRange> CjkRanges() { return kCjkRanges; }
-
 bool IsCjkCodePoint(uint32_t codePoint) {
     for (const CodePointRange& range : kCjkRanges) {
         if (codePoint >= range.first && codePoint <= range.last) return true;

@@ -19,9 +19,9 @@ struct CodePointRange {
     uint32_t last;
 };
 
-// The CJK blocks the program's own fallback maps (ideographs, kana, hangul,
-// CJK punctuation, full-width forms, the supplementary ideograph planes).
-std::span<const CodePointRange> CjkRanges();
+// Whether the code point lies in the CJK blocks the program's own fallback maps
+// (ideographs, kana, hangul, CJK punctuation, full-width forms, the
+// supplementary ideograph planes).
 bool IsCjkCodePoint(uint32_t codePoint);
 
 // CJK families tried in order for the program's own fallback.

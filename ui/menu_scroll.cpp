@@ -4,10 +4,6 @@
 
 #include "ui/scroll_edges.h"
 
-float MaxMenuScroll(float contentHeight, float viewportHeight) {
-    return static_cast<float>(ClampScrollView(0, contentHeight, std::max(0.0f, viewportHeight)).maxOffset);
-}
-
 float ClampMenuScroll(float offset, float contentHeight, float viewportHeight) {
     return static_cast<float>(ClampScrollView(offset, contentHeight, std::max(0.0f, viewportHeight)).offset);
 }

@@ -11,9 +11,7 @@ struct MenuRowSpan {
     float bottom = 0;
 };
 
-// The largest useful offset: 0 when the rows fit.
-float MaxMenuScroll(float contentHeight, float viewportHeight);
-// The offset kept between 0 and MaxMenuScroll.
+// The offset kept between 0 and the largest useful offset (0 when the rows fit).
 float ClampMenuScroll(float offset, float contentHeight, float viewportHeight);
 // The offset that shows the whole row with the least movement; unchanged when
 // it is already in view. A row taller than the viewport shows its top.

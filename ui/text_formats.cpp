@@ -57,8 +57,6 @@ DWRITE_TEXT_ALIGNMENT ToTextAlignment(int align) {
 
 }  // namespace
 
-const std::array<TextSlotSpec, kTextSlotCount>& TextSlotTable() { return kSlots; }
-
 WrappedSpacing WrappedLineSpacing(float sizeDip, float scale) {
     return {sizeDip * 1.6f * scale, sizeDip * 1.25f * scale};
 }

@@ -19,9 +19,6 @@ struct TextSlotSpec {
     bool wrapped;
 };
 
-// Size, weight, alignment and paragraph kind of every slot.
-const std::array<TextSlotSpec, kTextSlotCount>& TextSlotTable();
-
 // Line spacing of a wrapped slot, in pixels at the given display scale.
 struct WrappedSpacing {
     float lineSpacing;

@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "base/path.h"
 #include "photo/catalog.h"
+#include "photo/image_bitmap.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare_layout.h"
@@ -47,12 +48,8 @@ void UploadCompareLeftBitmap() {
     ID2D1DeviceContext* context = App().deviceContext.Get();
     if (!Decoded(c.leftImage) || !context || c.leftImage->width == 0 || c.leftImage->height == 0) return;
     const Image& image = *c.leftImage;
-    const D2D1_BITMAP_PROPERTIES1 props = D2D1::BitmapProperties1(
-        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
     ComPtr<ID2D1Bitmap1> bitmap;
-    if (FAILED(context->CreateBitmap(D2D1::SizeU(image.width, image.height), image.pixels.data(), image.width * 4,
-                                     &props, bitmap.GetAddressOf())))
-        return;
+    if (FAILED(CreateImageBitmap(context, image, bitmap))) return;
     c.leftBitmap = bitmap;
     c.leftBitmapWidth = image.width;
     c.leftBitmapHeight = image.height;

@@ -14,6 +14,7 @@
 #include "base/path.h"
 #include "edit/engine/edit_store.h"
 #include "library/index/file_tracker.h"
+#include "photo/image_bitmap.h"
 #include "photo/photo_list.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
@@ -289,12 +290,8 @@ bool UploadCurrentBitmap(const ImagePtr& image) {
     app.shown.bitmap.Reset();
     app.shown.bitmapWidth = app.shown.bitmapHeight = 0;
     if (!CanUploadImage(image.get(), app.maxBitmapSize) || !app.deviceContext) return false;
-    const D2D1_BITMAP_PROPERTIES1 properties = D2D1::BitmapProperties1(
-        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96.0f,
-        96.0f);
     ComPtr<ID2D1Bitmap1> created;
-    HRESULT hr = app.deviceContext->CreateBitmap(D2D1::SizeU(image->width, image->height), image->pixels.data(),
-                                                 image->width * 4, &properties, &created);
+    HRESULT hr = CreateImageBitmap(app.deviceContext.Get(), *image, created);
     if (FAILED(hr) || !created) return false;
     app.shown.bitmap = created;
     app.shown.bitmapWidth = image->width;

@@ -6,17 +6,11 @@
 #include "edit/engine/effect_graph.h"
 #include "edit/engine/recipe.h"
 #include "edit/engine/recipe_geometry.h"
+#include "photo/image_bitmap.h"
 #include "viewer/app_state.h"
 #include "viewer/slide_motion.h"
 
 namespace {
-
-HRESULT CreateBitmapOfImage(ID2D1DeviceContext* context, const Image& image, ComPtr<ID2D1Bitmap1>& out) {
-    const D2D1_BITMAP_PROPERTIES1 props = D2D1::BitmapProperties1(
-        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-    return context->CreateBitmap(D2D1::SizeU(image.width, image.height), image.pixels.data(), image.width * 4, &props,
-                                 out.ReleaseAndGetAddressOf());
-}
 
 // Renders the photo's stored edits into a bitmap of the edited size, through a
 // cache of its own that is dropped afterwards; width and height become the
@@ -94,7 +88,7 @@ bool PrepareSlide(int index, SlideFrame& frame, uint32_t& seedState) {
     ImagePtr image = app.decodePool.GetPreview(index);
     if (!image || !image->ok || image->width == 0 || image->height == 0 || !app.deviceContext) return false;
     SlideFrame made;
-    if (FAILED(CreateBitmapOfImage(app.deviceContext.Get(), *image, made.bitmap))) return false;
+    if (FAILED(CreateImageBitmap(app.deviceContext.Get(), *image, made.bitmap))) return false;
     made.image = image;
     made.width = image->fullWidth;
     made.height = static_cast<double>(image->height) * image->fullWidth / image->width;

@@ -9,6 +9,7 @@
 
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
+#include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/utf8.h"
@@ -27,8 +28,6 @@ std::thread& ExportThread() {
     return *thread;
 }
 
-bool PathTaken(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // Writes one photo under the first free name; "" on success, else its error.
 std::wstring ExportOne(const BatchExportJob& job, const BatchExportItem& item, uint32_t number) {
     const BatchFileName name = BatchExportName(item.path, number, uint32_t(job.items.size()), job.sequenceNames,
@@ -36,7 +35,7 @@ std::wstring ExportOne(const BatchExportJob& job, const BatchExportItem& item, u
     const std::wstring taken = Tr(L"目标文件已经存在，没有覆盖");
     for (int counter = 1; counter <= 999; ++counter) {
         const std::wstring candidate = BatchCandidatePath(job.folder, name, counter);
-        if (SamePathKey(candidate, item.path) || PathTaken(candidate)) continue;
+        if (SamePathKey(candidate, item.path) || PathExists(candidate)) continue;
         if (job.copyUnchanged) {
             if (CopyFileW(item.path.c_str(), candidate.c_str(), TRUE)) return {};
             if (GetLastError() == ERROR_FILE_EXISTS) continue;

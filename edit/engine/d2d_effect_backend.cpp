@@ -9,6 +9,7 @@
 
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/effect_backend.h"
+#include "edit/engine/offscreen_device.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -143,25 +144,10 @@ class Direct2DEffectBackend : public EffectBackend {
 class Direct3DProbe : public EffectProbeTarget {
  public:
   HRESULT MakeDevice() override {
-    const D3D_DRIVER_TYPE types[] = {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP};
-    HRESULT hr = E_FAIL;
     ComPtr<ID3D11Device> device;
-    for (D3D_DRIVER_TYPE type : types) {
-      hr = D3D11CreateDevice(nullptr, type, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0, D3D11_SDK_VERSION,
-                             &device, nullptr, nullptr);
-      if (SUCCEEDED(hr)) break;
-    }
+    const HRESULT hr = CreateOffscreenDevice(device);
     if (FAILED(hr)) return hr;
-    ComPtr<IDXGIDevice> dxgi;
-    if (FAILED(hr = device.As(&dxgi))) return hr;
-    ComPtr<ID2D1Factory1> factory;
-    D2D1_FACTORY_OPTIONS options = {};
-    hr = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1), &options,
-                           reinterpret_cast<void**>(factory.GetAddressOf()));
-    if (FAILED(hr)) return hr;
-    ComPtr<ID2D1Device> d2dDevice;
-    if (FAILED(hr = factory->CreateDevice(dxgi.Get(), &d2dDevice))) return hr;
-    return d2dDevice->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &context_);
+    return CreateOffscreenContext(device.Get(), context_);
   }
   HRESULT CreateEffect(REFCLSID clsid) override {
     ComPtr<ID2D1Effect> effect;
@@ -173,9 +159,7 @@ class Direct3DProbe : public EffectProbeTarget {
   }
   HRESULT DrawCroppedRedPixel(uint32_t* argb) override {
     *argb = 0;
-    D2D1_BITMAP_PROPERTIES1 props = {};
-    props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-    props.dpiX = props.dpiY = 96;
+    D2D1_BITMAP_PROPERTIES1 props = OffscreenBitmapProperties(D2D1_BITMAP_OPTIONS_NONE);
     const uint32_t red = 0xFFFF0000;
     ComPtr<ID2D1Bitmap1> source, target, readable;
     HRESULT hr = context_->CreateBitmap({1, 1}, &red, 4, &props, &source);

@@ -161,7 +161,7 @@ void CancelHistogram() {
     if (thread.joinable()) thread.join();
 }
 
-bool HistogramRequestWaiting() {
+bool HistogramRequestWaitingForTesting() {
     HistogramWorker& w = Worker();
     std::lock_guard lock(w.mutex);
     return w.pending;

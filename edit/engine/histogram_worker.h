@@ -30,7 +30,7 @@ bool TakeHistogram(HistogramResult& result);
 void CancelHistogram();
 
 // True while a request waits in the slot, not yet taken by the worker.
-bool HistogramRequestWaiting();
+bool HistogramRequestWaitingForTesting();
 
 // Tests: renders in place of the worker's device (same contract as
 // RenderForHistogram); an empty function brings the device back. Set only

@@ -8,15 +8,18 @@
 #include <algorithm>
 
 #include "i18n/translate.h"
+#include "base/file_bytes.h"
 #include "base/file_exists.h"
 #include "base/number_format.h"
 #include "edit/engine/cube_lut.h"
 #include "edit/engine/filter_rules.h"
 #include "photo/data_dirs.h"
 #include "photo/text_store.h"
-#include "photo/xmp_sidecar.h"
 
 namespace {
+
+// Far beyond any real list; a larger file is left alone as unreadable.
+constexpr uint64_t kMaxFiltersFileBytes = 0xFFFFFF;
 
 // The last number after a run's ids must climb across ResetUserFilters too.
 uint64_t g_idCounter = 0;
@@ -48,7 +51,7 @@ FilterList& List() {
         return state.list;
     }
     std::string bytes;
-    if (ReadFileBytes(path, bytes)) {
+    if (ReadFileBytes(path, kMaxFiltersFileBytes, bytes)) {
         state.list = FiltersFromBytes(bytes);
     } else {
         // Present but unreadable (locked, too large): never write over it.

@@ -125,9 +125,6 @@ void PushCurveChange() {
 
 }  // namespace
 
-const wchar_t* CurveChannelLabel(int channel) { return kChannels[std::clamp(channel, 0, kCurveCount - 1)].label; }
-D2D1_COLOR_F CurveChannelColor(int channel) { return kChannels[std::clamp(channel, 0, kCurveCount - 1)].color; }
-
 ComPtr<ID2D1PathGeometry> BuildCurvePath(const ToneCurve& curve, const D2D1_RECT_F& r) {
     float samples[kCurveSamples];
     curve.Sample(samples, kCurveSamples);

@@ -11,10 +11,6 @@
 
 #include "edit/engine/recipe.h"
 
-// The channels in the recipe's order: "RGB", red, green, blue.
-const wchar_t* CurveChannelLabel(int channel);
-D2D1_COLOR_F CurveChannelColor(int channel);
-
 // The curve sampled at 129 points as an open hollow path over the rectangle.
 Microsoft::WRL::ComPtr<ID2D1PathGeometry> BuildCurvePath(const ToneCurve& curve, const D2D1_RECT_F& rect);
 // The graph: background, histogram, grid, curves, points and its hit region.

@@ -5,6 +5,7 @@
 #include "ui/draw.h"
 #include "edit/engine/effect_graph.h"
 #include "edit/panel/edit_panel.h"
+#include "photo/image_bitmap.h"
 #include "viewer/app_state.h"
 
 namespace {
@@ -28,10 +29,7 @@ ID2D1Bitmap1* PreviewSource(EditSession& s) {
     s.previewSource.Reset();
     const Image* image = PreviewImage();
     if (!image) return nullptr;
-    const D2D1_BITMAP_PROPERTIES1 props = D2D1::BitmapProperties1(
-        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-    if (FAILED(surface.context->CreateBitmap(D2D1::SizeU(image->width, image->height), image->pixels.data(),
-                                             image->width * 4, &props, s.previewSource.ReleaseAndGetAddressOf()))) {
+    if (FAILED(CreateImageBitmap(surface.context, *image, s.previewSource))) {
         s.previewSource.Reset();
         return nullptr;
     }

@@ -20,6 +20,7 @@
 #include "edit/panel/adjust_tab.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
+#include "photo/image_bitmap.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
 
@@ -32,11 +33,8 @@ void EnsureFilterThumbBitmap(EditSession& s, const UiSurface& surface) {
     s.filterThumbBitmap.Reset();
     BuildPreviewPixels();
     if (!s.previewPixels || !surface.context) return;
-    const D2D1_BITMAP_PROPERTIES1 props = D2D1::BitmapProperties1(
-        D2D1_BITMAP_OPTIONS_NONE, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-    if (FAILED(surface.context->CreateBitmap(D2D1::SizeU(s.filterThumbWidth, s.filterThumbHeight),
-                                             s.previewPixels->bgra.data(), s.filterThumbWidth * 4, &props,
-                                             s.filterThumbBitmap.ReleaseAndGetAddressOf()))) {
+    if (FAILED(CreatePixelBitmap(surface.context, s.filterThumbWidth, s.filterThumbHeight, s.previewPixels->bgra.data(),
+                                 s.filterThumbBitmap))) {
         s.filterThumbBitmap.Reset();
         return;
     }

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "edit/engine/edit_store.h"
@@ -55,8 +56,6 @@ FileTracker& Tracker() {
     static FileTracker tracker;
     return tracker;
 }
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // One cycle's work outside the lock. Anything thrown (memory running out) ends
 // the cycle; what it took is freed on the way out.
@@ -161,7 +160,7 @@ ScanRequest BuildScanRequest(std::vector<std::pair<std::wstring, uint64_t>> file
     if (!watched.empty()) request.folders.push_back(std::move(watched));
     request.files = std::move(files);
     // A deletion undone: the photo is tracked again.
-    std::erase_if(tracker.deletedPaths, [](const std::wstring& path) { return FileExists(path); });
+    std::erase_if(tracker.deletedPaths, [](const std::wstring& path) { return PathExists(path); });
     return request;
 }
 
@@ -214,7 +213,7 @@ MovePairs MoveRecordsToNewPaths(const MovePairs& pairs) {
     queries.hasRecords = [](const std::wstring& path) {
         return TheCatalog().IsMarked(path) || TheEditStore().Has(path);
     };
-    queries.exists = FileExists;
+    queries.exists = PathExists;
     std::vector<std::wstring> log;
     MovePairs applied = PlanRecordMoves(pairs, Tracker().deletedPaths, queries, log);
     for (const std::wstring& line : log) AppendFollowLog(line);

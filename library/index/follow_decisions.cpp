@@ -5,12 +5,10 @@
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // The root a library folder stands for, lower-cased: no trailing separators,
 // except that a drive keeps the one that makes it its root ("d:\").
 std::wstring FolderRoot(std::wstring_view folder) {
-    while (folder.size() >= 2 && IsSeparator(folder.back())) folder.remove_suffix(1);
+    while (folder.size() >= 2 && IsPathSeparator(folder.back())) folder.remove_suffix(1);
     std::wstring root = ToLowerPath(folder);
     if (root.size() == 2 && root[1] == L':') root += L'\\';
     return root;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/file_bytes.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
@@ -19,26 +20,6 @@ std::wstring LibraryFilePath() { return LibraryFilePathUnder(LocalDataDir()); }
 std::wstring LibraryFilePathUnder(const std::wstring& local) {
     return local.empty() ? std::wstring() : local + L"\\library.txt";
 }
-
-namespace {
-
-// The whole file, shared for reading and writing as a text stream opens it;
-// false when it cannot be opened or read.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    bytes.clear();
-    char buffer[64 * 1024];
-    DWORD read = 0;
-    for (;;) {
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return false;
-        if (read == 0) return true;
-        bytes.append(buffer, read);
-    }
-}
-
-}  // namespace
 
 LibraryIndex::Seams LibraryIndex::DefaultSeams() {
     Seams seams;
@@ -206,7 +187,7 @@ void LibraryIndex::SetRatings(const std::vector<std::wstring>& paths, int32_t ra
 void LibraryIndex::Load() {
     std::wstring path = LibraryFilePath();
     std::string bytes;
-    if (path.empty() || !ReadWholeFile(path, bytes)) return;
+    if (path.empty() || !ReadFileBytes(path, kNoFileSizeLimit, bytes)) return;
     std::vector<LibraryRecord> records = ParseLibraryText(bytes);
     std::lock_guard lock(mutex_);
     records_ = std::move(records);

@@ -11,8 +11,6 @@ constexpr uint32_t kSkippedFolderAttributes = 0x406;  // hidden, system, reparse
 constexpr uint32_t kSkippedFileAttributes = 0x6;      // hidden, system
 constexpr uint32_t kPlaceholderAttributes = 0x441000;
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // The reading of "%u" in the date pattern: blanks, then at least one digit.
 bool ReadNumber(std::wstring_view& text, uint32_t& value) {
     size_t i = 0;
@@ -58,7 +56,7 @@ std::vector<std::wstring> NormalizeScanRoots(const std::vector<std::wstring>& fo
     std::vector<std::wstring> roots;
     for (size_t i = 0; i < folders.size(); ++i) {
         std::wstring trimmed = folders[i];
-        while (!trimmed.empty() && IsSeparator(trimmed.back())) trimmed.pop_back();
+        while (!trimmed.empty() && IsPathSeparator(trimmed.back())) trimmed.pop_back();
         if (trimmed.empty()) continue;
         bool inside = false;
         for (size_t j = 0; j < folders.size() && !inside; ++j) {

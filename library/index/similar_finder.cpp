@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/file_bytes.h"
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
@@ -91,13 +92,9 @@ std::wstring SimilarCachePath() {
 
 SimCache LoadSimilarCache(const std::wstring& path) {
     if (path.empty()) return {};
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return {};
     std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    // What was read before a failing read still counts: the cache only saves work.
+    ReadFileBytes(path, kNoFileSizeLimit, bytes, FileSharing::ReadWriteDelete);
     return ParseSimilarCacheText(bytes);
 }
 

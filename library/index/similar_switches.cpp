@@ -88,13 +88,6 @@ bool Contains(const std::vector<int32_t>& group, int32_t index) {
     return std::find(group.begin(), group.end(), index) != group.end();
 }
 
-// The folder of sample photos for the real-photo checks, from QE_SAMPLE_PHOTOS.
-std::wstring SamplePhotoFolder() {
-    wchar_t buffer[1040];
-    const DWORD length = GetEnvironmentVariableW(L"QE_SAMPLE_PHOTOS", buffer, 1040);
-    return length > 0 && length < 1040 ? std::wstring(buffer, length) : std::wstring();
-}
-
 // Copies with overwrite; the copy loses a read-only mark it took over from the
 // sample, so the clean-up can delete it.
 bool CopyOver(const std::wstring& from, const std::wstring& to) {
@@ -164,7 +157,7 @@ int RunSimilarSelfTest(const std::wstring& reportPath) {
     TestCheck(record, second != cache.end() && !second->second.feature.valid, L"算不出的照片也记住（下次不再重算）");
     DeleteFileW(cachePath.c_str());
 
-    const std::wstring sampleFolder = SamplePhotoFolder();
+    const std::wstring sampleFolder = SamplePhotosFromEnvironment();
     std::wstring sample;
     if (!sampleFolder.empty()) {
         for (const std::wstring& path : ListImagesInFolder(sampleFolder)) {

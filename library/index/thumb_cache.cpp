@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "library/index/scan_rules.h"
 #include "photo/data_dirs.h"
 #include "photo/decode_image.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr uint64_t kHashStart = 0x14650fb0739d0383ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-constexpr DWORD kPlaceholderAttributes = 0x441000;
 constexpr UINT kMaxThumbFileSide = 4096;
 
 ImagePtr Failed() { return std::make_shared<const Image>(); }
@@ -177,7 +177,7 @@ ImagePtr LoadThumbFile(IWICImagingFactory* factory, const std::wstring& file) {
 
 ImagePtr GenerateThumbWithAttributes(IWICImagingFactory* factory, const std::wstring& path, uint64_t size,
                                      uint64_t lastWrite, DWORD attributes) {
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kPlaceholderAttributes) != 0) return Failed();
+    if (attributes == INVALID_FILE_ATTRIBUTES || IsCloudPlaceholder(attributes)) return Failed();
     Image decoded = DecodeImage(factory, path, kThumbDecodeBox, kThumbDecodeBox, false, DecodeMode::Thumbnail);
     ImagePtr thumb = MakeSquareThumb(factory, decoded);
     if (!thumb->ok) return thumb;

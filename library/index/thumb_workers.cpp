@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "library/index/library_index.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Above this many finished thumbnails, those the window no longer asks for go.
 constexpr size_t kReadyMapLimit = 200;
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
@@ -95,7 +94,7 @@ void LibraryIndex::ThumbWorker() {
         if (!foreground) {
             // Only the cache file matters; without a cache folder there is nothing to make.
             std::wstring cacheFile = ThumbCachePath(path, stat.first, stat.second, false);
-            if (!cacheFile.empty() && !FileExists(cacheFile))
+            if (!cacheFile.empty() && !PathExists(cacheFile))
                 seams_.generateThumb(factory.Get(), path, stat.first, stat.second);
             std::lock_guard lock(mutex_);
             --backgroundInFlight_;

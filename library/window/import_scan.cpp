@@ -6,6 +6,8 @@
 
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
+#include "base/file_bytes.h"
+#include "base/file_exists.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
 #include "base/self_test_report.h"
@@ -26,23 +28,7 @@ constexpr DWORD kFolderSkipAttributes =
 
 uint64_t Ticks(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
-bool IsFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The whole file, or nothing when it cannot be opened or read.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (256ll << 20)) return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    return bytes.empty() || (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                             read == bytes.size());
-}
+constexpr uint64_t kMaxImportedListBytes = 256ull << 20;
 
 }  // namespace
 
@@ -55,7 +41,7 @@ std::vector<ImportSource> FindCardSources() {
         const UINT type = GetDriveTypeW(root.c_str());
         if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_REMOTE || type == DRIVE_CDROM) continue;
         const std::wstring dcim = root + L"DCIM";
-        if (!IsFolder(dcim)) continue;
+        if (!FolderExists(dcim)) continue;
         wchar_t volume[260] = {};
         if (!GetVolumeInformationW(root.c_str(), volume, 260, nullptr, nullptr, nullptr, nullptr, 0)) volume[0] = 0;
         std::wstring label = volume;
@@ -94,7 +80,7 @@ std::wstring ImportedListPath() { return LocalDataDir() + L"\\imported.txt"; }
 
 std::unordered_set<std::wstring> LoadImportedList() {
     std::string bytes;
-    if (!ReadWholeFile(ImportedListPath(), bytes)) return {};
+    if (!ReadFileBytes(ImportedListPath(), kMaxImportedListBytes, bytes)) return {};
     return ImportedKeysFromBytes(bytes);
 }
 

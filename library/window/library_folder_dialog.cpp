@@ -196,10 +196,6 @@ std::vector<std::wstring> KnownPhotoFolders() {
             KnownFolderPath(FOLDERID_Downloads)};
 }
 
-std::wstring PickPhotoFolder() {
-    return TheLibraryActions().pickFolder(Tr(L"选一个放照片的文件夹（连同子文件夹一起加进图库）"));
-}
-
 FolderDialogLayout LayoutFolderDialog(double width, double height) {
     CardMetrics metrics;
     metrics.scale = CurrentUiHost().scale;

@@ -57,8 +57,6 @@ bool FolderDialogHandleMessageWith(const LibraryActions& actions, const FolderDi
 
 // Pictures, Desktop and Downloads as the system gives them ("" when it cannot).
 std::vector<std::wstring> KnownPhotoFolders();
-// The system folder picker with the dialog's title; "" when cancelled or failed.
-std::wstring PickPhotoFolder();
 FolderDialogLayout LayoutFolderDialog(double width, double height);
 bool FolderDialogHandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 // Draws the dialog while it is open (and fading out).

@@ -121,11 +121,6 @@ int32_t GroupButtonHitTest(const LibraryView& view, POINT point, float scale,
     return -1;
 }
 
-int32_t GroupButtonHitTest(POINT point, double width) {
-    return GroupButtonHitTest(TheLibraryView(), point, CurrentUiHost().scale,
-                              [width](const TileGroup& group) { return GroupButtonLayout(group, width); });
-}
-
 TileRect RubberBandRect(const LibraryView& view, POINT mouse, float scale) {
     const float startY = static_cast<float>(kTopBarDip * scale + view.pressY - view.scrollY);
     const float x = static_cast<float>(mouse.x), y = static_cast<float>(mouse.y);

@@ -46,7 +46,6 @@ bool InScrollbarZone(POINT point, double width, float scale);
 // The similar group whose button holds the point; -1 outside Similar or the grid.
 int32_t GroupButtonHitTest(const LibraryView& view, POINT point, float scale,
                            const std::function<TileRect(const TileGroup&)>& buttonRect);
-int32_t GroupButtonHitTest(POINT point, double width);
 
 // The rubber band in client pixels, between the press and the mouse point.
 TileRect RubberBandRect(const LibraryView& view, POINT mouse, float scale);

@@ -4,14 +4,17 @@
 #include <knownfolders.h>
 
 #include "ui/draw.h"
+#include "base/file_bytes.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_state_text.h"
 #include "photo/catalog.h"
 #include "photo/data_dirs.h"
 #include "photo/text_store.h"
-#include "photo/xmp_sidecar.h"
 
 namespace {
+
+// Far beyond any real state file; a larger one is ignored.
+constexpr uint64_t kMaxStateFileBytes = 0xFFFFFF;
 
 std::vector<std::wstring> AlbumNames(const std::vector<CatalogContent::Album>& albums) {
     std::vector<std::wstring> names;
@@ -45,7 +48,7 @@ std::wstring LibraryStatePath() {
 void LoadLibraryStateFrom(LibraryView& view, const std::wstring& path, const std::vector<std::wstring>& albumNames,
                           const std::vector<std::wstring>& libraryFolders) {
     std::string bytes;
-    if (path.empty() || !ReadFileBytes(path, bytes)) return;
+    if (path.empty() || !ReadFileBytes(path, kMaxStateFileBytes, bytes)) return;
     LibraryState state = PersistedState(view);
     const RememberedSection remembered = ReadLibraryStateText(bytes, state);
     PlaceRememberedSection(remembered, albumNames, libraryFolders, state);

@@ -187,7 +187,7 @@ TEST_F(HistogramWorkerTest, CancelDropsTheWaitingRequestAndALaterRequestStartsAg
     ASSERT_TRUE(WaitForCalls(1));
     Request(L"exp=0.2");  // throttled: waits in the slot
     CancelHistogram();
-    EXPECT_FALSE(HistogramRequestWaiting());
+    EXPECT_FALSE(HistogramRequestWaitingForTesting());
     SetNow(5000);
     Request(L"exp=0.3");
     ASSERT_TRUE(WaitForCalls(2));
@@ -201,7 +201,7 @@ TEST_F(HistogramWorkerTest, AnEmptyBufferGivesNoResultAndNoRepaint) {
     HWND other = SmallShownWindow();
     ASSERT_NE(other, nullptr);
     RequestHistogram(other, std::make_shared<std::vector<uint8_t>>(), 2, 1, ParseRecipe(L"exp=0.1"));
-    ASSERT_TRUE(WaitUntil([] { return !HistogramRequestWaiting(); }));
+    ASSERT_TRUE(WaitUntil([] { return !HistogramRequestWaitingForTesting(); }));
     SetNow(2000);
     Request(L"exp=0.2");  // served after the empty job, on the same thread
     ASSERT_TRUE(WaitForRepaint());
@@ -216,7 +216,7 @@ TEST_F(HistogramWorkerTest, AnEmptyBufferGivesNoResultAndNoRepaint) {
 TEST_F(HistogramWorkerTest, ARefusedThreadLeavesNothingPendingAndTheNextRequestTriesAgain) {
     SetThreadStartRefusedForTesting(true);
     Request(L"exp=0.1");
-    EXPECT_FALSE(HistogramRequestWaiting());
+    EXPECT_FALSE(HistogramRequestWaitingForTesting());
     SetThreadStartRefusedForTesting(false);
     Request(L"exp=0.2");
     ASSERT_TRUE(WaitForRepaint());

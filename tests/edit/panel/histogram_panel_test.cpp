@@ -156,10 +156,10 @@ TEST_F(HistogramPanelTest, TheAdjustTabRequestsOnlyWhenTheRecipeChangedAndKeepsT
     EXPECT_TRUE(s.histogramRequested);
     ASSERT_TRUE(WaitFor(held->started, 1));
     RefreshEditHistogram();  // nothing changed: no request
-    EXPECT_FALSE(HistogramRequestWaiting());
+    EXPECT_FALSE(HistogramRequestWaitingForTesting());
     s.working.sliders[0] = 0.5f;
     RefreshEditHistogram();
-    EXPECT_TRUE(HistogramRequestWaiting());
+    EXPECT_TRUE(HistogramRequestWaitingForTesting());
     EXPECT_TRUE(s.histogramRecipe.SameAs(s.working));
     s.tab = 1;  // the other tabs send nothing
     s.working.sliders[0] = 0.7f;
