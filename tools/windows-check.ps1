@@ -18,10 +18,10 @@ param(
 )
 $ErrorActionPreference = 'Stop'
 
-$Photos = (Resolve-Path -LiteralPath $Photos).Path.TrimEnd('\')
+$Photos = (Resolve-Path -LiteralPath $Photos).ProviderPath
 if ($BenchPhotos -eq '') { $BenchPhotos = $Photos }
-$BenchPhotos = (Resolve-Path -LiteralPath $BenchPhotos).Path.TrimEnd('\')
-$Bin = (Resolve-Path -LiteralPath $Bin).Path.TrimEnd('\')
+$BenchPhotos = (Resolve-Path -LiteralPath $BenchPhotos).ProviderPath
+$Bin = (Resolve-Path -LiteralPath $Bin).ProviderPath
 $qe = Join-Path $Bin 'qe.exe'
 $compare = Join-Path $Bin 'qe_effects_bench.exe'
 foreach ($program in @($qe, $compare)) {
@@ -132,8 +132,9 @@ $d = New-Run 'followtest'
 Invoke-Qe $d @('--followtest', $Photos) (Join-Path $d 'qe-followtest.txt')
 $d = New-Run 'importtest'
 $source = New-Run 'importtest\source'
+$target = New-Run 'importtest\target'
 $jpegs | Select-Object -First 3 | ForEach-Object { Copy-Item -LiteralPath $_.FullName -Destination $source }
-Invoke-Qe $d @('--importtest', $source, (Join-Path $d 'target')) (Join-Path $d 'qe-importtest.txt')
+Invoke-Qe $d @('--importtest', $source, $target) (Join-Path $d 'qe-importtest.txt')
 
 # Direct2D beside the software renderer, stage by stage (the probe's own verdict, QE_EFFECTS aside).
 Write-Host 'effects compare ...'
