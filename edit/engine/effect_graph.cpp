@@ -257,7 +257,8 @@ bool RunStages(EffectGraphBuild& b, EffectGraphResult& result, bool applyGeometr
   if (!LinkCrop(b, result.width, result.height)) return false;
   if (std::fabs(t.vignette) > k) LinkVignette(b, t);
   if (!AppendLutEffect(b)) return false;
-  if (opacity < 0.999f) LinkFloat(b, kSlotOpacity, CLSID_D2D1Opacity, kOpacityOpacity, std::max(opacity, 0.0f), nullptr);
+  if (opacity < 0.999f)
+    LinkFloat(b, kSlotOpacity, CLSID_D2D1Opacity, kOpacityOpacity, std::max(opacity, 0.0f), nullptr);
   return true;
 }
 

@@ -2,7 +2,8 @@
 // effect graph on Direct2D's built-in effects and on the software renderer, on
 // the same generated 1920 x 1080 photo, side by side. Per stage: the mean and
 // the largest difference per channel (0-255, premultiplied BGRA) and each
-// backend's mean time for a build and its pixels on the CPU. Direct2D is used
+// backend's mean time from the photo's pixels to the result's pixels on the
+// CPU (Direct2D: source upload, build, draw and read-back). Direct2D is used
 // only when the probe the program itself runs (QE_EFFECTS aside) says its
 // effects draw; otherwise the reason is printed and only the software column
 // is measured.
@@ -191,7 +192,8 @@ class Direct2DRenderer {
     out->width = int(w);
     out->height = int(h);
     out->bgra.resize(size_t(w) * h * 4);
-    for (uint32_t y = 0; y < h; ++y) std::memcpy(&out->bgra[size_t(y) * w * 4], mapped.bits + size_t(y) * mapped.pitch, w * 4);
+    for (uint32_t y = 0; y < h; ++y)
+      std::memcpy(&out->bgra[size_t(y) * w * 4], mapped.bits + size_t(y) * mapped.pitch, w * 4);
     readable->Unmap();
     return {std::move(out), ""};
   }
@@ -292,7 +294,8 @@ int RunEffectsCompare(int iterations) {
     if (!haveD2d) {
       const bool ok = soft.pixels != nullptr;
       failures += ok ? 0 : 1;
-      std::printf("%-22s %9s %9.1f  %-55s %s\n", s.stage, "-", softMs, "", ok ? "software only" : ("FAIL software " + soft.failure).c_str());
+      const std::string verdict = ok ? "software only" : "FAIL software " + soft.failure;
+      std::printf("%-22s %9s %9.1f  %-55s %s\n", s.stage, "-", softMs, "", verdict.c_str());
       continue;
     }
     EffectCache cache;
