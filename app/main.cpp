@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "app/command_line.h"
+#include "app/effect_events.h"
 #include "app/hud.h"
 #include "i18n/ui_language.h"
 #include "app/main_window.h"
@@ -71,6 +72,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     RegisterMainWindowClass(instance);
     app.hwnd = CreateMainWindow(instance);
     if (!app.hwnd) return 1;
+    SetEffectEventWindow(app.hwnd);
     ApplyWindowFrame(app.hwnd);
     DragAcceptFiles(app.hwnd, TRUE);
     ImmAssociateContextEx(app.hwnd, nullptr, 0);
@@ -124,6 +126,7 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     UniqueHandle frameTimer(CreateFrameTimer());
 
     RunMessageLoop(frameTimer.get());
+    SetEffectEventWindow(nullptr);
 
     frameTimer.reset();
     ReleaseWarmUp();  // a window closed before its first photo still ends the thread
@@ -153,6 +156,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     for (int i = 0; argv && i < argc; ++i) args.emplace_back(argv[i]);
 
     if (std::optional<int> code = RunCommandLineSwitch(args, argc, argv)) {
+        // Events a switch's workers met wait for this thread: a switch has no window to post to.
+        WriteEffectEvents();
         // A switch's process ends inside the apartment: objects its statics hold
         // are released after this returns.
         com.release();

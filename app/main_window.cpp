@@ -9,6 +9,7 @@
 
 #include "ui/draw.h"
 #include "base/clock.h"
+#include "app/effect_events.h"
 #include "app/frame_paint.h"
 #include "app/hud.h"
 #include "app/info_panel.h"
@@ -476,6 +477,12 @@ bool OnTimerMessage(HWND window, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
     return false;
 }
 
+bool OnEffectEvents(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
+    WriteEffectEvents();
+    result = 0;
+    return true;
+}
+
 bool OnCardEditColors(HWND, UINT, WPARAM wParam, LPARAM, LRESULT& result) {
     result = CardEditColors(reinterpret_cast<HDC>(wParam));
     return true;
@@ -491,6 +498,7 @@ bool OnLibraryThumbNotTaken(HWND, UINT, WPARAM, LPARAM, LRESULT& result) {
 // running show; the screens (UI kit, library, edit panel) see only what the
 // window-wide links before them let pass; the own switch gets the rest.
 constexpr MessageRoute kMessageChain[] = {
+    {WM_EFFECT_EVENTS, OnEffectEvents},
     {WM_PASTE_DONE, OnPasteDone},
     {kEveryMessage, Windowless<SlideshowFilterMessage>},
     {kEveryMessage, HandleChromeMessage},

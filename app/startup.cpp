@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "app/effect_events.h"
 #include "app/hud.h"
 #include "app/window_chrome.h"
 #include "ui/draw.h"
@@ -91,6 +92,9 @@ void InstallLayerHooks() {
     edit.showFailureToast = ShowFailureToast;
     edit.repaint = InvalidateMain;
     edit.resolveUiFamily = ResolveUiFamily;
+    // The renderer's backend choice and refused writes go to the timing log on this thread.
+    StartEffectEvents();
+    edit.effectEvent = NoteEffectEvent;
 }
 
 std::wstring MakeAbsolutePath(const std::wstring& path) {

@@ -16,7 +16,8 @@
 //                           library window); enterEditMode, isEditing (the edit panel);
 //                           overlayZoneAt (the shell's overlay hit test)
 //   photo/photo_hooks.h     PhotoHooks: requestRecordScan (the library index)
-//   edit/engine/edit_hooks.h EditHooks: mainWindow, showToast, repaint (the UI kit's)
+//   edit/engine/edit_hooks.h EditHooks: mainWindow, showToast, repaint (the UI kit's),
+//                           effectEvent (the timing log, app/effect_events.h)
 //   library/index/file_tracker.h TrackerHooks: watchedFolder (the viewer's),
 //                           refreshLibraryIfOpen (the library window; a repaint until it exists)
 void InstallLayerHooks();

@@ -22,6 +22,8 @@ constexpr UINT WM_SIMILAR_PROGRESS = WM_APP + 30;
 // everything posted before has been handled; it paints what is pending and posts
 // the same message with the same token back to that thread.
 constexpr UINT WM_PROBE = WM_APP + 40;
+// Posted by the effect renderer's hook from a worker: events wait to be written to the timing log.
+constexpr UINT WM_EFFECT_EVENTS = WM_APP + 46;
 
 // Which image of the index WM_DECODED announces; the receiver fetches it from the pool.
 enum class DecodedKind : LPARAM {

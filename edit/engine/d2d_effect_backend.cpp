@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "edit/engine/d2d_declarations.h"
+#include "edit/engine/edit_hooks.h"
 #include "edit/engine/effect_backend.h"
 #include "edit/engine/offscreen_device.h"
 
@@ -237,7 +238,9 @@ const EffectBackendChoice& ChosenEffectBackend() {
     DWORD n = GetEnvironmentVariableA("QE_EFFECTS", value, sizeof value);
     const char* env = n > 0 && n < sizeof value ? value : nullptr;
     auto probe = CreateDirect3DProbeTarget();
-    return DecideEffectBackend(env, *probe);
+    EffectBackendChoice decided = DecideEffectBackend(env, *probe);
+    TheEditHooks().effectEvent(EffectEvent::kBackendChosen, decided.kind == EffectBackendKind::kDirect2D ? 1 : 0);
+    return decided;
   }();
   return choice;
 }

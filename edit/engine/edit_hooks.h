@@ -10,6 +10,12 @@
 
 struct IDWriteFactory;
 
+// What the effect renderer reports for the timing log.
+enum class EffectEvent {
+    kBackendChosen,    // value 1: Direct2D's built-in effects, 0: the software renderer
+    kPropertyRefused,  // value: the slot of the effect whose write was refused (effect_graph.h)
+};
+
 struct EditHooks {
     // The main window, or null when there is none. Asked on the UI thread only;
     // a background save posts its end to the handle it was given.
@@ -24,5 +30,9 @@ struct EditHooks {
     // installed, else the UI kit's stand-in (the kit owns the font choice).
     std::wstring (*resolveUiFamily)(IDWriteFactory* factory, const std::wstring& uiFace) =
         [](IDWriteFactory*, const std::wstring& uiFace) { return uiFace; };
+    // An event of the effect renderer, from whichever thread builds an effect
+    // graph: the backend choice once per process, a refused write on every
+    // build that meets it. The shell writes each event once, on its own thread.
+    void (*effectEvent)(EffectEvent event, int value) = [](EffectEvent, int) {};
 };
 EditHooks& TheEditHooks();

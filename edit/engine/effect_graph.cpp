@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include "edit/engine/d2d_declarations.h"
+#include "edit/engine/edit_hooks.h"
 #include "edit/engine/effect_graph_properties.h"
 #include "edit/engine/effect_graph_stages.h"
 #include "edit/engine/recipe.h"
@@ -25,28 +26,30 @@ constexpr float kLuma[3] = {0.2126f, 0.7152f, 0.0722f};
 float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
 void LinkBorder(EffectGraphBuild& b) {
-  if (EffectRef e = b.Link(kSlotBorder, CLSID_D2D1Border, nullptr)) {
-    SetEnumProperty(b.backend, e, D2D1_BORDER_PROP_EDGE_MODE_X, D2D1_BORDER_EDGE_MODE_CLAMP);
-    SetEnumProperty(b.backend, e, D2D1_BORDER_PROP_EDGE_MODE_Y, D2D1_BORDER_EDGE_MODE_CLAMP);
+  if (EffectRef e = b.Stage(kSlotBorder, CLSID_D2D1Border)) {
+    b.Link(kSlotBorder, e,
+           AllSucceeded({
+               SetEnumProperty(b.backend, e, D2D1_BORDER_PROP_EDGE_MODE_X, D2D1_BORDER_EDGE_MODE_CLAMP),
+               SetEnumProperty(b.backend, e, D2D1_BORDER_PROP_EDGE_MODE_Y, D2D1_BORDER_EDGE_MODE_CLAMP),
+           }),
+           nullptr);
   }
 }
 
 void LinkBrightness(EffectGraphBuild& b, const ToneParams& t) {
-  EffectRef e = b.Link(kSlotBrightness, CLSID_D2D1Brightness, L"Brightness");
+  EffectRef e = b.Stage(kSlotBrightness, CLSID_D2D1Brightness);
   if (!e) return;
   const float bright = Clamp(t.brightness, -1, 1);
   const float blacks = Clamp(t.blacks, -1, 1);
   // Positive brightness lets an input below 1 reach white; negative pulls white down.
-  if (bright >= 0) {
-    SetVector2Property(b.backend, e, kBrightnessWhitePoint, 1 - 0.45f * bright, 1);
-  } else {
-    SetVector2Property(b.backend, e, kBrightnessWhitePoint, 1, 1 + 0.45f * bright);
-  }
-  if (blacks >= 0) {
-    SetVector2Property(b.backend, e, kBrightnessBlackPoint, 0.3f * blacks, 0);
-  } else {
-    SetVector2Property(b.backend, e, kBrightnessBlackPoint, 0, -0.3f * blacks);
-  }
+  const float white[2] = {bright >= 0 ? 1 - 0.45f * bright : 1, bright >= 0 ? 1 : 1 + 0.45f * bright};
+  const float black[2] = {blacks >= 0 ? 0.3f * blacks : 0, blacks >= 0 ? 0 : -0.3f * blacks};
+  b.Link(kSlotBrightness, e,
+         AllSucceeded({
+             SetVector2Property(b.backend, e, kBrightnessWhitePoint, white[0], white[1]),
+             SetVector2Property(b.backend, e, kBrightnessBlackPoint, black[0], black[1]),
+         }),
+         L"Brightness");
 }
 
 // Without lookup tables vibrance becomes half as much extra saturation.
@@ -73,8 +76,9 @@ void LinkVibrance(EffectGraphBuild& b, ToneParams& t) {
     cache.vibranceStrength = v;
   }
   if (!cache.vibranceLut) return;
-  if (EffectRef e = b.Link(kSlotVibrance, CLSID_D2D1LookupTable3D, L"Vibrance(LookupTable3D)")) {
-    b.backend.SetLookupTable(e, kLookupTable3DLut, cache.vibranceLut);
+  if (EffectRef e = b.Stage(kSlotVibrance, CLSID_D2D1LookupTable3D)) {
+    b.Link(kSlotVibrance, e, SUCCEEDED(b.backend.SetLookupTable(e, kLookupTable3DLut, cache.vibranceLut)),
+           L"Vibrance(LookupTable3D)");
   }
 }
 
@@ -85,12 +89,16 @@ void LinkColorMatrix(EffectGraphBuild& b, const ToneParams& t) {
   const float bw = Clamp(t.bw, 0, 1);
   const float n = 1 + 0.35f * Clamp(t.bwNeutral, -1, 1);
   const float warmth = Clamp(t.bwWarmth, -1, 1);
-  EffectRef e = b.Link(kSlotColorMatrix, CLSID_D2D1ColorMatrix,
-                       bw > kNeutral ? L"ColorMatrix(BW)" : L"ColorMatrix(Saturation)");
+  EffectRef e = b.Stage(kSlotColorMatrix, CLSID_D2D1ColorMatrix);
   if (!e) return;
   const std::array<float, 20> m = SaturationColorMatrix(s, bw, n, warmth);
-  SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m.data(), 20);
-  SetBoolProperty(b.backend, e, D2D1_COLORMATRIX_PROP_CLAMP_OUTPUT, true);
+  b.Link(kSlotColorMatrix, e,
+         AllSucceeded({
+             SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4,
+                               m.data(), 20),
+             SetBoolProperty(b.backend, e, D2D1_COLORMATRIX_PROP_CLAMP_OUTPUT, true),
+         }),
+         bw > kNeutral ? L"ColorMatrix(BW)" : L"ColorMatrix(Saturation)");
 }
 
 bool CurvesPresent(const Recipe& recipe) {
@@ -100,8 +108,9 @@ bool CurvesPresent(const Recipe& recipe) {
 
 // The master curve first, then each channel's own curve on the master's value.
 void LinkCurves(EffectGraphBuild& b) {
-  EffectRef e = b.Link(kSlotCurves, CLSID_D2D1TableTransfer, L"Curves(TableTransfer)");
+  EffectRef e = b.Stage(kSlotCurves, CLSID_D2D1TableTransfer);
   if (!e) return;
+  bool written = true;
   float master[kCurveTableSize];
   b.recipe.curves[0].Sample(master, kCurveTableSize);
   const uint32_t tableIndex[3] = {D2D1_TABLETRANSFER_PROP_RED_TABLE, D2D1_TABLETRANSFER_PROP_GREEN_TABLE,
@@ -120,32 +129,68 @@ void LinkCurves(EffectGraphBuild& b) {
       q.Slopes(tangents);
       for (int k = 0; k < kCurveTableSize; ++k) table[k] = q.Interpolate(tangents, master[k]);
     }
-    SetBlobProperty(b.backend, e, tableIndex[c], table, kCurveTableSize);
-    SetBoolProperty(b.backend, e, disableIndex[c], false);
+    written = AllSucceeded({
+                  SetBlobProperty(b.backend, e, tableIndex[c], table, kCurveTableSize),
+                  SetBoolProperty(b.backend, e, disableIndex[c], false),
+              }) &&
+              written;
   }
-  SetBoolProperty(b.backend, e, D2D1_TABLETRANSFER_PROP_ALPHA_DISABLE, true);
-  SetBoolProperty(b.backend, e, D2D1_TABLETRANSFER_PROP_CLAMP_OUTPUT, true);
+  written = AllSucceeded({
+                SetBoolProperty(b.backend, e, D2D1_TABLETRANSFER_PROP_ALPHA_DISABLE, true),
+                SetBoolProperty(b.backend, e, D2D1_TABLETRANSFER_PROP_CLAMP_OUTPUT, true),
+            }) &&
+            written;
+  b.Link(kSlotCurves, e, written, L"Curves(TableTransfer)");
 }
 
-void LinkGeometry(EffectGraphBuild& b, bool applyCrop) {
-  EffectRef e = b.Link(kSlotGeometry, CLSID_D2D12DAffineTransform, L"2DAffineTransform");
-  if (!e) return;
+// False when the transform's properties were refused: left out, the photo would
+// lose its rotation and crop, so the build fails instead.
+bool LinkGeometry(EffectGraphBuild& b, bool applyCrop) {
+  EffectRef e = b.Stage(kSlotGeometry, CLSID_D2D12DAffineTransform);
+  if (!e) return true;
   const Matrix3x2 g = ComputeGeometry(b.width, b.height, b.recipe, applyCrop);
   const float m[6] = {g.m11, g.m12, g.m21, g.m22, g.dx, g.dy};
-  SetMatrixProperty(b.backend, e, D2D1_2DAFFINETRANSFORM_PROP_TRANSFORM_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_3X2, m, 6);
-  SetEnumProperty(b.backend, e, D2D1_2DAFFINETRANSFORM_PROP_INTERPOLATION_MODE,
-                  D2D1_2DAFFINETRANSFORM_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC);
-  SetEnumProperty(b.backend, e, D2D1_2DAFFINETRANSFORM_PROP_BORDER_MODE, D2D1_BORDER_MODE_HARD);
+  return b.Link(kSlotGeometry, e,
+                AllSucceeded({
+                    SetMatrixProperty(b.backend, e, D2D1_2DAFFINETRANSFORM_PROP_TRANSFORM_MATRIX,
+                                      D2D1_PROPERTY_TYPE_MATRIX_3X2, m, 6),
+                    SetEnumProperty(b.backend, e, D2D1_2DAFFINETRANSFORM_PROP_INTERPOLATION_MODE,
+                                    D2D1_2DAFFINETRANSFORM_INTERPOLATION_MODE_HIGH_QUALITY_CUBIC),
+                    SetEnumProperty(b.backend, e, D2D1_2DAFFINETRANSFORM_PROP_BORDER_MODE, D2D1_BORDER_MODE_HARD),
+                }),
+                L"2DAffineTransform");
+}
+
+// False when the Crop's properties were refused, for the same reason as the geometry.
+bool LinkCrop(EffectGraphBuild& b, float right, float bottom) {
+  EffectRef e = b.Stage(kSlotCrop, CLSID_D2D1Crop);
+  if (!e) return true;
+  return b.Link(kSlotCrop, e,
+                AllSucceeded({
+                    SetVector4Property(b.backend, e, D2D1_CROP_PROP_RECT, 0, 0, right, bottom),
+                    SetEnumProperty(b.backend, e, D2D1_CROP_PROP_BORDER_MODE, D2D1_BORDER_MODE_HARD),
+                }),
+                nullptr);
 }
 
 void LinkVignette(EffectGraphBuild& b, const ToneParams& t) {
-  EffectRef e = b.Link(kSlotVignette, CLSID_D2D1Vignette, L"Vignette");
+  EffectRef e = b.Stage(kSlotVignette, CLSID_D2D1Vignette);
   if (!e) return;
   const float v = Clamp(t.vignette, -1, 1);
   const float shade = v > 0 ? 0.0f : 1.0f;
-  SetVector4Property(b.backend, e, kVignetteColor, shade, shade, shade, 1);
-  SetFloatProperty(b.backend, e, kVignetteStrength, 0.6f * std::fabs(v));
-  SetFloatProperty(b.backend, e, kVignetteTransitionSize, Clamp(0.7f - 0.3f * t.vignetteRadius, 0.2f, 1));
+  b.Link(kSlotVignette, e,
+         AllSucceeded({
+             SetVector4Property(b.backend, e, kVignetteColor, shade, shade, shade, 1),
+             SetFloatProperty(b.backend, e, kVignetteStrength, 0.6f * std::fabs(v)),
+             SetFloatProperty(b.backend, e, kVignetteTransitionSize, Clamp(0.7f - 0.3f * t.vignetteRadius, 0.2f, 1)),
+         }),
+         L"Vignette");
+}
+
+// A stage of one float property.
+void LinkFloat(EffectGraphBuild& b, int slot, REFCLSID effectClass, uint32_t index, float value, const wchar_t* name) {
+  if (EffectRef e = b.Stage(slot, effectClass))
+    b.Link(slot, e, SUCCEEDED(SetFloatProperty(b.backend, e, index, value)), name);
 }
 
 // The main chain and the stages around it, in their fixed order. False when a
@@ -157,61 +202,63 @@ bool RunStages(EffectGraphBuild& b, EffectGraphResult& result, bool applyGeometr
 
   if (!AppendLensStages(b)) return false;
   if (std::fabs(t.highlights) > k || std::fabs(t.shadows) > k || t.sharpen > k) LinkBorder(b);
-  if (std::fabs(t.exposure) > k) {
-    if (EffectRef e = b.Link(kSlotExposure, CLSID_D2D1Exposure, L"Exposure"))
-      SetFloatProperty(be, e, kExposureValue, Clamp(t.exposure / 2.2f, -2, 2));
-  }
+  if (std::fabs(t.exposure) > k)
+    LinkFloat(b, kSlotExposure, CLSID_D2D1Exposure, kExposureValue, Clamp(t.exposure / 2.2f, -2, 2), L"Exposure");
   if (std::fabs(t.highlights) > k || std::fabs(t.shadows) > k) {
-    if (EffectRef e = b.Link(kSlotHighlightsShadows, CLSID_D2D1HighlightsShadows, L"HighlightsShadows")) {
-      SetFloatProperty(be, e, kHighlightsShadowsHighlights, Clamp(t.highlights, -1, 1));
-      SetFloatProperty(be, e, kHighlightsShadowsShadows, Clamp(t.shadows, -1, 1));
-      SetEnumProperty(be, e, kHighlightsShadowsInputGamma, kInputGammaSrgb);
+    if (EffectRef e = b.Stage(kSlotHighlightsShadows, CLSID_D2D1HighlightsShadows)) {
+      b.Link(kSlotHighlightsShadows, e,
+             AllSucceeded({
+                 SetFloatProperty(be, e, kHighlightsShadowsHighlights, Clamp(t.highlights, -1, 1)),
+                 SetFloatProperty(be, e, kHighlightsShadowsShadows, Clamp(t.shadows, -1, 1)),
+                 SetEnumProperty(be, e, kHighlightsShadowsInputGamma, kInputGammaSrgb),
+             }),
+             L"HighlightsShadows");
     }
   }
   if (std::fabs(t.brightness) > k || std::fabs(t.blacks) > k) LinkBrightness(b, t);
-  if (std::fabs(t.contrast) > k) {
-    if (EffectRef e = b.Link(kSlotContrast, CLSID_D2D1Contrast, L"Contrast"))
-      SetFloatProperty(be, e, kContrastContrast, Clamp(t.contrast, -1, 1));
-  }
+  if (std::fabs(t.contrast) > k)
+    LinkFloat(b, kSlotContrast, CLSID_D2D1Contrast, kContrastContrast, Clamp(t.contrast, -1, 1), L"Contrast");
   if (std::fabs(t.temperature) > k || std::fabs(t.tint) > k) {
-    if (EffectRef e = b.Link(kSlotTemperatureTint, CLSID_D2D1TemperatureTint, L"TemperatureTint")) {
-      SetFloatProperty(be, e, kTemperatureTintTemperature, Clamp(0.6f * t.temperature, -1, 1));
-      // The effect's tint runs the other way round from the slider's.
-      SetFloatProperty(be, e, kTemperatureTintTint, Clamp(-0.6f * t.tint, -1, 1));
+    if (EffectRef e = b.Stage(kSlotTemperatureTint, CLSID_D2D1TemperatureTint)) {
+      b.Link(kSlotTemperatureTint, e,
+             AllSucceeded({
+                 SetFloatProperty(be, e, kTemperatureTintTemperature, Clamp(0.6f * t.temperature, -1, 1)),
+                 // The effect's tint runs the other way round from the slider's.
+                 SetFloatProperty(be, e, kTemperatureTintTint, Clamp(-0.6f * t.tint, -1, 1)),
+             }),
+             L"TemperatureTint");
     }
   }
   if (std::fabs(t.vibrance) > k) LinkVibrance(b, t);
   if (std::fabs(t.saturation) > k || t.bw > k) LinkColorMatrix(b, t);
-  if (t.bw > k && std::fabs(t.bwTone) > k) {
-    if (EffectRef e = b.Link(kSlotBwTone, CLSID_D2D1Contrast, L"Contrast(BWTone)"))
-      SetFloatProperty(be, e, kContrastContrast, Clamp(0.6f * t.bwTone, -1, 1));
-  }
+  if (t.bw > k && std::fabs(t.bwTone) > k)
+    LinkFloat(b, kSlotBwTone, CLSID_D2D1Contrast, kContrastContrast, Clamp(0.6f * t.bwTone, -1, 1),
+              L"Contrast(BWTone)");
   if (!AppendEffectStages(b)) return false;
   if (CurvesPresent(b.recipe)) LinkCurves(b);
   if (!AddLocalAdjustments(b)) return false;
   if (t.sharpen > k) {
-    if (EffectRef e = b.Link(kSlotSharpen, CLSID_D2D1Sharpen, L"Sharpen")) {
-      SetFloatProperty(be, e, kSharpenSharpness, Clamp(6 * t.sharpen, 0, 10));
-      SetFloatProperty(be, e, kSharpenThreshold, 0);
+    if (EffectRef e = b.Stage(kSlotSharpen, CLSID_D2D1Sharpen)) {
+      b.Link(kSlotSharpen, e,
+             AllSucceeded({
+                 SetFloatProperty(be, e, kSharpenSharpness, Clamp(6 * t.sharpen, 0, 10)),
+                 SetFloatProperty(be, e, kSharpenThreshold, 0),
+             }),
+             L"Sharpen");
     }
   }
   if (!AppendBlurStyleStages(b)) return false;
-  if (applyGeometry && b.recipe.HasGeometry()) LinkGeometry(b, applyCrop);
+  if (applyGeometry && b.recipe.HasGeometry() && !LinkGeometry(b, applyCrop)) return false;
 
   double outWidth = b.width, outHeight = b.height;
   if (applyGeometry) OrientedCropSize(b.width, b.height, b.recipe, outWidth, outHeight, applyCrop);
   result.width = static_cast<float>(outWidth);
   result.height = static_cast<float>(outHeight);
-  if (EffectRef e = b.Link(kSlotCrop, CLSID_D2D1Crop, nullptr)) {
-    SetVector4Property(be, e, D2D1_CROP_PROP_RECT, 0, 0, result.width, result.height);
-    SetEnumProperty(be, e, D2D1_CROP_PROP_BORDER_MODE, D2D1_BORDER_MODE_HARD);
-  }
+  if (!LinkCrop(b, result.width, result.height)) return false;
   if (std::fabs(t.vignette) > k) LinkVignette(b, t);
   if (!AppendLutEffect(b)) return false;
-  if (opacity < 0.999f) {
-    if (EffectRef e = b.Link(kSlotOpacity, CLSID_D2D1Opacity, nullptr))
-      SetFloatProperty(be, e, kOpacityOpacity, std::max(opacity, 0.0f));
-  }
+  if (opacity < 0.999f)
+    LinkFloat(b, kSlotOpacity, CLSID_D2D1Opacity, kOpacityOpacity, std::max(opacity, 0.0f), nullptr);
   return true;
 }
 
@@ -281,15 +328,23 @@ EffectRef EffectGraphBuild::Cached(EffectRef& slot, REFCLSID effectClass) {
   return slot;
 }
 
-EffectRef EffectGraphBuild::Link(int slot, REFCLSID effectClass, const wchar_t* stageName) {
+EffectRef EffectGraphBuild::Stage(int slot, REFCLSID effectClass) {
   if (slot < 0 || slot >= kChainSlots) return nullptr;
-  EffectRef effect = Cached(cache.chain[slot], effectClass);
-  if (!effect) return nullptr;
-  backend.SetInput(effect, 0, current);
+  return Cached(cache.chain[slot], effectClass);
+}
+
+bool EffectGraphBuild::Link(int slot, const EffectRef& effect, bool written, const wchar_t* stageName) {
+  if (!effect) return false;
+  if (!written || FAILED(backend.SetInput(effect, 0, current))) {
+    ReportRefusedWrite(slot);
+    return false;
+  }
   TakeEffectOutput(backend, effect, current);
   if (stageName) AppendStageName(effectNames, stageName);
-  return effect;
+  return true;
 }
+
+void ReportRefusedWrite(int slot) { TheEditHooks().effectEvent(EffectEvent::kPropertyRefused, slot); }
 
 void AppendStageName(std::wstring& effectNames, std::wstring_view name) {
   if (!effectNames.empty()) effectNames += L',';

@@ -42,6 +42,9 @@ constexpr int kChainSlots = 18;
 constexpr int kExtraSlots = 20;
 constexpr int kMaskEffectSlots = 12;
 constexpr int kVibranceLutSize = 33;
+// The value a refusal reports for an effect of a local mask: this plus its slot
+// in LocalMaskEffects (chain stages report their chain slot).
+constexpr int kMaskRefusalBase = 100;
 
 // The effects, weight bitmap and bitmap key of one local mask position.
 struct LocalMaskEffects {
@@ -100,10 +103,16 @@ struct EffectGraphBuild {
   EffectImageRef current;  // the chain's image so far
   std::wstring& effectNames;
 
-  // Puts chain[slot] (made on first use) after current: its input is current and
-  // its output becomes current; the stage name, when given, is appended. Null,
-  // with nothing changed, when the effect cannot be created.
-  EffectRef Link(int slot, REFCLSID effectClass, const wchar_t* stageName);
+  // chain[slot], made on first use, for a stage about to be linked; null when it
+  // cannot be created (the stage is then left out).
+  EffectRef Stage(int slot, REFCLSID effectClass);
+  // Puts the staged effect of chain[slot] after current once its properties are
+  // written (written: every write succeeded): its input becomes current, its
+  // output becomes current and the stage name, when given, is appended. When a
+  // write or the input was refused, current and the names stay as they were and
+  // the refusal is reported: Direct2D would otherwise draw the effect's
+  // defaults as if they were the recipe. Returns whether the stage was linked.
+  bool Link(int slot, const EffectRef& effect, bool written, const wchar_t* stageName);
   // The effect kept in slot (made on first use), or null when it cannot be created.
   EffectRef Cached(EffectRef& slot, REFCLSID effectClass);
 };
@@ -121,6 +130,8 @@ bool BuildEffectGraph(EffectBackend& backend, const EffectImageRef& source, floa
                       bool applyGeometry, bool applyCrop, float opacity);
 
 // Steps shared by the stages.
+// Tells the shell that a write to the effect of this slot was refused (kMaskRefusalBase for a mask's effects).
+void ReportRefusedWrite(int slot);
 void AppendStageName(std::wstring& effectNames, std::wstring_view name);
 // current becomes the effect's output.
 void TakeEffectOutput(EffectBackend& backend, const EffectRef& effect, EffectImageRef& current);

@@ -2,6 +2,7 @@
 // Typed property writes on an effect behind the seam, as the stages of the
 // effect graph set them. Each returns the backend's HRESULT.
 #include <cstdint>
+#include <initializer_list>
 
 #include "edit/engine/effect_backend.h"
 
@@ -35,4 +36,10 @@ inline HRESULT SetMatrixProperty(EffectBackend& backend, const EffectRef& effect
 inline HRESULT SetBlobProperty(EffectBackend& backend, const EffectRef& effect, uint32_t index, const float* values,
                                uint32_t count) {
   return backend.SetProperty(effect, index, D2D1_PROPERTY_TYPE_BLOB, values, count * sizeof(float));
+}
+// True when every write of the list succeeded; each write is made whatever the others gave.
+inline bool AllSucceeded(std::initializer_list<HRESULT> results) {
+  for (HRESULT hr : results)
+    if (FAILED(hr)) return false;
+  return true;
 }

@@ -37,12 +37,6 @@ enum ExtraSlot : int {
   kDirectionalBlur = 19,
 };
 
-bool AllSucceeded(std::initializer_list<HRESULT> results) {
-  for (HRESULT hr : results)
-    if (FAILED(hr)) return false;
-  return true;
-}
-
 EffectRef Extra(EffectGraphBuild& b, int slot, REFCLSID effectClass) {
   return b.Cached(b.cache.extra[slot], effectClass);
 }

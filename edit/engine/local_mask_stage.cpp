@@ -44,56 +44,72 @@ bool UpdateMaskBitmap(EffectGraphBuild& b, const LocalMask& mask, MaskBitmapSize
   return true;
 }
 
-// The mask's adjustments on a copy of the current image; an effect that cannot be made is left out.
+// The mask's adjustments on a copy of the current image. An effect that cannot
+// be made is left out; so is one whose properties or input were refused, which
+// would otherwise draw its defaults as if they were the mask's amounts.
 EffectImageRef AdjustedImage(EffectGraphBuild& b, const LocalMask& mask, LocalMaskEffects& entry) {
   const LocalAdjustmentValues v = LocalAdjustmentsOf(mask);
+  EffectBackend& be = b.backend;
   EffectImageRef adjusted = b.current;
-  auto link = [&](int slot, REFCLSID effectClass) -> EffectRef {
-    EffectRef e = b.Cached(entry.effects[slot], effectClass);
-    if (!e) return nullptr;
-    b.backend.SetInput(e, 0, adjusted);
-    TakeEffectOutput(b.backend, e, adjusted);
-    return e;
+  auto effect = [&](int slot, REFCLSID effectClass) { return b.Cached(entry.effects[slot], effectClass); };
+  auto link = [&](int slot, const EffectRef& e, bool written) {
+    if (!written || FAILED(be.SetInput(e, 0, adjusted))) {
+      ReportRefusedWrite(kMaskRefusalBase + slot);
+      return;
+    }
+    TakeEffectOutput(be, e, adjusted);
   };
   if (v.border) {
-    if (EffectRef e = link(kMaskBorder, CLSID_D2D1Border)) {
-      SetEnumProperty(b.backend, e, D2D1_BORDER_PROP_EDGE_MODE_X, D2D1_BORDER_EDGE_MODE_CLAMP);
-      SetEnumProperty(b.backend, e, D2D1_BORDER_PROP_EDGE_MODE_Y, D2D1_BORDER_EDGE_MODE_CLAMP);
-    }
+    if (EffectRef e = effect(kMaskBorder, CLSID_D2D1Border))
+      link(kMaskBorder, e,
+           AllSucceeded({
+               SetEnumProperty(be, e, D2D1_BORDER_PROP_EDGE_MODE_X, D2D1_BORDER_EDGE_MODE_CLAMP),
+               SetEnumProperty(be, e, D2D1_BORDER_PROP_EDGE_MODE_Y, D2D1_BORDER_EDGE_MODE_CLAMP),
+           }));
   }
   if (v.exposure) {
-    if (EffectRef e = link(kMaskExposure, d2dx::CLSID_D2D1Exposure))
-      SetFloatProperty(b.backend, e, d2dx::kExposureValue, v.exposureValue);
+    if (EffectRef e = effect(kMaskExposure, d2dx::CLSID_D2D1Exposure))
+      link(kMaskExposure, e, SUCCEEDED(SetFloatProperty(be, e, d2dx::kExposureValue, v.exposureValue)));
   }
   if (v.highlightsShadows) {
-    if (EffectRef e = link(kMaskHighlightsShadows, d2dx::CLSID_D2D1HighlightsShadows)) {
-      SetFloatProperty(b.backend, e, d2dx::kHighlightsShadowsHighlights, v.highlights);
-      SetFloatProperty(b.backend, e, d2dx::kHighlightsShadowsShadows, v.shadows);
-      SetEnumProperty(b.backend, e, d2dx::kHighlightsShadowsInputGamma, d2dx::kInputGammaSrgb);
-    }
+    if (EffectRef e = effect(kMaskHighlightsShadows, d2dx::CLSID_D2D1HighlightsShadows))
+      link(kMaskHighlightsShadows, e,
+           AllSucceeded({
+               SetFloatProperty(be, e, d2dx::kHighlightsShadowsHighlights, v.highlights),
+               SetFloatProperty(be, e, d2dx::kHighlightsShadowsShadows, v.shadows),
+               SetEnumProperty(be, e, d2dx::kHighlightsShadowsInputGamma, d2dx::kInputGammaSrgb),
+           }));
   }
   if (v.contrast) {
-    if (EffectRef e = link(kMaskContrast, d2dx::CLSID_D2D1Contrast))
-      SetFloatProperty(b.backend, e, d2dx::kContrastContrast, v.contrastValue);
+    if (EffectRef e = effect(kMaskContrast, d2dx::CLSID_D2D1Contrast))
+      link(kMaskContrast, e, SUCCEEDED(SetFloatProperty(be, e, d2dx::kContrastContrast, v.contrastValue)));
   }
   if (v.temperatureTint) {
-    if (EffectRef e = link(kMaskTemperatureTint, d2dx::CLSID_D2D1TemperatureTint)) {
-      SetFloatProperty(b.backend, e, d2dx::kTemperatureTintTemperature, v.temperature);
-      SetFloatProperty(b.backend, e, d2dx::kTemperatureTintTint, v.tint);
-    }
+    if (EffectRef e = effect(kMaskTemperatureTint, d2dx::CLSID_D2D1TemperatureTint))
+      link(kMaskTemperatureTint, e,
+           AllSucceeded({
+               SetFloatProperty(be, e, d2dx::kTemperatureTintTemperature, v.temperature),
+               SetFloatProperty(be, e, d2dx::kTemperatureTintTint, v.tint),
+           }));
   }
   if (v.saturation) {
-    if (EffectRef e = link(kMaskColorMatrix, CLSID_D2D1ColorMatrix)) {
+    if (EffectRef e = effect(kMaskColorMatrix, CLSID_D2D1ColorMatrix)) {
       const std::array<float, 20> m = SaturationColorMatrix(v.saturationScale);
-      SetMatrixProperty(b.backend, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m.data(), 20);
-      SetBoolProperty(b.backend, e, D2D1_COLORMATRIX_PROP_CLAMP_OUTPUT, true);
+      link(kMaskColorMatrix, e,
+           AllSucceeded({
+               SetMatrixProperty(be, e, D2D1_COLORMATRIX_PROP_COLOR_MATRIX, D2D1_PROPERTY_TYPE_MATRIX_5X4, m.data(),
+                                 20),
+               SetBoolProperty(be, e, D2D1_COLORMATRIX_PROP_CLAMP_OUTPUT, true),
+           }));
     }
   }
   if (v.sharpen) {
-    if (EffectRef e = link(kMaskSharpen, d2dx::CLSID_D2D1Sharpen)) {
-      SetFloatProperty(b.backend, e, d2dx::kSharpenSharpness, v.sharpness);
-      SetFloatProperty(b.backend, e, d2dx::kSharpenThreshold, 0.0f);
-    }
+    if (EffectRef e = effect(kMaskSharpen, d2dx::CLSID_D2D1Sharpen))
+      link(kMaskSharpen, e,
+           AllSucceeded({
+               SetFloatProperty(be, e, d2dx::kSharpenSharpness, v.sharpness),
+               SetFloatProperty(be, e, d2dx::kSharpenThreshold, 0.0f),
+           }));
   }
   return adjusted;
 }

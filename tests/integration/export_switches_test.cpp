@@ -148,6 +148,26 @@ TEST(ExportSwitches, EditTestRendersLogsAndNeverOverwrites) {
     EXPECT_EQ(f[6], "配方 \"\"");
 }
 
+// The render picks its effect backend once and says which in the timing log;
+// under Wine the probe finds no built-in effects, so it is the software renderer.
+TEST(ExportSwitches, EditTestLogsTheEffectBackendOnce) {
+    QeSandbox sandbox;
+    const std::wstring photo = CopiedPhoto(sandbox, L"orientation\\landscape_1.jpg", L"small.jpg");
+    if (photo.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
+    const ExitResult run = RunQe(sandbox, {L"--edittest", photo, L"exp=0.5;vig=0.4", sandbox.tempDir() + L"\\out.jpg"},
+                                 {{L"QE_LOG", std::wstring()}});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0u);
+    std::string log = ReadFileBytes(sandbox.TimingLogPath()).value_or("");
+    if (log.rfind("\xEF\xBB\xBF", 0) == 0) log.erase(0, 3);
+    bool badEnding = false;
+    std::vector<std::string> backend;
+    for (const std::string& line : SplitCrLfLines(log, &badEnding))
+        if (line.rfind("effects_backend,", 0) == 0) backend.push_back(line);
+    EXPECT_EQ(backend, std::vector<std::string>{"effects_backend,,0.0,miss,sharp"}) << log;
+    EXPECT_EQ(log.find("effect_refused"), std::string::npos) << log;
+}
+
 TEST(ExportSwitches, ExportTestPassesItsThirteenChecksOnBothLargePhotos) {
     struct Case {
         const wchar_t* photo;

@@ -80,8 +80,20 @@ bool ChildProcess::Start(const LaunchOptions& options, std::wstring* error) {
     std::vector<wchar_t> env = BuildEnvironmentBlock(CurrentEnvironment(), options.env);
     STARTUPINFOW si{};
     si.cb = sizeof(si);
+    UniqueHandle output;
+    if (!options.outputFile.empty()) {
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        output.reset(CreateFileW(options.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!output) {
+            if (error) *error = L"cannot create " + options.outputFile;
+            return false;
+        }
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = output.get();
+    }
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+    if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, output ? TRUE : FALSE,
                         CREATE_UNICODE_ENVIRONMENT, env.data(),
                         options.workDir.empty() ? nullptr : options.workDir.c_str(), &si, &pi)) {
         if (error) {

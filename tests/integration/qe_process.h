@@ -45,6 +45,7 @@ struct LaunchOptions {
     std::vector<std::wstring> args;      // arguments after the program
     std::vector<EnvChange> env;          // changes to this process's environment
     std::wstring workDir;                // empty: this process's current folder
+    std::wstring outputFile;             // set: the child's standard output and error go to this new file
 };
 
 // How a wait for the child's end came out.

@@ -1,5 +1,6 @@
 // qe_effects_bench: speed of the software effect renderer, run by hand.
 //   qe_effects_bench.exe [iterations] [quick]   (quick: only the 1920 x 1080 medians)
+//   qe_effects_bench.exe compare [iterations]   (Direct2D beside the software renderer; effects_compare.cpp)
 // Builds two edit chains by hand on a generated photo and realizes them with a
 // parameter that changes every iteration, so the unchanged-chain shortcut never
 // answers: recipe A (exposure, highlights and shadows, contrast, saturation,
@@ -27,6 +28,7 @@
 #include "edit/engine/software_effect_backend.h"
 #include "edit/engine/software_pool.h"
 #include "tests/edit/engine/cpu_image_fixture.h"
+#include "tests/edit/engine/effects_compare.h"
 
 namespace {
 
@@ -258,6 +260,7 @@ size_t PeakWorkingSetMb() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "compare") == 0) return RunEffectsCompare(argc > 2 ? std::atoi(argv[2]) : 5);
   int iterations = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
   std::vector<float> lut(33 * 33 * 33 * 4);
   for (int r = 0; r < 33; ++r)

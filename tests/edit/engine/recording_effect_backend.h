@@ -2,14 +2,16 @@
 // through the seam: the effects it creates (by class name), their inputs and
 // every property written. Writes are checked as Direct2D checks them (index,
 // type, size, enum range) and refused writes are counted. It can be told to
-// refuse classes and lookup tables, so the graph's failure rules can be checked
-// headless.
+// refuse classes, lookup tables and one property of one class, so the graph's
+// failure rules can be checked headless.
 #pragma once
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit/engine/d2d_declarations.h"
@@ -62,6 +64,9 @@ class RecordingEffectBackend : public EffectBackend {
   std::vector<GUID> failingClasses;
   bool lookupTables = true;
   bool failTables = false;
+  // Writes to this (class, property index), lookup tables included, fail with
+  // E_INVALIDARG, as Direct2D refuses an index or type it does not know.
+  std::optional<std::pair<GUID, uint32_t>> refusedProperty;
 
   // What happened.
   std::vector<std::shared_ptr<Effect>> created;
@@ -94,7 +99,7 @@ class RecordingEffectBackend : public EffectBackend {
   HRESULT SetProperty(const EffectRef& effect, uint32_t index, D2D1_PROPERTY_TYPE type, const void* data,
                       uint32_t size) override {
     auto e = AsEffect(effect);
-    if (!e || !data) return E_INVALIDARG;
+    if (!e || !data || Refuses(*e, index)) return E_INVALIDARG;
     if (const SoftEffectInfo* info = FindSoftEffectInfo(e->clsid)) {
       if (index >= info->properties.size() || FAILED(CheckPropertyWrite(info->properties[index], type, data, size))) {
         ++refusedWrites;
@@ -106,9 +111,9 @@ class RecordingEffectBackend : public EffectBackend {
     ++e->writes;
     return S_OK;
   }
-  HRESULT SetLookupTable(const EffectRef& effect, uint32_t, const EffectTableRef& table) override {
+  HRESULT SetLookupTable(const EffectRef& effect, uint32_t index, const EffectTableRef& table) override {
     auto e = AsEffect(effect);
-    if (!e) return E_INVALIDARG;
+    if (!e || Refuses(*e, index)) return E_INVALIDARG;
     e->table = table;
     return S_OK;
   }
@@ -175,6 +180,9 @@ class RecordingEffectBackend : public EffectBackend {
   }
 
  private:
+  bool Refuses(const Effect& e, uint32_t index) const {
+    return refusedProperty && IsEqualGUID(refusedProperty->first, e.clsid) && refusedProperty->second == index;
+  }
   static std::shared_ptr<Effect> AsEffect(const EffectRef& effect) {
     return std::dynamic_pointer_cast<Effect>(effect);
   }
