@@ -1,5 +1,4 @@
 #include "library/window/library_chrome.h"
-#include "library/window/library_text_boxes.h"
 
 #include <windows.h>
 
@@ -21,6 +20,7 @@
 #include "library/window/library_layout.h"
 #include "library/window/library_sections.h"
 #include "library/window/library_sidebar.h"
+#include "library/window/library_text_boxes.h"
 #include "photo/catalog.h"
 #include "photo/xmp_sidecar_text.h"
 #include "viewer/app_state.h"

@@ -1,5 +1,4 @@
 #include "library/window/library_sidebar.h"
-#include "library/window/library_text_boxes.h"
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -14,6 +13,7 @@
 #include "library/index/library_index.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_rebuild.h"
+#include "library/window/library_text_boxes.h"
 #include "photo/catalog.h"
 #include "viewer/hud_services.h"
 
