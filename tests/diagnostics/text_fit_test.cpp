@@ -12,6 +12,7 @@
 
 #include "edit/panel/batch_export_card.h"
 #include "edit/panel/panel_text_boxes.h"
+#include "i18n/text_format.h"
 #include "i18n/translate.h"
 #include "i18n/ui_language.h"
 #include "library/window/card_import.h"
@@ -86,6 +87,10 @@ protected:
 void ExpectBoxesFit(const std::vector<TextBox>& boxes, const char* screen) {
     for (const TextBox& box : boxes) {
         const std::wstring text = TextBoxText(box);
+        // A key missing from the tables would show its Chinese in English.
+        if (UiEnglish()) {
+            EXPECT_FALSE(HasCjk(text.c_str())) << screen << ": no English for 「" << Utf8(text) << "」";
+        }
         const TextNeed need = MeasureTextNeed(text, box.slot, box.lines > 1 ? box.width : 0);
         EXPECT_TRUE(TextBoxFits(box)) << screen << ": 「" << Utf8(text) << "」 in slot " << box.slot << " needs "
                                       << need.width << " (" << need.lines << " lines) of " << box.width << " ("
