@@ -120,6 +120,17 @@ CardLayout LayoutCardWith(const CardDialogSpec& dialog, double w, double h, cons
         float t = m.textWidth(dialog.title, 0) + dp(60);
         W = t > dp(640) ? dp(640) : std::max(W, t);
     }
+    // The chips of a choice row share its value column evenly; the card widens
+    // until every option keeps kChipTextInset clear on either side in its chip.
+    if (m.textWidth) {
+        const float labels = dp(56) + dp(m.english ? 150 : 120);
+        for (const CardDialogSpec::Row& row : dialog.rows) {
+            float widest = 0;
+            for (const std::wstring& option : row.options) widest = std::max(widest, m.textWidth(option, 6));
+            if (!row.options.empty())
+                W = std::max(W, labels + static_cast<float>(row.options.size()) * (widest + dp(2 * kChipTextInset)));
+        }
+    }
     // A window narrower than the margins leaves no card width rather than a
     // card turned inside out.
     W = std::max(0.0f, std::min(W, static_cast<float>(w) - dp(48)));

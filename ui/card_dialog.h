@@ -84,6 +84,8 @@ struct CardMetrics {
     std::function<float(const std::wstring& text, int slot)> textWidth;
     std::function<float(const std::wstring& text, int slot, float width)> textHeight;
 };
+// Room (DIP) an option's text keeps from either side of its chip.
+inline constexpr float kChipTextInset = 10;
 CardLayout LayoutCardWith(const CardDialogSpec& dialog, double width, double height, const CardMetrics& metrics);
 // The active card's layout with the real text measurement.
 CardLayout LayoutCard(double width, double height);

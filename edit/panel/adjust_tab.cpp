@@ -16,6 +16,7 @@
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_input.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/panel_text_boxes.h"
 #include "viewer/app_state.h"
 
 namespace {
@@ -200,7 +201,7 @@ float DrawAdjustTab(float x0, float x1, float y0, float alpha) {
         float autoW = 0;
         D2D1_RECT_F autoRect{};
         if (SectionHasAuto(i)) {
-            const std::wstring autoText = Tr(L"自动");
+            const std::wstring autoText = TextBoxText(kAutoChip);
             autoW = MeasureSlotTextWidth(autoText, 21) + Dp(16);
             autoRect = D2D1::RectF(x1 - autoW, cy - Dp(9), x1, cy + Dp(9));
             if (p.Ok())

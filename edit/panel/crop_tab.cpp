@@ -10,6 +10,7 @@
 #include "edit/engine/crop_rules.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/panel_text_boxes.h"
 
 namespace {
 
@@ -56,44 +57,46 @@ void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
 float DrawCropTab(float left, float right, float top, float u) {
     const Recipe& recipe = TheEditSession().working;
     const float g = Dp(8), wt = right - left;
-    DrawTextInRect(Tr(L"比例"), 5, D2D1::RectF(left, top, right, top + Dp(24)), 0.55f * u, White(1));
+    DrawTextInRect(TextBoxText(kCropAspectTitle), 5, D2D1::RectF(left, top, right, top + Dp(24)), 0.55f * u, White(1));
 
-    static const wchar_t* const kAspects[] = {L"自由", L"原始比例", L"正方形", L"16:9", L"4:3", L"3:2"};
+    // The first three presets are words, in the text-box table; the ratios need no translation.
+    static const wchar_t* const kAspects[] = {nullptr, nullptr, nullptr, L"16:9", L"4:3", L"3:2"};
     const float cell = (wt - 2 * g) / 3;
     for (int i = 0; i < 6; ++i) {
         const float x = left + (i % 3) * (cell + g), y = top + Dp(28) + (i / 3) * (Dp(32) + g);
-        DrawToolButton(400 + i, D2D1::RectF(x, y, x + cell, y + Dp(32)), Tr(kAspects[i]), recipe.aspect == i, u, true,
+        const std::wstring label = i < 3 ? TextBoxText(kCropAspects[i]) : std::wstring(Tr(kAspects[i]));
+        DrawToolButton(400 + i, D2D1::RectF(x, y, x + cell, y + Dp(32)), label, recipe.aspect == i, u, true,
                        true);
     }
 
     const float half = (wt - g) / 2;
     const bool oriented = recipe.aspect == 1 || recipe.aspect >= 3;
     const float yo = top + Dp(108);
-    DrawToolButton(420, D2D1::RectF(left, yo, left + half, yo + Dp(32)), Tr(L"横向"), oriented && !recipe.portrait, u,
+    DrawToolButton(420, D2D1::RectF(left, yo, left + half, yo + Dp(32)), TextBoxText(kCropLandscape), oriented && !recipe.portrait, u,
                    oriented, true);
-    DrawToolButton(421, D2D1::RectF(right - half, yo, right, yo + Dp(32)), Tr(L"竖向"), oriented && recipe.portrait, u,
+    DrawToolButton(421, D2D1::RectF(right - half, yo, right, yo + Dp(32)), TextBoxText(kCropPortrait), oriented && recipe.portrait, u,
                    oriented, true);
 
     const float ys = top + Dp(162);
     const D2D1_RECT_F titleRow = D2D1::RectF(left, ys, right, ys + Dp(24));
-    DrawTextInRect(Tr(L"拉直"), 5, titleRow, 0.55f * u, White(1));
+    DrawTextInRect(TextBoxText(kCropStraightenTitle), 5, titleRow, 0.55f * u, White(1));
     DrawTextInRect(StraightenReadout(recipe.straight), 7, titleRow, 0.85f * u, White(1));
 
     const float yr = ys + Dp(28);
     DrawStraightenRuler(D2D1::RectF(left, yr, right, yr + Dp(46)), u);
 
     const float yb = yr + Dp(46) + Dp(22);
-    DrawToolButton(431, D2D1::RectF(left, yb, left + half, yb + Dp(34)), Tr(L"向左旋转 90°"), false, u, true, true);
-    DrawToolButton(432, D2D1::RectF(right - half, yb, right, yb + Dp(34)), Tr(L"水平翻转"), false, u, true, true);
+    DrawToolButton(431, D2D1::RectF(left, yb, left + half, yb + Dp(34)), TextBoxText(kCropRotate), false, u, true, true);
+    DrawToolButton(432, D2D1::RectF(right - half, yb, right, yb + Dp(34)), TextBoxText(kCropFlip), false, u, true, true);
 
     const float yreset = yb + Dp(34) + g;
-    DrawToolButton(433, D2D1::RectF(left, yreset, right, yreset + Dp(34)), Tr(L"复位"), false, u,
+    DrawToolButton(433, D2D1::RectF(left, yreset, right, yreset + Dp(34)), TextBoxText(kCropReset), false, u,
                    recipe.HasGeometry(), true);
 
     const float yh = yreset + Dp(34) + Dp(18);
-    DrawTextInRect(Tr(L"拖四角或四边调整，拖框内移动照片"), 4, D2D1::RectF(left, yh, right, yh + Dp(20)), 0.45f * u,
+    DrawTextInRect(TextBoxText(kCropDragHint), 4, D2D1::RectF(left, yh, right, yh + Dp(20)), 0.45f * u,
                    White(1));
-    DrawTextInRect(Tr(L"双击刻度盘回到 0°"), 4, D2D1::RectF(left, yh + Dp(20), right, yh + Dp(40)), 0.45f * u,
+    DrawTextInRect(TextBoxText(kCropDialHint), 4, D2D1::RectF(left, yh + Dp(20), right, yh + Dp(40)), 0.45f * u,
                    White(1));
     return yh + Dp(40) + Dp(16) - top;
 }

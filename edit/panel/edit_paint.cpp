@@ -17,6 +17,7 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_preview.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/panel_text_boxes.h"
 #include "viewer/app_state.h"
 #include "viewer/shell_commands.h"
 
@@ -225,7 +226,7 @@ void DrawEditPanel(double W, double H) {
     const float left = w - EditPanelWidth() + Dp(40) * (1 - uf);
     p.Fill(D2D1::RectF(left, top, w + Dp(40), h), Rgba(0.16f, 0.16f, 0.17f, 0.97f * uf));
     p.Fill(D2D1::RectF(left, top, left + 1, h), Rgba(1, 1, 1, 0.08f * uf));
-    const float cl = left + Dp(18), cr = left + Dp(280) - Dp(18);
+    const float cl = left + Dp(18), cr = cl + Dp(kPanelContentWidth);
 
     float scrollStart = top;
     if (s.tab == 0) {

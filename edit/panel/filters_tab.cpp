@@ -20,6 +20,7 @@
 #include "edit/panel/adjust_tab.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/panel_text_boxes.h"
 #include "photo/image_bitmap.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
@@ -147,7 +148,7 @@ float DrawFiltersTab(float x0, float x1, float y0, float alpha) {
     float y = y0;
     for (int t = 0; t < n; ++t) {
         if (t == kBuiltInFilterCount) {
-            DrawTextInRect(Tr(L"我的滤镜"), 18, D2D1::RectF(x0, y, x1, y + Dp(28)), alpha, White(1));
+            DrawTextInRect(TextBoxText(kMyFiltersTitle), 18, D2D1::RectF(x0, y, x1, y + Dp(28)), alpha, White(1));
             y += Dp(34);
         }
         const D2D1_RECT_F area = D2D1::RectF(x0, y, x1, y + Dp(kTileHeight));
@@ -186,7 +187,7 @@ float DrawFiltersTab(float x0, float x1, float y0, float alpha) {
         y += Dp(36);
     }
     const D2D1_RECT_F button = D2D1::RectF(x0, y, x1, y + Dp(30));
-    DrawButton(button, Tr(L"导入 LUT…"), false, EasedHoverFade(900) > 0.5f, alpha, true);
+    DrawButton(button, TextBoxText(kImportLutButton), false, EasedHoverFade(900) > 0.5f, alpha, true);
     RegisterPanelRegion(900, button);
     return button.top + Dp(50) - y0;
 }

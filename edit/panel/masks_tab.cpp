@@ -6,6 +6,7 @@
 #include <dwrite.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "i18n/message_format.h"
@@ -17,6 +18,8 @@
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/mask_geometry.h"
+#include "edit/panel/panel_text_boxes.h"
+#include "ui/text_fit.h"
 
 namespace {
 
@@ -63,14 +66,19 @@ float LabelColumnWidth() {
     return std::max(widest + Dp(6), Dp(38));
 }
 
-// Slot 4 is a one-line format; the help text is wrapped in it for this one draw.
-void DrawWrappedHelp(const std::wstring& text, const D2D1_RECT_F& rect, float opacity) {
+// Slot 4 is a one-line format; a help text is wrapped in it for this one draw,
+// in a box as high as its lines need and at least `minHeight`. Returns the
+// height used.
+float DrawWrappedHelp(const std::wstring& text, float left, float right, float top, float minHeight, float opacity) {
+    const TextNeed need = MeasureTextNeed(text, 4, right - left);
+    const float height = std::max(minHeight, std::ceil(need.height));
     IDWriteTextFormat* format = GetTextFormat(4);
-    if (!format) return;
+    if (!format) return height;
     const DWRITE_WORD_WRAPPING saved = format->GetWordWrapping();
     format->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
-    DrawTextLine(text, format, rect, opacity, White(1));
+    DrawTextLine(text, format, D2D1::RectF(left, top, right, top + height), opacity, White(1));
     format->SetWordWrapping(saved);
+    return height;
 }
 
 void DrawMaskSliderRow(const LocalMask& mask, int row, const D2D1_RECT_F& rect, float labelColumn, float o) {
@@ -106,21 +114,25 @@ float DrawMasksTab(float left, float right, float top, float d) {
     const float width = right - left;
     const float half = (width - Dp(8)) / 2;
 
-    const D2D1_RECT_F addLinear{left, top, left + half, top + Dp(32)};
-    const D2D1_RECT_F addRadial{right - half, top, right, top + Dp(32)};
-    DrawButton(addLinear, Tr(L"＋ 线性渐变"), s.addMode == 1, Hover(kAddLinear) > 0.5f, d, true);
+    // The two add buttons share the row while both labels fit half of it;
+    // a longer translation gives each the full width, one under the other.
+    const bool shared = !TextBoxOverflows(kAddLinearHalf) && !TextBoxOverflows(kAddRadialHalf);
+    const D2D1_RECT_F addLinear{left, top, shared ? left + half : right, top + Dp(32)};
+    const float radialTop = shared ? top : top + Dp(40);
+    const D2D1_RECT_F addRadial{shared ? right - half : left, radialTop, right, radialTop + Dp(32)};
+    DrawButton(addLinear, TextBoxText(kAddLinearFull), s.addMode == 1, Hover(kAddLinear) > 0.5f, d, true);
     Register(kAddLinear, addLinear);
-    DrawButton(addRadial, Tr(L"＋ 径向渐变"), s.addMode == 2, Hover(kAddRadial) > 0.5f, d, true);
+    DrawButton(addRadial, TextBoxText(kAddRadialFull), s.addMode == 2, Hover(kAddRadial) > 0.5f, d, true);
     Register(kAddRadial, addRadial);
-    float y = top + Dp(42);
+    float y = addRadial.bottom + Dp(10);
     if (s.addMode != 0) {
-        DrawTextInRect(Tr(L"在照片上拖一下"), 4, D2D1::RectF(left, y, right, y + Dp(20)), 0.7f * d, White(1));
+        DrawTextInRect(TextBoxText(kMaskArmedHint), 4, D2D1::RectF(left, y, right, y + Dp(20)), 0.7f * d, White(1));
         y += Dp(26);
     }
     if (count == 0) {
-        DrawWrappedHelp(Tr(L"只调照片的一部分，比如压暗天空、提亮人物。\n点上面的按钮，再在照片上拖一下。"),
-                        D2D1::RectF(left, y, right, y + Dp(60)), 0.45f * d);
-        return y + Dp(60) - top;
+        // 60 high in every language whose help takes three lines.
+        y += DrawWrappedHelp(TextBoxText(kMaskEmptyHelp), left, right, y, Dp(60), 0.45f * d);
+        return y - top;
     }
 
     for (int i = 0; i < count; ++i) {
@@ -153,16 +165,16 @@ float DrawMasksTab(float left, float right, float top, float d) {
         const D2D1_RECT_F invertRow{left, y, right, y + Dp(26)};
         const float cy = y + Dp(13);
         DrawCheckIndicator(D2D1::RectF(left, cy - Dp(8), left + Dp(16), cy + Dp(8)), mask.invert, d, false);
-        DrawTextInRect(Tr(L"反转（调整圈外）"), 19, D2D1::RectF(left + Dp(24), y, right, invertRow.bottom), 0.8f * d,
+        DrawTextInRect(TextBoxText(kMaskInvert), 19, D2D1::RectF(left + Dp(24), y, right, invertRow.bottom), 0.8f * d,
                        White(1));
         Register(kInvertMask, invertRow);
         y = invertRow.bottom;
     }
     y += Dp(12);
     const D2D1_RECT_F remove{left, y, right, y + Dp(32)};
-    DrawButton(remove, Tr(L"删除这个蒙版"), false, Hover(kDeleteMask) > 0.5f, d, true);
+    DrawButton(remove, TextBoxText(kMaskDelete), false, Hover(kDeleteMask) > 0.5f, d, true);
     Register(kDeleteMask, remove);
     y = remove.bottom + Dp(12);
-    DrawTextInRect(Tr(L"拖照片上的圆点调整位置"), 4, D2D1::RectF(left, y, right, y + Dp(20)), 0.45f * d, White(1));
-    return y + Dp(20) + Dp(8) - top;
+    y += DrawWrappedHelp(TextBoxText(kMaskHint), left, right, y, Dp(20), 0.45f * d);
+    return y + Dp(8) - top;
 }

@@ -288,6 +288,23 @@ ImportCardLayout LayoutImportCard(float w, float h) {
     return ComputeImportCardLayout(w, h, CurrentUiHost().scale, card.sources.size(), widths);
 }
 
+std::vector<TextBox> ImportCardTextBoxes(const ImportCardLayout& layout, float scale) {
+    const float across = (layout.card.right - layout.card.left) / scale - 56;
+    const float beside = (layout.changeButton.left - layout.targetArea.left) / scale - 12;
+    return {
+        {L"导入照片", kTitleSlot, across},
+        {kHintLines[0], kTextSlot, across},
+        {kHintLines[1], kTextSlot, across},
+        {kHintLines[2], kTextSlot, across},
+        {L"从", kSmallSlot, across},
+        {L"导入到", kSmallSlot, across},
+        {L"（还没选）", kTextSlot, beside},
+        {L"按拍摄日期分文件夹，比如 {0}", kSmallSlot, beside, 1, L"D:\\Photos\\2026\\2026-12-31"},
+        {L"正在查看里面的照片", kTextSlot, across - 12},
+        {L"这里面没有照片或视频", kTextSlot, across},
+    };
+}
+
 int32_t ImportCardHitTest(const ImportCardLayout& layout, float x, float y) {
     auto inside = [&](const D2D1_RECT_F& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
     for (size_t i = 0; i < layout.sourceRows.size(); ++i)

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "ui/text_fit.h"
+
 #include "library/window/import_rules.h"
 #include "photo/catalog.h"
 
@@ -92,6 +94,11 @@ ImportCardLayout ComputeImportCardLayout(float w, float h, float scale, size_t s
 // The same with the current state's texts measured.
 ImportCardLayout LayoutImportCard(float w, float h);
 int32_t ImportCardHitTest(const ImportCardLayout& layout, float x, float y);
+// The card's one-line texts that are not measured by the layout, with the room
+// each has in the layout (DIP at the given scale): the title and hints across
+// the card, the target's lines beside the change button. The target line and
+// the summary lines carry a long sample value.
+std::vector<TextBox> ImportCardTextBoxes(const ImportCardLayout& layout, float scale);
 void PaintImportCard(float w, float h);
 // True when the message was consumed by the open card.
 bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam);

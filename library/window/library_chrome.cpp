@@ -20,6 +20,7 @@
 #include "library/window/library_layout.h"
 #include "library/window/library_sections.h"
 #include "library/window/library_sidebar.h"
+#include "library/window/library_text_boxes.h"
 #include "photo/catalog.h"
 #include "photo/xmp_sidecar_text.h"
 #include "viewer/app_state.h"
@@ -492,7 +493,8 @@ void PaintLibrarySidebarRows(LibraryView& view, const std::vector<SideItem>& ite
     const double hover = view.hoverAnim[kHoverOptions];
     if (hover > 0) p.FillRounded(Rect(options), 6, White(0.05f * static_cast<float>(hover)));
     DrawLibraryIcon(L"\xE713", D2D1::RectF(16 * s, options.top, 36 * s, options.bottom), accent, 1);
-    DrawTextInRect(Tr(L"选项"), 2, D2D1::RectF(44 * s, options.top, 214 * s, options.bottom), 1, White(0.9f));
+    DrawTextInRect(TextBoxText(kSideOptions), 2,
+                   D2D1::RectF(44 * s, options.top, (44 + kSideOptions.width) * s, options.bottom), 1, White(0.9f));
 }
 
 void PaintLabelPopup(double width, double) {

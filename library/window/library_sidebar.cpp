@@ -13,6 +13,7 @@
 #include "library/index/library_index.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_rebuild.h"
+#include "library/window/library_text_boxes.h"
 #include "photo/catalog.h"
 #include "viewer/hud_services.h"
 
@@ -82,19 +83,19 @@ std::vector<SideItem> SideRowBuilder::Finish() {
 std::vector<SideItem> SideItems(LibraryView& view, const std::vector<CatalogContent::Album>& albums,
                                 const std::vector<std::wstring>& libraryFolders, float scale) {
     SideRowBuilder rows(view, scale);
-    rows.AddSideHeader(Tr(L"照片"), 0);
-    rows.AddSideRow(LibrarySection::All, L"\xE8B9", Tr(L"图库"));
-    rows.AddSideRow(LibrarySection::Favorites, L"\xEB51", TrCtx(L"side", L"收藏"));
-    rows.AddSideRow(LibrarySection::Hidden, L"\xED1A", Tr(L"已隐藏"));
-    rows.AddSideRow(LibrarySection::Similar, L"\xE8C8", Tr(L"相似照片"));
-    rows.AddSideRow(kImportRow, L"\xE896", Tr(L"导入"));
-    rows.AddSideHeader(Tr(L"相册"), 1);
+    rows.AddSideHeader(TextBoxText(kSidePhotosHeader), 0);
+    rows.AddSideRow(LibrarySection::All, L"\xE8B9", TextBoxText(kSideLibrary));
+    rows.AddSideRow(LibrarySection::Favorites, L"\xEB51", TextBoxText(kSideFavorites));
+    rows.AddSideRow(LibrarySection::Hidden, L"\xED1A", TextBoxText(kSideHidden));
+    rows.AddSideRow(LibrarySection::Similar, L"\xE8C8", TextBoxText(kSideSimilar));
+    rows.AddSideRow(kImportRow, L"\xE896", TextBoxText(kSideImport));
+    rows.AddSideHeader(TextBoxText(kSideAlbumsHeader), 1);
     for (size_t i = 0; i < albums.size(); ++i) {
         const int32_t section = AlbumSection(static_cast<int32_t>(i));
         if (section < 0) break;
         rows.AddSideRow(section, L"\xE8F1", albums[i].name);
     }
-    rows.AddSideHeader(Tr(L"文件夹"), 2);
+    rows.AddSideHeader(TextBoxText(kSideFoldersHeader), 2);
     for (const std::wstring& folder : libraryFolders) {
         const std::wstring trimmed = TrimPathSeparators(folder);
         const std::wstring key = ToLowerPath(trimmed);
