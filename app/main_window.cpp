@@ -23,6 +23,7 @@
 #include "ui/ui_overlay.h"
 #include "app/window_chrome.h"
 #include "edit/engine/edit_store.h"
+#include "edit/engine/edited_photo.h"
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"
 #include "library/index/library_index.h"
@@ -177,6 +178,11 @@ void OnStartGpu(HWND window) {
     LogEvent("t_gpu", NowMs() - app.startMs, false);
     ReleaseStartupWork();
     ShowReadyImage();
+    // The editor's first edited frame would otherwise wait for the choice of
+    // effect renderer (a Direct3D device made and probed: seconds under a
+    // software rasterizer), and the first E would seem to do nothing: it is
+    // made in the background once the window can draw.
+    PrepareEditedPhotoDrawing();
     // E typed while the photo had no bitmap yet waited for it: the decode may
     // have arrived before the device, so no later arrival would open the panel.
     ResumePendingEdit();

@@ -94,6 +94,15 @@ ExportRun ExportTo(IWICImagingFactory* factory, const std::wstring& photo, const
 
 }  // namespace
 
+bool ShrunkKeepsAspect(bool shrunkOk, uint32_t shrunkWidth, uint32_t shrunkHeight, bool fullOk, uint32_t fullWidth,
+                       uint32_t fullHeight) {
+    // Nothing rendered is no evidence: 0 x 0 would satisfy the cross product.
+    if (!shrunkOk || !fullOk || shrunkWidth == 0 || shrunkHeight == 0 || fullWidth == 0 || fullHeight == 0)
+        return false;
+    if (uint64_t(fullWidth) * shrunkHeight == uint64_t(fullHeight) * shrunkWidth) return true;
+    return std::fabs(double(shrunkWidth) / shrunkHeight - double(fullWidth) / fullHeight) < 0.01;
+}
+
 int WriteCountedReport(const std::wstring& path, int32_t passed, int32_t failed, const std::wstring& lines,
                        const wchar_t* headFormat) {
     ReportFile report;
@@ -214,11 +223,8 @@ int RunExportTest(const std::wstring& photo, const std::wstring& reportPath) {
                       full.height == big.height,
                   L"长边上限比原图大：照原尺寸，不放大");
 
-        const bool sameAspect =
-            (uint64_t(full.width) * s.height == uint64_t(full.height) * s.width) ||
-            (s.height != 0 && full.height != 0 &&
-             std::fabs(double(s.width) / s.height - double(full.width) / full.height) < 0.01);
-        TestCheck(record, sameAspect, L"缩小后长宽比不变");
+        TestCheck(record, ShrunkKeepsAspect(s.ok, s.width, s.height, full.ok, full.width, full.height),
+                  L"缩小后长宽比不变");
 
         ExportOptions marked = small;
         marked.watermark = L"Quillmere 水印";

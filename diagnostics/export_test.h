@@ -16,6 +16,11 @@
 int RunEditTest(const std::wstring& photo, const std::wstring& recipe, const std::wstring& output);
 int RunExportTest(const std::wstring& photo, const std::wstring& reportPath);
 
+// The aspect check of "--exporttest": both renders succeeded with non-zero
+// sizes and the shrunk one has the full one's aspect (exactly, or within 0.01).
+bool ShrunkKeepsAspect(bool shrunkOk, uint32_t shrunkWidth, uint32_t shrunkHeight, bool fullOk, uint32_t fullWidth,
+                       uint32_t fullHeight);
+
 // Writes "通过 n，失败 m" and the check lines to a new report (BOM, CR LF):
 // 2 when it cannot be opened, 1 when a check failed or the report could not
 // be written whole, else 0.

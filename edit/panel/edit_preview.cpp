@@ -49,6 +49,13 @@ bool DrawEditedPreview(EditSession& s, const Recipe& recipe, const D2D1_RECT_F& 
     ID2D1Bitmap1* source = PreviewSource(s);
     UiSurface surface = CurrentUiSurface();
     if (!source || !surface.context) return false;
+    if (recipe.IsIdentity()) {
+        // Nothing to apply (a photo not edited yet): the source as it is. The
+        // software renderer would read it back and draw it again, seconds on
+        // the first frame, and the panel would open that much later.
+        DrawPreviewSource(s, target);
+        return true;
+    }
     const D2D1_SIZE_U size = source->GetPixelSize();
     EffectGraphResult result;
     if (!BuildEffectGraph(surface.context, source, static_cast<float>(size.width), static_cast<float>(size.height),

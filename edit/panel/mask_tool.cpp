@@ -78,8 +78,10 @@ void StartMaskDrag(int x, int y, int handle) {
 
 void MaskPress(int x, int y) {
     EditSession& s = TheEditSession();
-    const D2D1_RECT_F& r = s.previewRect;
-    if (!s.previewRectValid || !RectContains(r.left, r.top, r.right, r.bottom, x, y)) return;
+    if (!s.previewRectValid) return;
+    // A handle may lie outside the photo (a gradient begun above the frame, an
+    // ellipse near an edge, any mask after a crop) and is grabbed there too;
+    // only a new mask must begin on the photo.
     if (s.addMode == 0) {
         if (const int handle = HitTestMaskHandle(x, y); handle != 0) {
             TakeUndoSnapshot();
@@ -87,6 +89,8 @@ void MaskPress(int x, int y) {
         }
         return;
     }
+    const D2D1_RECT_F& r = s.previewRect;
+    if (!RectContains(r.left, r.top, r.right, r.bottom, x, y)) return;
     float u = 0, v = 0;
     if (!ScreenToMaskPoint(static_cast<float>(x), static_cast<float>(y), u, v)) return;
     if (s.working.masks.size() >= kMaxMasks) return;

@@ -14,7 +14,7 @@
 #include "ui/draw.h"
 #include "ui/text_formats.h"
 #include "base/easing.h"
-#include "edit/engine/slider_catalogue.h"
+#include "edit/panel/adjust_tab.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/mask_geometry.h"
@@ -28,6 +28,13 @@ constexpr int kSelectMaskBase = 820, kMaskSliderBase = 860;
 
 const wchar_t* const kRowLabels[9] = {L"曝光", L"对比度", L"高光", L"阴影", L"色温",
                                       L"色调", L"饱和度", L"锐化", L"羽化"};
+constexpr int kTintRow = 5;
+
+// The tint row reads as the white balance's tint in the adjust tab, not the
+// tone that 色调 means elsewhere.
+const wchar_t* RowLabel(int row) {
+    return row == kTintRow ? TrCtx(L"tint", kRowLabels[row]) : Tr(kRowLabels[row]);
+}
 
 void Register(int code, const D2D1_RECT_F& rect, const D2D1_RECT_F& aux = {}) {
     HitRegion region;
@@ -59,13 +66,6 @@ void FillDisc(float x, float y, float radius, const D2D1_COLOR_F& color) {
     ui.target->FillEllipse(D2D1::Ellipse(D2D1::Point2F(x, y), radius, radius), ui.uiBrush);
 }
 
-// The label column the adjust tab's slider rows use, so amounts line up with them.
-float LabelColumnWidth() {
-    float widest = 0;
-    for (int k = 0; k < kSliderCount; ++k) widest = std::max(widest, MeasureSlotTextWidth(SliderLabel(k), 19));
-    return std::max(widest + Dp(6), Dp(38));
-}
-
 // Slot 4 is a one-line format; a help text is wrapped in it for this one draw,
 // in a box as high as its lines need and at least `minHeight`. Returns the
 // height used.
@@ -85,7 +85,7 @@ void DrawMaskSliderRow(const LocalMask& mask, int row, const D2D1_RECT_F& rect, 
     float min = 0, max = 1;
     MaskRowRange(row, min, max);
     const float value = MaskRowValue(mask, row);
-    DrawTextInRect(Tr(kRowLabels[row]), 19, D2D1::RectF(rect.left, rect.top, rect.left + labelColumn, rect.bottom),
+    DrawTextInRect(RowLabel(row), 19, D2D1::RectF(rect.left, rect.top, rect.left + labelColumn, rect.bottom),
                    0.6f * o, White(1));
     const float x0 = rect.left + labelColumn, x1 = rect.right - Dp(34) - Dp(8);
     const float cy = (rect.top + rect.bottom) / 2;
@@ -154,7 +154,8 @@ float DrawMasksTab(float left, float right, float top, float d) {
     y += Dp(12);
     Fill(D2D1::RectF(left, y, right, y + Dp(1)), 0, White(0.06f * d));
     y += Dp(10);
-    const float labelColumn = LabelColumnWidth();
+    // The adjust tab's label column (measured once per scale and language), so amounts line up with it.
+    const float labelColumn = SliderLabelColumnWidth();
     const int rows = mask.kind == 2 ? 9 : 8;
     for (int row = 0; row < rows; ++row) {
         DrawMaskSliderRow(mask, row, D2D1::RectF(left, y, right, y + Dp(24)), labelColumn, d);

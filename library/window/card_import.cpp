@@ -24,6 +24,7 @@
 #include "library/window/import_copy.h"
 #include "library/window/import_scan.h"
 #include "library/window/library_actions.h"
+#include "library/window/library_chrome.h"
 #include "library/window/library_window.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
@@ -59,6 +60,9 @@ void CloseCardState(ImportCardState& card) {
     card.scanning = false;
     card.closing = true;
     card.animStart = NowMs();
+    // The pointer meets the library afresh at its next move: the row pressed
+    // to open the card must not stay lit beside the folder an import shows.
+    ClearLibraryHover(TheLibraryView());
     StartAnimationTimer();
 }
 
@@ -157,6 +161,7 @@ void OpenImportCard(const std::wstring& preferredSource) {
     card.closing = false;
     card.animStart = NowMs();
     card.hover = kImportHitNothing;
+    ClearLibraryHover(TheLibraryView());  // the "导入" row under the pointer must not stay lit
     StartImportScan();
     StartAnimationTimer();
     InvalidateMain();
@@ -369,7 +374,6 @@ void PaintImportCard(float w, float h) {
     if (card.sources.empty())
         DrawTextInRect(Tr(kHintLines[2]), kTextSlot, Rect(x0, top + Dp(156), x1, top + Dp(204)), 0.75f * a, White(1));
 
-    IDWriteTextFormat* icons = App().iconFormat.Get();
     for (size_t i = 0; i < layout.sourceRows.size(); ++i) {
         const D2D1_RECT_F& row = layout.sourceRows[i];
         const ImportSource& source = card.sources[i];
@@ -378,7 +382,8 @@ void PaintImportCard(float w, float h) {
         const D2D1_RECT_F chip = Rect(row.left + Dp(14), chipTop, row.left + Dp(34), chipTop + Dp(20));
         DrawCheckIndicator(chip, card.selected == static_cast<int32_t>(i), a, true);
         const float glyphLeft = chip.right + Dp(14);
-        DrawTextLine(L"\xE88E", icons, Rect(glyphLeft, row.top, glyphLeft + Dp(24), row.bottom), a, White(0.6f));
+        // A drawn card where the icon font is missing, as in the sidebar.
+        DrawLibraryIcon(L"\xE88E", Rect(glyphLeft, row.top, glyphLeft + Dp(24), row.bottom), White(0.6f), a);
         const float textLeft = glyphLeft + Dp(34);
         const float textRight = row.right - Dp(14);
         DrawTextInRect(source.label, kTextSlot, Rect(textLeft, row.top + Dp(4), textRight, row.top + Dp(26)), a,

@@ -126,13 +126,20 @@ TileRect OptionsButtonRect(double height) { return OptionsButtonRect(height, Cur
 std::wstring LibraryTopBarTitle(const LibraryView& view, const std::vector<CatalogContent::Album>& albums,
                                 float scale) {
     if (view.section == LibrarySection::All && !view.tiles.empty()) {
+        // The first tile whose bottom lies more than 8 DIP below the bar. A
+        // group's own bottom would not do: it includes the gap after its last
+        // row, so a header right under the bar would still name the group above.
+        const double line = view.scrollY + 8 * scale;
+        const double pitch = view.tileSize + 2 * scale;
+        const double h = GroupHeaderHeight(view, scale);
+        const int32_t columns = std::max(view.columns, 1);
         for (const TileGroup& group : view.groups) {
-            if (group.top + group.height < view.scrollY + 8 * scale) continue;
-            const double pitch = view.tileSize + 2 * scale;
-            const double h = GroupHeaderHeight(view, scale);
-            const double row = pitch > 0 ? std::max(0.0, std::floor((view.scrollY - group.top - h) / pitch)) : 0;
-            const double index = std::min(group.first + row * std::max(view.columns, 1),
-                                          static_cast<double>(group.first + group.count - 1));
+            if (group.count <= 0) continue;
+            const int32_t rows = (group.count + columns - 1) / columns;
+            const double firstBottom = group.top + h + view.tileSize;
+            if (firstBottom + (rows - 1) * pitch <= line) continue;
+            const double row = pitch > 0 ? std::max(0.0, std::floor((line - firstBottom) / pitch) + 1) : 0;
+            const double index = std::min(group.first + row * columns, static_cast<double>(group.first + group.count - 1));
             const size_t tile = static_cast<size_t>(std::max(0.0, index));
             if (tile >= view.tiles.size()) break;
             return TileDateText(view.tiles[tile].capture, view.grouping != TileGrouping::Month ? 1 : 0);
@@ -282,6 +289,17 @@ void DrawIconShape(const Painter& p, wchar_t glyph, const D2D1_COLOR_F& c) {
         p.Line(-6.5f * p.s, -4 * p.s, -6.5f * p.s, -6 * p.s, w, c);
         p.Line(-6.5f * p.s, -6 * p.s, -1.5f * p.s, -6 * p.s, w, c);
         p.Line(-1.5f * p.s, -6 * p.s, 0.5f * p.s, -4 * p.s, w, c);
+        break;
+    case 0xE88E:  // a memory card: the corner cut at the top right, three contacts
+        p.Line(-5 * p.s, -7 * p.s, 2.5f * p.s, -7 * p.s, w, c);
+        p.Line(2.5f * p.s, -7 * p.s, 5.5f * p.s, -4 * p.s, w, c);
+        p.Line(5.5f * p.s, -4 * p.s, 5.5f * p.s, 7 * p.s, w, c);
+        p.Line(5.5f * p.s, 7 * p.s, -5 * p.s, 7 * p.s, w, c);
+        p.Line(-5 * p.s, 7 * p.s, -5 * p.s, -7 * p.s, w, c);
+        for (int i = 0; i < 3; ++i) {
+            const float x = (-2.5f + 2.5f * static_cast<float>(i)) * p.s;
+            p.Line(x, -4.5f * p.s, x, -2 * p.s, 1.2f, c);
+        }
         break;
     case 0xE713:  // options: a gear
         p.Ring(0, 0, 4.5f, 4.5f, 1.8f, c);

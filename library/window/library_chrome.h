@@ -77,7 +77,8 @@ TileRect LabelPopupRect(double width, const TopBarMetrics& m);
 std::vector<TileRect> LabelPopupCells(double width, const TopBarMetrics& m);
 TileRect OptionsButtonRect(double height, float scale);
 
-// The section's name, or in All with tiles the date of the first visible tile.
+// The section's name, or in All with tiles the date of the first visible tile:
+// the first whose bottom lies more than 8 DIP below the top bar.
 std::wstring LibraryTopBarTitle(const LibraryView& view, const std::vector<CatalogContent::Album>& albums,
                                 float scale);
 // What the title box shows: nothing when the box is 40 DIP wide or less, the

@@ -104,27 +104,11 @@ void OnMouseMove(POINT p) {
 
 // Step 3 of a left press: a sidebar row.
 void PressSideRow(LibraryView& view, const SideItem& row, float scale, POINT p) {
-    if (row.section >= 0) view.labelFilter = L"*";
-    if (row.section == kImportRow) {
-        OpenImportCard(std::wstring());
-    } else if (row.section == LibrarySection::Folder) {
-        const std::wstring key = ToLowerPath(row.path);
-        if (row.hasChildren && p.x < SideItemContentLeft(row, scale) - 1 * scale) {
-            if (row.expanded) {
-                view.expanded.erase(key);
-            } else {
-                view.expanded.insert(key);
-            }
-        } else {
-            SelectLibrarySection(LibrarySection::Folder, row.path);
-            if (row.hasChildren) view.expanded.insert(key);
-        }
-        view.folderExpandAnim.emplace(key, 0.0);
-        StartAnimationTimer();
-        InvalidateMain();
-    } else if (row.section >= 0) {
-        SelectLibrarySection(row.section, std::wstring());
-        RebuildLibraryView();
+    const SideRowPress press = ApplySideRowPress(view, row, scale, p, NowMs());
+    if (press.openImport) OpenImportCard(std::wstring());
+    if (press.rebuild) RebuildLibraryView();
+    if (press.rebuild || row.section == LibrarySection::Folder) {
+        StartAnimationTimer();  // a section's fade-in, a chevron's turn
         InvalidateMain();
     }
 }
@@ -411,6 +395,36 @@ bool LabelPopupPress(LibraryView& view, const std::vector<TileRect>& cells, POIN
         return true;
     }
     return false;
+}
+
+SideRowPress ApplySideRowPress(LibraryView& view, const SideItem& row, float scale, POINT p, double nowMs) {
+    SideRowPress press;
+    // Any section row shows all labels again; the tiles follow even when the
+    // section stays (the folder already shown, a chevron).
+    if (row.section >= 0 && view.labelFilter != L"*") {
+        view.labelFilter = L"*";
+        press.rebuild = true;
+    }
+    if (row.section == kImportRow) {
+        press.openImport = true;
+    } else if (row.section == LibrarySection::Folder) {
+        const std::wstring key = ToLowerPath(row.path);
+        if (row.hasChildren && p.x < SideItemContentLeft(row, scale) - 1 * scale) {
+            if (row.expanded) {
+                view.expanded.erase(key);
+            } else {
+                view.expanded.insert(key);
+            }
+        } else {
+            if (SwitchLibrarySection(view, LibrarySection::Folder, row.path, scale, nowMs)) press.rebuild = true;
+            if (row.hasChildren) view.expanded.insert(key);
+        }
+        view.folderExpandAnim.emplace(key, 0.0);
+    } else if (row.section >= 0) {
+        SwitchLibrarySection(view, row.section, std::wstring(), scale, nowMs);
+        press.rebuild = true;
+    }
+    return press;
 }
 
 bool SegmentPress(LibraryView& view, int32_t grouping, double nowMs) {

@@ -49,6 +49,16 @@ size_t EndGridPress(LibraryView& view);
 // A left press or double-click while the colour popup is open: a cell sets the
 // filter; the popup closes in every case. True when the filter changed.
 bool LabelPopupPress(LibraryView& view, const std::vector<TileRect>& cells, POINT point);
+// A left press on a sidebar row, applied to the view: the colour filter back
+// to all labels for a section row, a folder's chevron, the section switch.
+// What is left to the window: opening the import card, and rebuilding the
+// tiles when the section or the filter changed (or a fixed section's row was
+// pressed again).
+struct SideRowPress {
+    bool openImport = false;
+    bool rebuild = false;
+};
+SideRowPress ApplySideRowPress(LibraryView& view, const SideItem& row, float scale, POINT p, double nowMs);
 // A grouping segment was pressed: true when the grouping changed.
 bool SegmentPress(LibraryView& view, int32_t grouping, double nowMs);
 // "已选中 1,234 张": the toast after Ctrl+A and a rubber band.

@@ -12,6 +12,12 @@ LibraryView& TheLibraryView() {
 bool IsLibraryShown() { return TheLibraryView().shown; }
 bool IsViewerListFromLibrary() { return TheLibraryView().viewerListFromLibrary; }
 
+void ClearLibraryHover(LibraryView& view) {
+    view.hoverKey = -1;
+    view.hoverSubButton = -1;
+    for (auto& fade : view.hoverAnim) fade.second = 0;
+}
+
 int32_t SideRowHitId(int32_t position) { return kSideRowKeyBase + position; }
 bool IsSideRowKey(int32_t key) { return key >= kSideRowKeyBase && key < kSideRowKeyLimit; }
 int32_t SideEndButtonKey(int32_t hitId) { return hitId + (kSideRowKeyLimit - kSideRowKeyBase); }

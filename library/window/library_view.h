@@ -167,6 +167,10 @@ LibraryView& TheLibraryView();
 bool IsLibraryShown();
 bool IsViewerListFromLibrary();
 
+// An overlay (the import card) took the pointer away from the library's
+// controls: no control stays lit, and none fades out from under it.
+void ClearLibraryHover(LibraryView& view);
+
 // ratingMask 0 passes everything; otherwise only 0..5 with its bit set.
 bool RatingFilterMatches(const LibraryView& view, int32_t rating);
 // 0: all labels; 1..5 red, yellow, green, blue, purple, toggled. Scrolls to the top.

@@ -201,6 +201,42 @@ TEST_F(MaskToolTest, DraggingARadialXHandleTurnsTheEllipseAndKeepsTheYRadius) {
     EXPECT_EQ(HitTestMaskHandle(320, 240), 0);
 }
 
+TEST_F(MaskToolTest, HandlesOutsideThePhotoAreGrabbedButMasksBeginOnlyOnIt) {
+    EditSession& s = TheEditSession();
+    LocalMask sky = NewMask(1, 0.5f, -0.2f);  // begun 60 px above the frame: start handle at (300, 40)
+    sky.geom[2] = 0.5f;
+    sky.geom[3] = 0.3f;
+    s.working.masks.push_back(sky);
+    AddRadial(0.95f, 0.5f);  // centre (480, 250), radius 60: its right x handle at (540, 250)
+    struct Case {
+        int mask, addMode, x, y;
+        int handle;  // grabbed handle, 0 for none
+    } cases[] = {
+        {0, 0, 300, 40, 1},    // above the photo
+        {1, 0, 540, 250, 2},   // right of the photo
+        {1, 0, 480, 250, 1},   // the centre, on the photo
+        {0, 0, 300, 60, 0},    // outside and off every handle
+        {0, 1, 300, 40, 0},    // armed: a new mask must begin on the photo
+        {1, 2, 540, 250, 0},
+    };
+    for (const Case& c : cases) {
+        s.selectedMask = c.mask;
+        s.addMode = c.addMode;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, Point(c.x, c.y));
+        EXPECT_EQ(s.dragCode, c.handle != 0 ? 820 + c.mask : 0) << c.x << "," << c.y << " add " << c.addMode;
+        EXPECT_EQ(s.maskHandle, c.handle) << c.x << "," << c.y << " add " << c.addMode;
+        Send(WM_LBUTTONUP, 0, Point(c.x, c.y));
+        EXPECT_EQ(s.working.masks.size(), 2u) << "no mask made at " << c.x << "," << c.y;
+        s.maskHandle = 0;
+    }
+    s.addMode = 0;
+    s.selectedMask = 0;
+    Drag(300, 40, 300, 10);  // the start moves further up, still off the photo
+    EXPECT_NEAR(Mask(0).geom[1], -0.3f, 1e-5);
+    EXPECT_NEAR(Mask(0).geom[3], 0.3f, 1e-5) << "the end stays";
+    EXPECT_EQ(s.undoStack.size(), 1u) << "the drag is one undo step; the clicks changed nothing";
+}
+
 TEST_F(MaskToolTest, DeletingTheLastOfThreeSelectsTheNewLastAndTheOnlyOneClearsTheSelection) {
     EditSession& s = TheEditSession();
     for (int i = 0; i < 3; ++i) AddRadial(0.2f * (i + 1), 0.5f);

@@ -154,13 +154,15 @@ TEST(LibraryChromeText, TitleNamesTheSectionOrInAllTheTopVisibleDate) {
         const wchar_t* title;
     } cases[] = {
         {TileGrouping::Day, 0, L"2024年5月5日"},
-        {TileGrouping::Day, 209, L"2024年5月5日"},  // the second row begins at 58 + 152
-        {TileGrouping::Day, 220, L"2024年5月9日"},  // second row of the first group
-        {TileGrouping::Day, 390, L"2024年5月5日"},  // row 2 lies past the group: its last tile
-        {TileGrouping::Day, 393, L"2024年6月6日"},  // less than 8 DIP of the first group left
+        {TileGrouping::Day, 199, L"2024年5月5日"},  // the first row ends at 58 + 150: 9 px of it below the bar
+        {TileGrouping::Day, 200, L"2024年5月9日"},  // 8 px left: the second row of the first group
+        {TileGrouping::Day, 351, L"2024年5月9日"},  // the second row ends at 360
+        {TileGrouping::Day, 352, L"2024年6月6日"},  // only the first group's trailing gap is left
+        {TileGrouping::Day, 392, L"2024年6月6日"},  // the second group's header right under the bar
         {TileGrouping::Month, 0, L"2024年5月"},
-        {TileGrouping::None, 152, L"2024年5月9日"},  // no header: 152 px is one row
-        {TileGrouping::None, 151, L"2024年5月5日"},
+        {TileGrouping::Month, 392, L"2024年6月"},
+        {TileGrouping::None, 142, L"2024年5月9日"},  // no header: the first row ends at 150
+        {TileGrouping::None, 141, L"2024年5月5日"},
     };
     for (const Case& c : cases) {
         view.grouping = c.grouping;

@@ -9,6 +9,7 @@
 #include "library/window/library_commands.h"
 #include "library/window/library_input.h"
 #include "library/window/library_layout.h"
+#include "library/window/library_rebuild.h"
 #include "library/window/library_selection.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/key_map.h"
@@ -370,6 +371,72 @@ TEST_F(LibraryInput, SegmentsAndTheLabelPopup) {
     view.labelPopupOpen = true;
     EXPECT_FALSE(LabelPopupPress(view, cells, POINT{400, 400}));
     EXPECT_FALSE(view.labelPopupOpen) << "a click outside only closes it";
+}
+
+TEST_F(LibraryInput, ASectionRowShowsAllLabelsAgainAndTheTilesFollow) {
+    SideItem folder;
+    folder.section = LibrarySection::Folder;
+    folder.path = L"D:\\P";
+    folder.rect = {0, 100, 231, 132};
+    folder.hasChildren = true;
+    SideItem other = folder;
+    other.path = L"D:\\Q";
+    SideItem all;
+    all.section = LibrarySection::All;
+    all.rect = folder.rect;
+    SideItem import = all;
+    import.section = kImportRow;
+    const POINT chevron{4, 116}, label{100, 116};
+    struct Case {
+        const SideItem* row;
+        POINT p;
+        bool filtered;  // a colour filter is on before the press
+        bool rebuild, openImport;
+        int32_t section;
+        const wchar_t* folder;
+    } cases[] = {
+        {&folder, chevron, true, true, false, LibrarySection::Folder, L"D:\\P"},  // the section stays, the filter goes
+        {&folder, label, true, true, false, LibrarySection::Folder, L"D:\\P"},    // the folder already shown
+        {&folder, chevron, false, false, false, LibrarySection::Folder, L"D:\\P"},
+        {&folder, label, false, false, false, LibrarySection::Folder, L"D:\\P"},
+        {&other, label, true, true, false, LibrarySection::Folder, L"D:\\Q"},
+        {&other, chevron, false, false, false, LibrarySection::Folder, L"D:\\P"},  // only unfolds
+        {&all, label, false, true, false, LibrarySection::All, L""},
+        {&import, label, true, false, true, LibrarySection::Folder, L"D:\\P"},    // the filter stays
+    };
+    for (const Case& c : cases) {
+        LibraryView v;
+        v.section = LibrarySection::Folder;
+        v.folder = L"D:\\P";
+        if (c.filtered) SetLabelFilter(v, 1);
+        const std::wstring filter = v.labelFilter;
+        const SideRowPress press = ApplySideRowPress(v, *c.row, 1, c.p, 5);
+        SCOPED_TRACE(testing::Message() << "row " << c.row->section << " at x " << c.p.x << (c.filtered ? " filtered" : ""));
+        EXPECT_EQ(press.rebuild, c.rebuild);
+        EXPECT_EQ(press.openImport, c.openImport);
+        EXPECT_EQ(v.labelFilter, c.row->section >= 0 ? std::wstring(L"*") : filter);
+        EXPECT_EQ(v.section, c.section);
+        EXPECT_EQ(v.folder, c.folder);
+    }
+
+    // The chevron of the folder shown, with only red photos showing: the rebuild brings every photo back.
+    Catalog catalog;
+    LibraryRecord red, plain;
+    red.path = L"D:\\P\\a.jpg";
+    red.captureTime = 1;
+    red.label = L"Red";
+    plain.path = L"D:\\P\\b.jpg";
+    plain.captureTime = 2;
+    const LibrarySources sources{.records = {red, plain}, .catalog = &catalog};
+    const LibraryLayoutEnv env{1000, 800, 1, false};
+    LibraryView v;
+    v.section = LibrarySection::Folder;
+    v.folder = L"D:\\P";
+    SetLabelFilter(v, 1);
+    RebuildLibraryView(v, sources, env);
+    ASSERT_EQ(v.tiles.size(), 1u);
+    if (ApplySideRowPress(v, folder, 1, chevron, 5).rebuild) RebuildLibraryView(v, sources, env);
+    EXPECT_EQ(v.tiles.size(), 2u);
 }
 
 }  // namespace
