@@ -212,22 +212,17 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
 }
 
 bool EditStore::UndoPasteEdits() {
-    // A paste still being written is completed (silently) and becomes the one
-    // undone; when its write failed, the key press was still meant for it. An
-    // undo still being written is only completed: the next deletion's undo is
-    // not swallowed by it.
-    const bool wasPasting = pending_ && !pending_->isUndo;
+    // Whatever is still being written is completed first (silently): a paste
+    // becomes the one undone; an undo, or a paste whose write failed, is what
+    // the key press was meant for, so it counts as handled.
+    const bool saving = pending_ != nullptr;
     FinishPendingSave(false);
-    if (history_.empty()) return wasPasting;
+    if (history_.empty()) return saving;
     SaveAsync(PlanUndo(map_, history_.back()), {}, true);
     return true;
 }
 
-bool EditStore::CanUndoPaste() const {
-    // What UndoPasteEdits would find: an undo being written takes the newest snapshot.
-    if (!pending_) return !history_.empty();
-    return !pending_->isUndo || history_.size() > 1;
-}
+bool EditStore::CanUndoPaste() const { return pending_ != nullptr || !history_.empty(); }
 
 void EditStore::ClearPasteHistory() {
     FinishPendingSave(false);

@@ -195,11 +195,13 @@ std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled) {
 
 void RunCardImport() {
     ImportCardState& card = TheImportCard();
-    if (card.scanning || card.result.newCount == 0) return;
+    if (card.copying || card.scanning || card.result.newCount == 0) return;
     const ImportScanResult result = card.result;
     int32_t failed = 0;
     bool cancelled = false;
+    card.copying = true;
     const int32_t copied = CopyImportItems(result, MainWindow(), false, failed, cancelled);
+    card.copying = false;
 
     Catalog& catalog = TheCatalog();
     const bool inside = std::any_of(catalog.folders.begin(), catalog.folders.end(), [&](const std::wstring& folder) {
@@ -384,6 +386,29 @@ void PaintImportCard(float w, float h) {
 
 // ---- Input.
 
+namespace {
+
+// The messages the open card takes from the screens under it.
+bool IsCardInput(UINT msg) {
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+    case WM_XBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
     ImportCardState& card = TheImportCard();
     if (!card.open) return false;
@@ -392,6 +417,7 @@ bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
         LayoutImportCard(static_cast<float>(client.cx), static_cast<float>(client.cy));
     const float x = static_cast<float>(GET_X_LPARAM(lParam));
     const float y = static_cast<float>(GET_Y_LPARAM(lParam));
+    if (card.copying) return IsCardInput(msg);  // taken, not acted on
     switch (msg) {
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) CloseImportCard();
@@ -448,6 +474,8 @@ bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- Device arrival.
 
 void OnDeviceChange(WPARAM wParam, LPARAM lParam) {
+    // Only an arrival carries a broadcast header; other events' lParam is no pointer.
+    if (wParam != DBT_DEVICEARRIVAL) return;
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
     if (!header) return;
     const uint32_t type = header->dbch_devicetype;

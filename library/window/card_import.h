@@ -25,6 +25,9 @@ struct ImportCardState {
     int32_t selected = -1;  // index into sources, -1 none
     std::wstring targetRoot;
     bool scanning = false;  // a scan of the current generation runs
+    // The copy runs: its progress window pumps messages, so a second Enter or
+    // click could start it again; the card takes input without acting meanwhile.
+    bool copying = false;
     ImportScanResult result;
     int32_t generation = 0;  // results of any other number are dropped
     std::atomic<bool> cancel{false};

@@ -250,6 +250,20 @@ TEST_F(EditStoreTest, CtrlZDuringAPasteCompletesItSilentlyThenUndoesIt) {
     EXPECT_EQ(ReadFileBytes(EditsFile()), before);
 }
 
+// While any save is being written, the undo command belongs to it: the menu
+// offers it and the key press completes it rather than undoing a deletion.
+TEST_F(EditStoreTest, WhileAnySaveIsInFlightTheUndoIsThePastes) {
+    EditStore store;
+    store.CopyEdits(ParseRecipe(L"exp=0.5"));
+    store.PasteEdits({L"c:\\a.jpg"});
+    ASSERT_TRUE(store.UndoPasteEdits());  // completes the paste, starts its undo
+    EXPECT_TRUE(store.CanUndoPaste()) << "the undo is still being written";
+    EXPECT_TRUE(store.UndoPasteEdits()) << "the key press completes the undo";
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_FALSE(store.UndoPasteEdits());
+    EXPECT_FALSE(store.Has(L"c:\\a.jpg"));
+}
+
 TEST_F(EditStoreTest, FiftyPastesCanBeUndoneAndNoMore) {
     EditStore store;
     for (int i = 1; i <= 51; ++i) {
@@ -259,6 +273,7 @@ TEST_F(EditStoreTest, FiftyPastesCanBeUndoneAndNoMore) {
     store.WaitPendingSave();
     EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.51");
     for (int i = 1; i <= 50; ++i) ASSERT_TRUE(store.UndoPasteEdits()) << "undo " << i;
+    store.FinishPendingSave(false);
     EXPECT_FALSE(store.UndoPasteEdits());
     // The oldest paste was forgotten: its result is what remains.
     EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.01");
