@@ -98,11 +98,12 @@ void CollectEditedPaths(std::set<std::wstring>& paths);
 void CopyEdits(const Recipe& recipe);
 void CopyEditsOfPhoto(const std::wstring& path);
 void PasteEdits(const std::vector<std::wstring>& paths);
-// False when there was no paste to undo (the caller then undoes a deletion).
+// False when there was no paste to undo and no save in flight (the caller then
+// undoes a deletion); a save in flight is completed and counts as handled.
 bool UndoPasteEdits();
 // True when an edit recipe was copied and can be pasted.
 bool HasCopiedEdits();
-// True when a paste is being written or the last paste can still be undone.
+// True when a paste or its undo is being written or the last paste can still be undone.
 bool CanUndoPaste();
 // Completes a pending save of pasted edits and forgets every paste snapshot, so
 // the next Ctrl+Z undoes a deletion instead of a paste.
