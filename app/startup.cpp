@@ -49,6 +49,7 @@ void InstallLayerHooks() {
     };
     ui.startAnimationTimer = StartAnimationTimer;
     ui.showToast = ShowToast;
+    ui.showFailureToast = ShowFailureToast;
     ui.pointerMoved = [](int x, int y) {
         App().mouseX = x;
         App().mouseY = y;
@@ -88,6 +89,7 @@ void InstallLayerHooks() {
     EditHooks& edit = TheEditHooks();
     edit.mainWindow = [] { return TheUiHooks().host().window; };
     edit.showToast = [](const std::wstring& text) { TheUiHooks().showToast(text); };
+    edit.showFailureToast = [](const std::wstring& text) { TheUiHooks().showFailureToast(text); };
     edit.repaint = InvalidateMain;
     edit.resolveUiFamily = ResolveUiFamily;
 }

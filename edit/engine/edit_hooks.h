@@ -16,6 +16,8 @@ struct EditHooks {
     HWND (*mainWindow)() = [] { return HWND{}; };
     // Shows a one-line toast in the main window.
     void (*showToast)(const std::wstring& text) = [](const std::wstring&) {};
+    // The same for a failure, kept long enough to read.
+    void (*showFailureToast)(const std::wstring& text) = [](const std::wstring&) {};
     // The shown photo may look different now.
     void (*repaint)() = [] {};
     // The family to draw text of the UI face in: the face itself where it is

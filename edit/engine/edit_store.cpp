@@ -12,11 +12,13 @@
 #include "photo/data_dirs.h"
 #include "photo/photo_hooks.h"
 #include "photo/text_store.h"
+#include "photo/write_failure.h"
 
 // One background save: the thread reads only this job until it is joined.
 struct EditStore::PasteJob {
     UniqueHandle thread;
     bool ok = false;
+    DWORD error = 0;  // the write's failure
     bool isUndo = false;
     EditMap newMap;
     PasteSnapshot snapshot;
@@ -28,7 +30,7 @@ namespace {
 
 DWORD WINAPI SaveThread(void* argument) {
     auto* job = static_cast<EditStore::PasteJob*>(argument);
-    job->ok = WriteEditsFile(job->path, job->newMap);
+    job->ok = WriteEditsFile(job->path, job->newMap, &job->error);
     if (job->window) PostMessageW(job->window, WM_PASTE_DONE, 0, 0);
     return 0;
 }
@@ -40,6 +42,13 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE routine, void* argument) {
 // Toasts belong to the main window; a run without one has nowhere to show them.
 void ToastIfWindow(const std::wstring& text) {
     if (TheEditHooks().mainWindow()) TheEditHooks().showToast(text);
+}
+
+// A paste or its undo that was not saved; a full disk is said as such.
+void SaveFailureToastIfWindow(DWORD error) {
+    if (!TheEditHooks().mainWindow()) return;
+    TheEditHooks().showFailureToast(IsDiskFullError(error) ? StoreSaveFailureText(L"edits.txt", error)
+                                                           : std::wstring(Tr(L"无法保存编辑")));
 }
 
 }  // namespace
@@ -54,9 +63,13 @@ std::wstring EditsFilePath() {
     return dir.empty() ? std::wstring() : dir + L"\\edits.txt";
 }
 
-bool WriteEditsFile(const std::wstring& path, const EditMap& map) {
+bool WriteEditsFile(const std::wstring& path, const EditMap& map, DWORD* error) {
     std::optional<std::string> bytes = EditsFileBytes(map);
-    return bytes && ReplaceFileContents(path, *bytes);
+    if (!bytes) {
+        if (error) *error = ERROR_INVALID_DATA;
+        return false;
+    }
+    return ReplaceFileContents(path, *bytes, error);
 }
 
 EditStore::ThreadStarter& EditStore::SaveThreadStarter() {
@@ -95,7 +108,8 @@ const Recipe* EditStore::Find(const std::wstring& path) {
 bool EditStore::Save() {
     FinishPendingSave(false);  // one writer at a time, building on the installed result
     Load();                    // never replace a file that was not read with an empty map
-    if (unreadable_ || !WriteEditsFile(EditsFilePath(), map_)) return false;
+    lastSaveError_ = 0;
+    if (unreadable_ || !WriteEditsFile(EditsFilePath(), map_, &lastSaveError_)) return false;
     ThePhotoHooks().requestRecordScan();
     return true;
 }
@@ -153,7 +167,7 @@ void EditStore::SaveAsync(EditMap newMap, PasteSnapshot snapshot, bool isUndo) {
     HANDLE thread = SaveThreadStarter()(SaveThread, job.get());
     if (!thread) {
         // Nothing was written: the same outcome as a write that failed.
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(0);
         return;
     }
     job->thread.reset(thread);
@@ -166,7 +180,7 @@ void EditStore::FinishPendingSave(bool showToast) {
     WaitForSingleObject(job->thread.get(), INFINITE);
     if (!job->ok) {
         // Shown whatever the caller asked: the user believes the paste happened.
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(job->error);
         return;
     }
     map_ = std::move(job->newMap);
@@ -204,7 +218,7 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
     if (!hasCopied_ || paths.empty()) return;
     Load();
     if (unreadable_) {
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(0);
         return;
     }
     PastePlan plan = PlanPaste(map_, paths, copied_);

@@ -21,8 +21,9 @@
 // The path of edits.txt; empty when there is no data folder.
 std::wstring EditsFilePath();
 // Writes the map to path + ".tmp" and moves it over path (replace, write-through);
-// on failure the temporary file is gone and path is untouched.
-bool WriteEditsFile(const std::wstring& path, const EditMap& map);
+// on failure the temporary file is gone, path is untouched and `error` (when
+// given) holds the failing step's Win32 error.
+bool WriteEditsFile(const std::wstring& path, const EditMap& map, DWORD* error = nullptr);
 
 class EditStore {
 public:
@@ -41,6 +42,8 @@ public:
     bool Set(const std::wstring& path, const Recipe& recipe);
     // Writes edits.txt from the map now; false when the store is unreadable or the write failed.
     bool Save();
+    // The Win32 error of the last Save's failed write (0 when it wrote, or never got to write).
+    DWORD LastSaveError() const { return lastSaveError_; }
     // Re-keys the entries of moved photos: the number moved, 0 when none moved
     // or the store is unreadable, -1 when the write failed and nothing moved.
     int RenamePaths(const std::vector<std::pair<std::wstring, std::wstring>>& pairs);
@@ -83,6 +86,7 @@ private:
     EditMap map_;
     bool loaded_ = false;
     bool unreadable_ = false;
+    DWORD lastSaveError_ = 0;
     Recipe copied_;
     bool hasCopied_ = false;
     std::unique_ptr<PasteJob> pending_;

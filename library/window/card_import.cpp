@@ -218,7 +218,7 @@ void RunCardImport() {
     TheLibraryIndex().Rescan(catalog.folders);
 
     if (card.open && !card.closing) CloseCardState(card);
-    ShowToast(ImportToastText(copied, failed, cancelled));
+    (failed > 0 || (copied == 0 && !cancelled) ? ShowFailureToast : ShowToast)(ImportToastText(copied, failed, cancelled));
     if (copied > 0) ExpandFolderPath(result.newestFolder);
 }
 

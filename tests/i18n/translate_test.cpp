@@ -45,8 +45,8 @@ TEST(TranslationTables, HoldEveryKeyOnceInBothLanguages) {
     size_t englishCount = 0, traditionalCount = 0;
     const TranslationRow* english = EnglishTable(englishCount);
     TraditionalTable(traditionalCount);
-    EXPECT_EQ(englishCount, 591u);
-    EXPECT_EQ(traditionalCount, 591u);
+    EXPECT_EQ(englishCount, 594u);
+    EXPECT_EQ(traditionalCount, 594u);
 
     // Only texts that count something have an English singular|plural pair,
     // and each of them carries the count's placeholder.

@@ -24,11 +24,19 @@ constexpr DWORD kSaveTimeoutMs = 10000;
 // Every toast the UI kit was asked to show while the log lives.
 class ToastLog {
 public:
-    ToastLog() : saved_(TheUiHooks().showToast) {
+    ToastLog() : saved_(TheUiHooks().showToast), savedFailure_(TheUiHooks().showFailureToast) {
         Shown().clear();
         TheUiHooks().showToast = [](const std::wstring& text) { Shown().push_back(text); };
+        TheUiHooks().showFailureToast = [](const std::wstring& text) {
+            Failures().push_back(text);
+            Shown().push_back(text);
+        };
+        Failures().clear();
     }
-    ~ToastLog() { TheUiHooks().showToast = saved_; }
+    ~ToastLog() {
+        TheUiHooks().showToast = saved_;
+        TheUiHooks().showFailureToast = savedFailure_;
+    }
     ToastLog(const ToastLog&) = delete;
     ToastLog& operator=(const ToastLog&) = delete;
 
@@ -36,9 +44,15 @@ public:
         static std::vector<std::wstring> shown;
         return shown;
     }
+    // The failures among them, which stay up long enough to read.
+    static std::vector<std::wstring>& Failures() {
+        static std::vector<std::wstring> failures;
+        return failures;
+    }
 
 private:
     void (*saved_)(const std::wstring&);
+    void (*savedFailure_)(const std::wstring&);
 };
 
 // A message-only window stands for the main window: the save thread posts its
@@ -298,6 +312,7 @@ TEST_F(EditStoreTest, AFailedBackgroundWriteAlwaysSaysSoAndChangesNothing) {
     EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
     EXPECT_EQ(ReadFileBytes(EditsFile()), before);
     EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑"}));
+    EXPECT_EQ(toasts_.Failures(), (std::vector<std::wstring>{L"无法保存编辑"})) << "kept up long enough to read";
 }
 
 TEST_F(EditStoreTest, ASaveThreadThatCannotStartCountsAsAFailedWrite) {
