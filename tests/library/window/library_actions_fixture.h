@@ -18,6 +18,10 @@ protected:
         actions.catalog = &catalog;
         actions.view = &view;
         actions.toast = [this](const std::wstring& text) { toasts.push_back(text); };
+        actions.failureToast = [this](const std::wstring& text) {
+            toasts.push_back(text);
+            failures.push_back(text);
+        };
         actions.showCard = [this](CardDialogSpec card) { cards.push_back(std::move(card)); };
         actions.selectSection = [this](int32_t section, const std::wstring& folder) {
             selections.emplace_back(section, folder);
@@ -53,6 +57,7 @@ protected:
     LibraryView view;
     LibraryActions actions;
     std::vector<std::wstring> toasts;
+    std::vector<std::wstring> failures;  // the toasts that stay up long enough to read
     std::vector<CardDialogSpec> cards;
     std::vector<std::pair<int32_t, std::wstring>> selections;
     int rebuilds = 0, repaints = 0, rescans = 0, animations = 0;
