@@ -9,6 +9,15 @@
 
 namespace {
 
+// The walk keeps every tag; an extended packet of megabytes of tiny tags would
+// cost far more memory than its bytes, so such a text is not cleaned.
+constexpr size_t kMaxTags = 200000;
+
+XmpMarkup WalkBounded(std::string_view xmp) {
+    if (static_cast<size_t>(std::count(xmp.begin(), xmp.end(), '<')) > kMaxTags) return {};
+    return WalkXmpMarkup(xmp);
+}
+
 bool IsWs(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view LocalName(std::string_view name) {
@@ -49,12 +58,12 @@ uint32_t BigEndian32(std::string_view bytes) {
 }  // namespace
 
 bool XmpHoldsLocation(std::string_view xmp) {
-    const XmpMarkup m = WalkXmpMarkup(xmp);
+    const XmpMarkup m = WalkBounded(xmp);
     return !m.ok || NamesLocation(m) || xmp.find("exif:GPS") != std::string_view::npos;
 }
 
 std::optional<std::string> XmpWithoutLocation(std::string_view xmp, bool dropExtendedNote) {
-    const XmpMarkup m = WalkXmpMarkup(xmp);
+    const XmpMarkup m = WalkBounded(xmp);
     if (!m.ok) return std::nullopt;
     const Drops drops{true, dropExtendedNote};
     std::vector<std::pair<size_t, size_t>> cuts;  // [from, to), in text order

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// True when the text names a location: its markup cannot be followed, a start
+// True when the text names a location: its markup cannot be followed (or has
+// more than 200,000 tags, too many to walk within bounds), a start
 // tag or an attribute has a local name that begins with "GPS" (exif:GPS* under
 // any prefix, whatever namespace a prefix was bound to), or the bytes
 // "exif:GPS" stand anywhere.

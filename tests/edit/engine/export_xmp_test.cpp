@@ -46,6 +46,11 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
     }
     EXPECT_TRUE(XmpHoldsLocation(R"(<d exif:GPSLatitude="1"/>)"));
     EXPECT_FALSE(XmpHoldsLocation(R"(<d xmlns:GPSx="u" xmp:Rating="1"/>)"));
+    // Too many tags to walk within bounds: not cleaned, so never shipped without location.
+    std::string many;
+    for (int i = 0; i < 200001; ++i) many += "<a/>";
+    EXPECT_TRUE(XmpHoldsLocation(many));
+    EXPECT_EQ(XmpWithoutLocation(many, false), std::nullopt);
 }
 
 // An extended-XMP payload after its signature: GUID, full length, offset, chunk.
