@@ -50,6 +50,7 @@ void InstallLayerHooks() {
     };
     ui.startAnimationTimer = StartAnimationTimer;
     ui.showToast = ShowToast;
+    ui.showFailureToast = ShowFailureToast;
     ui.pointerMoved = [](int x, int y) {
         App().mouseX = x;
         App().mouseY = y;

@@ -33,10 +33,11 @@ void Catalog::Load() {
 }
 
 bool Catalog::Save() {
+    saveError = 0;
     if (readFailed) return false;
     std::wstring path = CatalogPath();
     if (path.empty()) return false;
-    if (!WriteTextLines(path, ToLines())) return false;
+    if (!WriteTextLines(path, ToLines(), &saveError)) return false;
     ThePhotoHooks().requestRecordScan();
     return true;
 }

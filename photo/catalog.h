@@ -25,6 +25,9 @@ public:
     // Writes catalog.txt safely; true when the file was replaced. Tells the file
     // tracker that the marked photos may have changed.
     bool Save();
+    // The Win32 error of the last Save's failed write (0 when it wrote, or never
+    // got to write): StoreSaveFailureText says a full disk with it.
+    unsigned long saveError = 0;
 
     bool IsFavorite(const std::wstring& path) const;
     bool IsHidden(const std::wstring& path) const;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "base/scoped_win.h"
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
 #include "base/number_format.h"
@@ -258,6 +259,27 @@ WICBitmapInterpolationMode ScalingMode() {
     return mode;
 }
 
+const wchar_t* DecodeFailureMessage(const wchar_t* message, bool read, std::string_view head) {
+    // Every system decodes JPEG, so a JPEG that fails is broken, not unsupported.
+    if (read && (head.empty() || head.starts_with("\xFF\xD8"))) return L"这个文件已损坏或不完整";
+    return message;
+}
+
+namespace {
+
+// The same judged on the file itself: its first two bytes are read only now
+// that the decode failed.
+const wchar_t* FileFailureMessage(const std::wstring& path, const wchar_t* message) {
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char head[2] = {};
+    DWORD got = 0;
+    const bool read = file && ReadFile(file.get(), head, sizeof head, &got, nullptr);
+    return DecodeFailureMessage(message, read, std::string_view(head, got));
+}
+
+}  // namespace
+
 Image DecodeErrorText(Image image, const wchar_t* message, HRESULT hr) {
     image.ok = false;
     image.error = TrF(L"{0}（错误码 0x{1}）", Tr(message), HexCode(static_cast<uint32_t>(hr)));
@@ -319,7 +341,7 @@ Image DecodeImage(IWICImagingFactory* factory, const std::wstring& path, uint32_
     if (FAILED(hr)) {
         Image image;
         image.fullRequest = fullRequest;
-        return DecodeErrorText(std::move(image), L"打不开这个文件，可能缺少对应的系统解码组件", hr);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"打不开这个文件，可能缺少对应的系统解码组件"), hr);
     }
     return DecodeFromDecoder(factory, decoder.Get(), path, boxWidth, boxHeight, fullRequest, mode, start);
 }
@@ -334,11 +356,12 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
 
     ComPtr<IWICBitmapFrameDecode> frame;
     HRESULT hr = factory && decoder ? decoder->GetFrame(0, &frame) : E_POINTER;
-    if (FAILED(hr) || !frame) return DecodeErrorText(std::move(image), L"读取图像失败", FAILED(hr) ? hr : E_POINTER);
+    if (FAILED(hr) || !frame)
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"读取图像失败"), FAILED(hr) ? hr : E_POINTER);
     UINT frameWidth = 0, frameHeight = 0;
     hr = frame->GetSize(&frameWidth, &frameHeight);
     if (FAILED(hr) || frameWidth == 0 || frameHeight == 0)
-        return DecodeErrorText(std::move(image), L"图片尺寸不对", FAILED(hr) ? hr : S_OK);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"图片尺寸不对"), FAILED(hr) ? hr : S_OK);
 
     JpegFileBlocks file(path);
     std::unique_ptr<MetadataSource> metadata = OpenFrameMetadata(frame.Get(), file);
@@ -359,7 +382,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     if (!StartAtPlannedSource(plan, ask, chain, image) && plan.lockUnreducedFrame) hugeDecode.lock();
 
     if (std::optional<DecodeFailure> failure = RunPlannedSteps(plan, frame.Get(), file, chain, image))
-        return DecodeErrorText(std::move(image), failure->message, failure->hr);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, failure->message), failure->hr);
 
     std::optional<uint32_t> bytes = PixelBufferBytes(chain.width, chain.height);
     if (!bytes || chain.width > INT32_MAX || chain.height > INT32_MAX)
@@ -374,7 +397,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     hr = CopyRows(chain.source.Get(), chain.width, chain.height, chain.width * 4, *bytes, image.pixels.data());
     if (FAILED(hr)) {
         image.pixels.clear();
-        return DecodeErrorText(std::move(image), L"解码失败", hr);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"解码失败"), hr);
     }
     image.ok = true;
     image.decodeMs = NowMs() - start;

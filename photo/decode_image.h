@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "photo/decode_plan.h"
 #include "photo/image.h"
@@ -52,6 +53,13 @@ struct ScaledDecode {
 // still at least the target, smaller than the frame; nothing when unavailable.
 ScaledDecode DecodeJpegScaled(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, uint32_t frameWidth,
                               uint32_t frameHeight, uint32_t targetWidth, uint32_t targetHeight);
+
+// The message of a decode that failed on the file (any failure but running
+// out of memory): an
+// empty file, or one that starts like a JPEG, is damaged or incomplete;
+// otherwise `message` stands. `head` is the file's first bytes, `read` whether
+// they could be read at all.
+const wchar_t* DecodeFailureMessage(const wchar_t* message, bool read, std::string_view head);
 
 // The failed image: ok false, error "{message} (error code)" in the UI language.
 Image DecodeErrorText(Image image, const wchar_t* message, HRESULT hr);

@@ -39,37 +39,57 @@ TextFileLines ReadTextLines(const std::wstring& path, size_t maxLineUnits) {
     return result;
 }
 
-bool ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
-    if (path.empty()) return false;
-    std::wstring temp = path + L".tmp";
-    bool written = false;
+namespace {
+
+// Writes and moves; 0 when done, else the Win32 error of the step that failed.
+// Never 0: a failed call whose error went missing still counts as failed.
+DWORD LastWriteError() {
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_WRITE_FAULT;
+}
+
+DWORD WriteThroughTemporary(const std::wstring& path, std::string_view bytes) {
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    const std::wstring temp = path + L".tmp";
+    DWORD failure = 0;
     {
         UniqueHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return false;  // nothing was created, nothing to delete
-        written = true;
-        size_t done = 0;
-        while (written && done < bytes.size()) {
-            DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        if (!file) return LastWriteError();  // nothing was created, nothing to delete
+        size_t sent = 0;
+        while (!failure && sent < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - sent, 1u << 20));
             DWORD put = 0;
-            written = WriteFile(file.get(), bytes.data() + done, chunk, &put, nullptr) && put == chunk;
-            done += put;
+            if (!WriteFile(file.get(), bytes.data() + sent, chunk, &put, nullptr)) failure = LastWriteError();
+            else if (put != chunk) failure = ERROR_WRITE_FAULT;
+            sent += put;
         }
         // A failed flush means the bytes may never reach the disk: never move
         // such a file over the old one.
-        written = written && FlushFileBuffers(file.get());
+        if (!failure && !FlushFileBuffers(file.get())) failure = LastWriteError();
     }
-    if (written &&
-        MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
+    if (!failure && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        failure = LastWriteError();
+    if (!failure) return 0;
     DeleteFileW(temp.c_str());
-    return false;
+    return failure;
 }
 
-bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines) {
+}  // namespace
+
+bool ReplaceFileContents(const std::wstring& path, std::string_view bytes, unsigned long* error) {
+    const DWORD failure = WriteThroughTemporary(path, bytes);
+    if (error) *error = failure;
+    return failure == 0;
+}
+
+bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines, unsigned long* error) {
     std::optional<std::string> bytes = FormatTextBytes(lines);
-    return bytes && ReplaceFileContents(path, *bytes);
+    if (!bytes) {
+        if (error) *error = ERROR_INVALID_DATA;
+        return false;
+    }
+    return ReplaceFileContents(path, *bytes, error);
 }
 
 bool WriteNewFile(const std::wstring& path, std::string_view bytes) {

@@ -37,12 +37,16 @@ TextReadStatus ReadStoreBytes(const std::wstring& path, std::string& bytes);
 // not read back as one line (holding CR or LF, or longer than kMaxStoreLineUnits)
 // makes the whole write fail before anything is touched. Unpaired surrogates are
 // written as U+FFFD.
-bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines);
+// `error`, when given, receives the Win32 error of the step that failed (0 on
+// success): a full disk is told apart from the rest that way.
+bool WriteTextLines(const std::wstring& path, const std::vector<std::wstring>& lines,
+                    unsigned long* error = nullptr);
 
 // Writes bytes to path + ".tmp", flushes, and moves it over path (replace,
 // write-through): a reader sees the old or the new file, never a mix. On any
 // failure the temporary file is gone, path is untouched, and false is returned.
-bool ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+// `error` as for WriteTextLines.
+bool ReplaceFileContents(const std::wstring& path, std::string_view bytes, unsigned long* error = nullptr);
 // Writes bytes to a new file at path (flushed); false, with nothing left
 // behind, when a file of that name exists already or the write failed.
 bool WriteNewFile(const std::wstring& path, std::string_view bytes);

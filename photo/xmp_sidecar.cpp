@@ -8,6 +8,7 @@
 #include "photo/extensions.h"
 #include "photo/text_store.h"
 #include "photo/xmp_scanner.h"
+#include "photo/write_failure.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -121,8 +122,9 @@ bool WriteXmpRatingLabel(const std::wstring& photo, bool setRating, int32_t rati
     }
     if (exists && text == original) return true;  // keeps the file and its time stamps
 
-    if (!ReplaceFileContents(target, text)) {
-        error = Tr(L"写不了旁车文件（文件夹只读，或者没有权限）");
+    DWORD code = 0;
+    if (!ReplaceFileContents(target, text, &code)) {
+        error = WriteFailureReason(code, Tr(L"写不了旁车文件（文件夹只读，或者没有权限）"));
         return false;
     }
     return true;

@@ -22,5 +22,7 @@ struct UiHooks {
     void (*endDrags)() = [] {};
     // Shows a one-line toast in the main window.
     void (*showToast)(const std::wstring& text) = [](const std::wstring&) {};
+    // The same for a failure, kept long enough to read what failed and why.
+    void (*showFailureToast)(const std::wstring& text) = [](const std::wstring&) {};
 };
 UiHooks& TheUiHooks();

@@ -254,11 +254,11 @@ void RunMenuCmdChecked(const MenuCmdCapture& capture) {
     const MenuCmdPlan plan = PlanMenuCmd(capture, CurrentPath(), IndexOfPath(App().list.photos, capture.photoPath));
     switch (plan.step) {
     case MenuCmdStep::Run: break;
-    case MenuCmdStep::PhotoGone: ShowToast(Tr(L"这张照片已经不在列表里了，没有执行")); return;
+    case MenuCmdStep::PhotoGone: ShowFailureToast(Tr(L"这张照片已经不在列表里了，没有执行")); return;
     case MenuCmdStep::GoThenVerify: GoTo(plan.goToIndex); [[fallthrough]];
     case MenuCmdStep::Verify:
         if (!SamePathKey(PathAt(CompareTargetIndex()), capture.targetPath)) {
-            ShowToast(Tr(L"照片列表刚刚变了，没有执行，请再操作一次"));
+            ShowFailureToast(Tr(L"照片列表刚刚变了，没有执行，请再操作一次"));
             return;
         }
         break;

@@ -187,7 +187,7 @@ void DeleteCurrent(bool withCompanions) {
         (PathExists(p) ? present : missing).push_back(p);
     if (!missing.empty()) RemovePathsFromList(missing);
     if (present.empty()) {
-        ShowToast(Tr(L"这张照片已经不在了"));
+        ShowFailureToast(Tr(L"这张照片已经不在了"));
         return;
     }
     RecyclePathsAsync(present, OnDeleteCurrentDone);

@@ -9,6 +9,7 @@
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
 #include "photo/xmp_sidecar.h"
+#include "photo/write_failure.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/navigation.h"
@@ -62,7 +63,7 @@ void SaveRatingLabel(bool setRating, int32_t rating, bool setLabel, const std::w
     const std::wstring owner = RawCompanion(*entry);
     std::wstring error;
     if (!WriteXmpRatingLabel(owner, setRating, rating, setLabel, label, error)) {
-        ShowToast(TrF(L"没保存上：{0}", error));
+        ShowFailureToast(TrF(L"没保存上：{0}", error));
         InvalidateMain();
         return;
     }
@@ -134,7 +135,7 @@ void ToggleFavorite() {
     if (!catalog.Save()) {
         // A heart that would be gone at the next start is not shown now either.
         catalog.SetFavorite(entry->path, was, false);
-        ShowToast(TrF(L"没保存上：{0}", L"catalog.txt"));
+        ShowFailureToast(StoreSaveFailureText(L"catalog.txt", catalog.saveError));
         InvalidateMain();
         return;
     }

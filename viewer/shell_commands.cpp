@@ -64,7 +64,7 @@ UINT PreferredDropEffectFormat() {
 // Opens the clipboard for the main window, or says it cannot.
 bool OpenClipboardOrSay() {
     if (OpenClipboard(App().hwnd)) return true;
-    ShowToast(Tr(L"复制失败：剪贴板被别的程序占着"));
+    ShowFailureToast(Tr(L"复制失败：剪贴板被别的程序占着"));
     return false;
 }
 
@@ -142,8 +142,8 @@ void CopyImageToClipboard() {
     if (path.empty()) return;
     switch (PlaceFilesOnClipboard({path})) {
     case FileClipboardResult::Placed: ShowToast(Tr(L"已复制图片")); break;
-    case FileClipboardResult::Busy: ShowToast(Tr(L"复制失败：剪贴板被别的程序占着")); break;
-    case FileClipboardResult::Failed: ShowToast(Tr(L"复制失败")); break;
+    case FileClipboardResult::Busy: ShowFailureToast(Tr(L"复制失败：剪贴板被别的程序占着")); break;
+    case FileClipboardResult::Failed: ShowFailureToast(Tr(L"复制失败")); break;
     }
 }
 
@@ -154,7 +154,7 @@ void CopyPathToClipboard() {
     EmptyClipboard();
     const bool ok = SetClipboardBytes(CF_UNICODETEXT, path.c_str(), 2 * (static_cast<uint64_t>(path.size()) + 1));
     CloseClipboard();
-    ShowToast(ok ? Tr(L"已复制文件路径") : Tr(L"复制失败"));
+    ok ? ShowToast(Tr(L"已复制文件路径")) : ShowFailureToast(Tr(L"复制失败"));
 }
 
 void SetRevealSeamForTesting(RevealSeam seam) { g_revealSeam = seam; }
@@ -199,30 +199,30 @@ void PrintCurrent() {
     const std::wstring path = CurrentPath();
     if (path.empty()) return;
     if (!IsSupportedImage(path)) {
-        ShowToast(Tr(L"这种文件没法直接打印"));
+        ShowFailureToast(Tr(L"这种文件没法直接打印"));
         return;
     }
     const INT_PTR result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(App().hwnd, L"print", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result <= 32) ShowToast(Tr(L"这种文件没法直接打印"));
+    if (result <= 32) ShowFailureToast(Tr(L"这种文件没法直接打印"));
 }
 
 void SetAsWallpaper() {
     const std::wstring path = CurrentPath();
     if (path.empty()) return;
     if (!IsWallpaperFormat(path)) {
-        ShowToast(Tr(L"这种格式不能直接当桌面背景（支持 JPG、PNG、BMP）"));
+        ShowFailureToast(Tr(L"这种格式不能直接当桌面背景（支持 JPG、PNG、BMP）"));
         return;
     }
     Microsoft::WRL::ComPtr<IDesktopWallpaperCalls> wallpaper;
     if (FAILED(CoCreateInstance(kClsidDesktopWallpaper, nullptr, CLSCTX_ALL, kIidDesktopWallpaper,
                                 reinterpret_cast<void**>(wallpaper.GetAddressOf()))) ||
         !wallpaper) {
-        ShowToast(Tr(L"设置桌面背景失败"));
+        ShowFailureToast(Tr(L"设置桌面背景失败"));
         return;
     }
     const HRESULT hr = wallpaper->SetWallpaper(nullptr, path.c_str());
-    ShowToast(SUCCEEDED(hr) ? Tr(L"已设为桌面背景") : Tr(L"设置桌面背景失败"));
+    SUCCEEDED(hr) ? ShowToast(Tr(L"已设为桌面背景")) : ShowFailureToast(Tr(L"设置桌面背景失败"));
 }
 
 void RotateDisplay(int quarterTurns) {

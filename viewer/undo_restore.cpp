@@ -133,7 +133,7 @@ void UndoNewestDeletion() {
     int32_t restored = 0, skipped = 0, notFound = 0;
     std::vector<std::wstring> notMoved;
     if (!RestoreFromRecycleBin(e, restored, skipped, notFound, &notMoved)) {
-        ShowToast(Tr(L"打不开回收站，请手动还原"));
+        ShowFailureToast(Tr(L"打不开回收站，请手动还原"));
         return;
     }
     SettleUndoneEntry(list, e, notMoved);
@@ -155,7 +155,10 @@ void UndoNewestDeletion() {
         }
     }
     if (restored > 0) TheViewerHooks().rescanLibraryRoots();
-    ShowToast(UndoResultToast(restored, skipped, notFound, notMoved.size()));
+    // Anything not put back is a failure the user must be able to read.
+    const std::wstring toast = UndoResultToast(restored, skipped, notFound, notMoved.size());
+    if (restored == 0 || skipped > 0 || notFound > 0 || !notMoved.empty()) ShowFailureToast(toast);
+    else ShowToast(toast);
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "photo/data_dirs.h"
 #include "photo/photo_hooks.h"
 #include "photo/text_store.h"
+#include "photo/write_failure.h"
 
 // One background save: the thread reads only this job until it is joined.
 struct EditStore::PasteJob {
     UniqueHandle thread;
     bool ok = false;
+    DWORD error = 0;  // the write's failure
     bool isUndo = false;
     EditMap newMap;
     PasteSnapshot snapshot;
@@ -29,7 +31,7 @@ namespace {
 
 DWORD WINAPI SaveThread(void* argument) {
     auto* job = static_cast<EditStore::PasteJob*>(argument);
-    job->ok = WriteEditsFile(job->path, job->newMap);
+    job->ok = WriteEditsFile(job->path, job->newMap, &job->error);
     if (job->window) PostMessageW(job->window, WM_PASTE_DONE, 0, 0);
     return 0;
 }
@@ -41,6 +43,13 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE routine, void* argument) {
 // Toasts belong to the main window; a run without one has nowhere to show them.
 void ToastIfWindow(const std::wstring& text) {
     if (TheEditHooks().mainWindow()) TheEditHooks().showToast(text);
+}
+
+// A paste or its undo that was not saved; a full disk is said as such.
+void SaveFailureToastIfWindow(DWORD error) {
+    if (!TheEditHooks().mainWindow()) return;
+    TheEditHooks().showFailureToast(IsDiskFullError(error) ? StoreSaveFailureText(L"edits.txt", error)
+                                                           : std::wstring(Tr(L"无法保存编辑")));
 }
 
 }  // namespace
@@ -55,9 +64,13 @@ std::wstring EditsFilePath() {
     return dir.empty() ? std::wstring() : dir + L"\\edits.txt";
 }
 
-bool WriteEditsFile(const std::wstring& path, const EditMap& map) {
+bool WriteEditsFile(const std::wstring& path, const EditMap& map, DWORD* error) {
     std::optional<std::string> bytes = EditsFileBytes(map);
-    return bytes && ReplaceFileContents(path, *bytes);
+    if (!bytes) {
+        if (error) *error = ERROR_INVALID_DATA;
+        return false;
+    }
+    return ReplaceFileContents(path, *bytes, error);
 }
 
 EditStore::ThreadStarter& EditStore::SaveThreadStarter() {
@@ -141,7 +154,8 @@ const Recipe* EditStore::Find(const std::wstring& path) {
 bool EditStore::Save() {
     FinishPendingSave(false);  // one writer at a time, building on the installed result
     Load();                    // never replace a file that was not read with an empty map
-    if (unreadable_ || !KeepDamagedCopy() || !WriteEditsFile(EditsFilePath(), map_)) return false;
+    lastSaveError_ = 0;
+    if (unreadable_ || !KeepDamagedCopy() || !WriteEditsFile(EditsFilePath(), map_, &lastSaveError_)) return false;
     ThePhotoHooks().requestRecordScan();
     return true;
 }
@@ -196,7 +210,7 @@ void EditStore::SaveAsync(EditMap newMap, PasteSnapshot snapshot, bool isUndo) {
     FinishPendingSave(false);  // at most one writer at a time
     if (!KeepDamagedCopy()) {
         // The lines left out at the load would be gone with this write.
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(0);
         return;
     }
     auto job = std::make_unique<PasteJob>();
@@ -208,7 +222,7 @@ void EditStore::SaveAsync(EditMap newMap, PasteSnapshot snapshot, bool isUndo) {
     HANDLE thread = SaveThreadStarter()(SaveThread, job.get());
     if (!thread) {
         // Nothing was written: the same outcome as a write that failed.
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(0);
         return;
     }
     job->thread.reset(thread);
@@ -221,7 +235,7 @@ void EditStore::FinishPendingSave(bool showToast) {
     WaitForSingleObject(job->thread.get(), INFINITE);
     if (!job->ok) {
         // Shown whatever the caller asked: the user believes the paste happened.
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(job->error);
         SayTroubleOnce();
         return;
     }
@@ -262,7 +276,7 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
     if (!hasCopied_ || paths.empty()) return;
     Load();
     if (unreadable_) {
-        ToastIfWindow(Tr(L"无法保存编辑"));
+        SaveFailureToastIfWindow(0);
         SayTroubleOnce();
         return;
     }
@@ -277,22 +291,17 @@ void EditStore::PasteEdits(const std::vector<std::wstring>& paths) {
 }
 
 bool EditStore::UndoPasteEdits() {
-    // A paste still being written is completed (silently) and becomes the one
-    // undone; when its write failed, the key press was still meant for it. An
-    // undo still being written is only completed: the next deletion's undo is
-    // not swallowed by it.
-    const bool wasPasting = pending_ && !pending_->isUndo;
+    // Whatever is still being written is completed first (silently): a paste
+    // becomes the one undone; an undo, or a paste whose write failed, is what
+    // the key press was meant for, so it counts as handled.
+    const bool saving = pending_ != nullptr;
     FinishPendingSave(false);
-    if (history_.empty()) return wasPasting;
+    if (history_.empty()) return saving;
     SaveAsync(PlanUndo(map_, history_.back()), {}, true);
     return true;
 }
 
-bool EditStore::CanUndoPaste() const {
-    // What UndoPasteEdits would find: an undo being written takes the newest snapshot.
-    if (!pending_) return !history_.empty();
-    return !pending_->isUndo || history_.size() > 1;
-}
+bool EditStore::CanUndoPaste() const { return pending_ != nullptr || !history_.empty(); }
 
 void EditStore::ClearPasteHistory() {
     FinishPendingSave(false);

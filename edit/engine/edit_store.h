@@ -23,8 +23,9 @@
 // The path of edits.txt; empty when there is no data folder.
 std::wstring EditsFilePath();
 // Writes the map to path + ".tmp" and moves it over path (replace, write-through);
-// on failure the temporary file is gone and path is untouched.
-bool WriteEditsFile(const std::wstring& path, const EditMap& map);
+// on failure the temporary file is gone, path is untouched and `error` (when
+// given) holds the failing step's Win32 error.
+bool WriteEditsFile(const std::wstring& path, const EditMap& map, DWORD* error = nullptr);
 
 class EditStore {
 public:
@@ -43,6 +44,8 @@ public:
     bool Set(const std::wstring& path, const Recipe& recipe);
     // Writes edits.txt from the map now; false when the store is unreadable or the write failed.
     bool Save();
+    // The Win32 error of the last Save's failed write (0 when it wrote, or never got to write).
+    DWORD LastSaveError() const { return lastSaveError_; }
     // Re-keys the entries of moved photos: the number moved, 0 when none moved,
     // -1 when the store is unreadable or the write failed (nothing moved).
     int RenamePaths(const std::vector<std::pair<std::wstring, std::wstring>>& pairs);
@@ -105,6 +108,7 @@ private:
     std::string damagedBytes_;     // the file as read, until it is kept
     std::wstring damagedCopyPath_;
     bool troubleSaid_ = false;
+    DWORD lastSaveError_ = 0;
     Recipe copied_;
     bool hasCopied_ = false;
     std::unique_ptr<PasteJob> pending_;
@@ -124,11 +128,12 @@ void SayEditsTroubleOnce();
 void CopyEdits(const Recipe& recipe);
 void CopyEditsOfPhoto(const std::wstring& path);
 void PasteEdits(const std::vector<std::wstring>& paths);
-// False when there was no paste to undo (the caller then undoes a deletion).
+// False when there was no paste to undo and no save in flight (the caller then
+// undoes a deletion); a save in flight is completed and counts as handled.
 bool UndoPasteEdits();
 // True when an edit recipe was copied and can be pasted.
 bool HasCopiedEdits();
-// True when a paste is being written or the last paste can still be undone.
+// True when a paste or its undo is being written or the last paste can still be undone.
 bool CanUndoPaste();
 // Completes a pending save of pasted edits and forgets every paste snapshot, so
 // the next Ctrl+Z undoes a deletion instead of a paste.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "edit/engine/export_xmp.h"
 #include "photo/exif_reader.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr size_t kExifPrefixLength = 6;
 constexpr size_t kMaxSegmentPayload = 65533;
 const char kExifPrefix[] = "Exif\0\0";
 const char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";  // followed by its zero byte
+const char kExtendedXmpPrefix[] = "http://ns.adobe.com/xmp/extension/";  // likewise
 
 // A TIFF block that can be read and patched in place.
 class TiffBlock {
@@ -151,8 +153,12 @@ std::optional<std::vector<uint8_t>> ExifPayload(const uint8_t* jpeg, size_t size
 }
 
 std::vector<uint8_t> Segment(uint8_t marker, const uint8_t* payload, size_t length) {
-    std::vector<uint8_t> out{0xFF, marker, uint8_t((length + 2) >> 8), uint8_t(length + 2)};
-    out.insert(out.end(), payload, payload + length);
+    std::vector<uint8_t> out(4 + length);
+    out[0] = 0xFF;
+    out[1] = marker;
+    out[2] = uint8_t((length + 2) >> 8);
+    out[3] = uint8_t(length + 2);
+    if (length) std::memcpy(out.data() + 4, payload, length);
     return out;
 }
 
@@ -170,7 +176,61 @@ void UprightXmp(std::string& xmp) {
     }
 }
 
-bool XmpHasLocation(const std::string& xmp) { return xmp.find("exif:GPS") != std::string::npos; }
+bool IsXmp(const uint8_t* p, size_t length) { return StartsWith(p, length, kXmpPrefix, sizeof kXmpPrefix); }
+bool IsExtendedXmp(const uint8_t* p, size_t length) {
+    return StartsWith(p, length, kExtendedXmpPrefix, sizeof kExtendedXmpPrefix);
+}
+
+// The payloads of every extended-XMP segment, after their signature, in file order.
+std::vector<std::string_view> ExtendedXmpPayloads(const uint8_t* jpeg, size_t size) {
+    std::vector<JpegSegmentSpan> segments;
+    size_t scan = 0;
+    ListJpegSegments(jpeg, size, segments, scan);
+    std::vector<std::string_view> out;
+    for (const JpegSegmentSpan& s : segments) {
+        const uint8_t* p = jpeg + s.payloadOffset;
+        if (s.marker == 0xE1 && IsExtendedXmp(p, s.payloadLength))
+            out.emplace_back(reinterpret_cast<const char*>(p) + sizeof kExtendedXmpPrefix,
+                             s.payloadLength - sizeof kExtendedXmpPrefix);
+    }
+    return out;
+}
+
+// The XMP an export of the source carries: its packet upright (and without
+// location when that is not kept; nothing when it cannot be cleaned), and its
+// extended chunks when the location is kept or they hold none.
+struct XmpExport {
+    std::optional<std::string> packet;
+    std::vector<std::string_view> extended;  // payloads after the signature, views into the source
+};
+
+XmpExport PlanXmpExport(const uint8_t* jpeg, size_t size, bool keepLocation) {
+    XmpExport plan;
+    plan.extended = ExtendedXmpPayloads(jpeg, size);
+    const bool dropExtended = !plan.extended.empty() && !keepLocation && ExtendedXmpHoldsLocation(plan.extended);
+    std::string xmp = ParseJpegMetadata(jpeg, size).xmp;
+    if (dropExtended) plan.extended.clear();
+    if (xmp.empty()) return plan;
+    UprightXmp(xmp);
+    plan.packet = keepLocation ? std::optional<std::string>(std::move(xmp)) : XmpWithoutLocation(xmp, dropExtended);
+    if (plan.packet && plan.packet->size() + sizeof kXmpPrefix > kMaxSegmentPayload) plan.packet.reset();
+    return plan;
+}
+
+// The planned XMP as APP1 segments: the packet, then the extended chunks.
+std::vector<uint8_t> ExportXmpSegments(const uint8_t* jpeg, size_t size, bool keepLocation) {
+    const XmpExport plan = PlanXmpExport(jpeg, size, keepLocation);
+    std::vector<uint8_t> out;
+    auto append = [&out](const char* prefix, size_t prefixLength, std::string_view body) {
+        std::vector<uint8_t> payload(prefix, prefix + prefixLength);
+        payload.insert(payload.end(), body.begin(), body.end());
+        const std::vector<uint8_t> segment = Segment(0xE1, payload.data(), payload.size());
+        out.insert(out.end(), segment.begin(), segment.end());
+    };
+    if (plan.packet) append(kXmpPrefix, sizeof kXmpPrefix, *plan.packet);
+    for (std::string_view chunk : plan.extended) append(kExtendedXmpPrefix, sizeof kExtendedXmpPrefix, chunk);
+    return out;
+}
 
 struct ExifFacts {
     ExifData data;
@@ -263,18 +323,8 @@ std::vector<uint8_t> ExportApp1Segments(const uint8_t* jpeg, size_t size, bool k
     std::vector<uint8_t> exif = PatchedExifPayload(jpeg, size, keepLocation);
     if (exif.empty() || exif.size() > kMaxSegmentPayload) return {};
     std::vector<uint8_t> out = Segment(0xE1, exif.data(), exif.size());
-    if (keepLocation) {
-        std::string xmp = ParseJpegMetadata(jpeg, size).xmp;
-        if (!xmp.empty()) {
-            UprightXmp(xmp);
-            std::vector<uint8_t> payload(kXmpPrefix, kXmpPrefix + sizeof kXmpPrefix);  // with its zero byte
-            payload.insert(payload.end(), xmp.begin(), xmp.end());
-            if (payload.size() <= kMaxSegmentPayload) {
-                std::vector<uint8_t> segment = Segment(0xE1, payload.data(), payload.size());
-                out.insert(out.end(), segment.begin(), segment.end());
-            }
-        }
-    }
+    const std::vector<uint8_t> xmp = ExportXmpSegments(jpeg, size, keepLocation);
+    out.insert(out.end(), xmp.begin(), xmp.end());
     return out;
 }
 
@@ -288,7 +338,7 @@ bool SpliceApp1Segments(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& 
     for (const JpegSegmentSpan& s : spans) {
         const uint8_t* p = jpeg.data() + s.payloadOffset;
         bool metadata = s.marker == 0xE1 && (StartsWith(p, s.payloadLength, kExifPrefix, kExifPrefixLength) ||
-                                             StartsWith(p, s.payloadLength, kXmpPrefix, sizeof kXmpPrefix));
+                                             IsXmp(p, s.payloadLength) || IsExtendedXmp(p, s.payloadLength));
         if (!metadata) continue;
         out.insert(out.end(), jpeg.begin() + copied, jpeg.begin() + s.start);
         copied = s.payloadOffset + s.payloadLength;
@@ -309,7 +359,8 @@ ExportedMetadata InspectExportedMetadata(const uint8_t* source, size_t sourceSiz
         bool located = facts->gpsPointer || e.gpsLatitude || e.gpsLongitude;
         result.faultless = e.orientation <= 1 && e.thumbnailLength == 0 && (keepLocation || !located);
     }
-    if (!keepLocation && XmpHasLocation(out.xmp)) result.faultless = false;
+    if (!keepLocation && (XmpHoldsLocation(out.xmp) || ExtendedXmpHoldsLocation(ExtendedXmpPayloads(output, outputSize))))
+        result.faultless = false;
 
     auto from = ReadFacts(source, sourceSize);
     if (from && facts) {
@@ -318,6 +369,10 @@ ExportedMetadata InspectExportedMetadata(const uint8_t* source, size_t sourceSiz
         result.carriesSource = a.make == b.make && a.model == b.model && a.dateTime == b.dateTime &&
                                a.dateTimeOriginal == b.dateTimeOriginal &&
                                (!keepLocation || (a.gpsLatitude == b.gpsLatitude && a.gpsLongitude == b.gpsLongitude));
+        // The XMP the source would give (titles, keywords, ratings) must be there too.
+        const XmpExport xmp = PlanXmpExport(source, sourceSize, keepLocation);
+        result.carriesSource = result.carriesSource && (!xmp.packet || !out.xmp.empty()) &&
+                               ExtendedXmpPayloads(output, outputSize) == xmp.extended;
     }
     return result;
 }
@@ -335,7 +390,7 @@ bool SettleExportMetadata(const uint8_t* source, size_t sourceSize, std::vector<
     }
     if (InspectExportedMetadata(source, sourceSize, jpeg.data(), jpeg.size(), keepLocation).faultless)
         return encoderCopied;
-    SpliceApp1Segments(jpeg, {});
+    SpliceApp1Segments(jpeg, ExportXmpSegments(source, sourceSize, keepLocation));
     return false;
 }
 

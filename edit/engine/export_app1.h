@@ -20,11 +20,14 @@
 std::vector<uint8_t> PatchedExifPayload(const uint8_t* jpeg, size_t size, bool keepLocation);
 
 // The APP1 segments an export carries: the patched EXIF block, then the
-// source's XMP packet (its orientation set to 1) only when the location is
-// kept. Empty when the source has no usable EXIF block.
+// source's XMP packet with its orientation set to 1 and, when the location is
+// not kept, without its GPS properties (left out whole when it cannot be
+// cleaned), then its extended-XMP segments when the location is kept or they
+// hold none (else they are left out and the packet loses
+// xmpNote:HasExtendedXMP). Empty when the source has no usable EXIF block.
 std::vector<uint8_t> ExportApp1Segments(const uint8_t* jpeg, size_t size, bool keepLocation);
 
-// Removes the EXIF and XMP APP1 segments of encoded JPEG bytes and puts
+// Removes the EXIF, XMP and extended-XMP APP1 segments of encoded JPEG bytes and puts
 // `segments` right after the start-of-image marker. False, bytes unchanged,
 // when their header does not walk cleanly to a start of scan.
 bool SpliceApp1Segments(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& segments);
@@ -33,16 +36,19 @@ bool SpliceApp1Segments(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& 
 struct ExportedMetadata {
     bool hasExif = false;    // an EXIF block whose IFD0 reads
     bool faultless = true;   // upright (orientation 0 or 1), no thumbnail, no location left when not kept
-    bool carriesSource = false;  // the source's make, model, dates (and location when kept) read back
+    // The source's make, model, dates (and location when kept) read back, and
+    // the XMP the source gives an export is there.
+    bool carriesSource = false;
 };
 ExportedMetadata InspectExportedMetadata(const uint8_t* source, size_t sourceSize, const uint8_t* output,
                                          size_t outputSize, bool keepLocation);
 
 // Settles the metadata of an export's encoded bytes: keeps what the encoder
 // wrote when it is the source's data without a fault, else splices the
-// program's own copy, else (a source without EXIF of its own) strips a faulty
-// block. True exactly when the bytes then carry the source's shooting data;
-// for a source without EXIF, what the encoder's property copy answered.
+// program's own copy, else (a source without EXIF of its own) replaces a
+// faulty block by the source's XMP as an export carries it. True exactly when
+// the bytes then carry the source's shooting data and XMP; for a source
+// without EXIF, what the encoder's property copy answered.
 bool SettleExportMetadata(const uint8_t* source, size_t sourceSize, std::vector<uint8_t>& jpeg, bool keepLocation,
                           bool encoderCopied);
 

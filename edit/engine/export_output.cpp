@@ -26,12 +26,20 @@ DWORD WriteNewFileWith(const std::wstring& path, const std::vector<uint8_t>& byt
     if (!file) return GetLastError();
     DWORD written = 0;
     const DWORD size = static_cast<DWORD>(bytes.size());
-    const bool ok = bytes.size() <= MAXDWORD && write(file.get(), bytes.data(), size, &written) && written == size &&
-                    FlushFileBuffers(file.get());
-    if (!ok) {
+    // The cause goes to the user (a full disk above all); a short write without one is a fault.
+    const auto cause = [] {
+        const DWORD last = GetLastError();
+        return last ? last : DWORD(ERROR_WRITE_FAULT);
+    };
+    DWORD error = 0;
+    if (bytes.size() > MAXDWORD) error = ERROR_FILE_TOO_LARGE;
+    else if (!write(file.get(), bytes.data(), size, &written)) error = cause();
+    else if (written != size) error = ERROR_WRITE_FAULT;
+    else if (!FlushFileBuffers(file.get())) error = cause();
+    if (error) {
         file.reset();
         DeleteFileW(path.c_str());
-        return ERROR_WRITE_FAULT;
+        return error;
     }
     return 0;
 }

@@ -12,7 +12,8 @@
 
 // Creates the file (never over an existing one) and writes all bytes: 0, the
 // creation's error (ERROR_FILE_EXISTS for an existing file, left untouched), or
-// ERROR_WRITE_FAULT after a failed or short write, with the partial file deleted.
+// after a failed or short write the write's own error (ERROR_WRITE_FAULT when
+// it gave none), with the partial file deleted.
 DWORD WriteNewFile(const std::wstring& path, const std::vector<uint8_t>& bytes);
 // The same through another write call (tests fail it on purpose).
 using FileWriteCall = BOOL (*)(HANDLE file, const void* data, DWORD size, DWORD* written);

@@ -11,6 +11,7 @@
 #include "i18n/translate.h"
 #include "base/clock.h"
 #include "edit/engine/effect_graph.h"
+#include "photo/write_failure.h"
 #include "edit/engine/export_rules.h"
 #include "edit/engine/jpeg_encode.h"
 #include "edit/engine/offscreen_device.h"
@@ -33,6 +34,10 @@ struct Failure {
     ExportResult& result;
     void operator()(const wchar_t* key) const { result.message = Tr(key); }
     void operator()(const wchar_t* key, HRESULT hr) const { result.message = FormatHresultMessage(Tr(key), hr); }
+    // A write that failed: a full disk is said as such.
+    void Write(DWORD error) const {
+        result.message = FormatHresultMessage(WriteFailureReason(error, Tr(L"写不进文件")), HRESULT_FROM_WIN32(error));
+    }
 };
 
 // Writes the bytes under the automatic names beside the source; 0 with the
@@ -147,14 +152,14 @@ ExportResult Render(const std::wstring& sourcePath, const Recipe& recipe, const 
         const DWORD error = g_failStep == ExportStep::kWrite ? DWORD(HRESULT_CODE(g_failResult))
                                                              : WriteNewFile(targetPath, jpeg);
         if (error == ERROR_FILE_EXISTS) return fail(L"目标文件已经存在，没有覆盖"), result;
-        if (error != 0) return fail(L"写不进文件", HRESULT_FROM_WIN32(error)), result;
+        if (error != 0) return fail.Write(error), result;
         result.outputPath = targetPath;
     } else {
         std::wstring written;
         const DWORD error = g_failStep == ExportStep::kWrite ? DWORD(HRESULT_CODE(g_failResult))
                                                              : WriteBesideSource(sourcePath, jpeg, written);
         if (error == ERROR_FILE_EXISTS) return fail(L"同名的导出文件太多了"), result;
-        if (error != 0) return fail(L"写不进文件", HRESULT_FROM_WIN32(error)), result;
+        if (error != 0) return fail.Write(error), result;
         result.outputPath = written;
     }
     result.ok = true;

@@ -107,14 +107,21 @@ std::vector<UserFilter> LoadUserFilters() { return Filters(); }
 
 bool UserFiltersDamaged() { return List().damaged; }
 
+namespace {
+unsigned long saveError = 0;
+}  // namespace
+
+unsigned long UserFiltersSaveError() { return saveError; }
+
 std::wstring UserFiltersFilePath() { return FiltersFilePath(); }
 
 bool SaveUserFilters() {
+    saveError = 0;
     const FilterList& list = List();
     const std::wstring path = FiltersFilePath();
     if (path.empty()) return false;
     const std::optional<std::string> bytes = FiltersFileBytes(list);
-    return bytes && ReplaceFileContents(path, *bytes);
+    return bytes && ReplaceFileContents(path, *bytes, &saveError);
 }
 
 bool SaveRecipeAsFilter(const std::wstring& name, const Recipe& recipe) {

@@ -65,6 +65,8 @@ std::wstring UserFiltersFilePath();
 // Writes the whole list through a temporary file; false when the list is
 // damaged, there is no data folder, or the write fails (the file is then unchanged).
 bool SaveUserFilters();
+// The Win32 error of the last failed write of filters.txt (0 when the last save wrote, or never got to write).
+unsigned long UserFiltersSaveError();
 // Every change below is saved at once and undone in memory when the save fails.
 bool SaveRecipeAsFilter(const std::wstring& name, const Recipe& recipe);
 bool RenameUserFilter(const std::wstring& id, const std::wstring& newName);

@@ -143,7 +143,7 @@ void RunExport(std::vector<BatchExportItem> items, bool copyUnchanged, const Exp
 
     std::wstring error;
     if (!StartExportThread(std::move(job), error)) {
-        ShowToast(TrF(L"没导出：{0}", error));
+        ShowFailureToast(TrF(L"没导出：{0}", error));
         return;
     }
     ShowToast(TrF(L"正在导出 {0} / {1}…", L"0", n));

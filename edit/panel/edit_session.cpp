@@ -16,6 +16,7 @@
 #include "edit/panel/edit_panel_hooks.h"
 #include "edit/panel/edit_tools.h"
 #include "photo/data_dirs.h"
+#include "photo/write_failure.h"
 #include "viewer/app_state.h"
 #include "viewer/compare.h"
 #include "viewer/hud_services.h"
@@ -26,6 +27,12 @@
 #include "viewer/viewer_hooks.h"
 
 namespace {
+
+// A recipe that did not reach edits.txt: a full disk is said as such, else the caller's text.
+std::wstring EditSaveFailureText(const std::wstring& otherwise) {
+    const DWORD error = TheEditStore().LastSaveError();
+    return IsDiskFullError(error) ? StoreSaveFailureText(L"edits.txt", error) : otherwise;
+}
 
 // The one session, made by the static initialiser before WinMain.
 EditSession session;
@@ -97,7 +104,7 @@ void EnterEditMode() {
     const std::wstring current = CurrentPath();
     if (current.empty()) return;
     if (app.shown.shownIndex == app.list.current && app.shown.image && !app.shown.image->ok) {
-        ShowToast(Tr(L"这张图打不开，没法编辑"));
+        ShowFailureToast(Tr(L"这张图打不开，没法编辑"));
         return;
     }
     StopSlideshow();
@@ -137,7 +144,7 @@ void LeaveEditMode(bool save) {
     FinishCropAnimation();
     if (save) {
         if (!TheEditStore().Set(session.path, session.working)) {
-            ShowToast(Tr(L"编辑没存上：记录文件打不开"));
+            ShowFailureToast(EditSaveFailureText(Tr(L"编辑没存上：记录文件打不开")));
             return;
         }
         session.closingRecipe = session.working;
@@ -202,7 +209,7 @@ void RevertToOriginal() {
     if (TheEditStore().Set(session.path, session.working)) {
         session.storedRecipe = session.working;
     } else {
-        ShowToast(Tr(L"还原没存上：记录文件打不开"));
+        ShowFailureToast(EditSaveFailureText(Tr(L"还原没存上：记录文件打不开")));
     }
     InvalidateMain();
 }

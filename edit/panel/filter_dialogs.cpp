@@ -18,9 +18,16 @@
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/filter_dialogs.h"
 #include "edit/panel/filters_tab.h"
+#include "photo/write_failure.h"
 #include "viewer/hud_services.h"
 
 namespace {
+
+// A change of the filters that did not reach filters.txt: a full disk is said as such.
+std::wstring FilterSaveFailureText(const std::wstring& otherwise) {
+    const unsigned long error = UserFiltersSaveError();
+    return IsDiskFullError(error) ? StoreSaveFailureText(L"filters.txt", error) : otherwise;
+}
 
 CardMenuItem MenuItem(const std::wstring& label, std::function<void()> action) {
     CardMenuItem item;
@@ -47,7 +54,7 @@ void ConfirmDeleteFilter(const UserFilter& filter) {
     card.okLabel = Tr(L"删除");
     card.destructive = true;
     card.onOk = [id = filter.id](const std::wstring&) {
-        if (!DeleteUserFilter(id)) ShowToast(Tr(L"无法删除滤镜"));
+        if (!DeleteUserFilter(id)) ShowFailureToast(FilterSaveFailureText(Tr(L"无法删除滤镜")));
         InvalidateMain();
     };
     ShowCardDialog(std::move(card));
@@ -56,7 +63,7 @@ void ConfirmDeleteFilter(const UserFilter& filter) {
 }  // namespace
 
 void RenameFilterFromCard(const std::wstring& id, const std::wstring& text) {
-    if (!RenameUserFilter(id, text)) ShowToast(Tr(L"无法保存滤镜"));
+    if (!RenameUserFilter(id, text)) ShowFailureToast(FilterSaveFailureText(Tr(L"无法保存滤镜")));
     InvalidateMain();
 }
 
@@ -76,7 +83,7 @@ void PromptSaveAsFilter() {
     card.body = Tr(L"滤镜名称：");
     card.hasField = true;
     card.onOk = [recipe = TheEditSession().working](const std::wstring& text) {
-        if (!SaveRecipeAsFilter(text, recipe)) ShowToast(Tr(L"无法保存滤镜"));
+        if (!SaveRecipeAsFilter(text, recipe)) ShowFailureToast(FilterSaveFailureText(Tr(L"无法保存滤镜")));
         InvalidateMain();
     };
     ShowCardDialog(std::move(card));

@@ -13,6 +13,7 @@
 #include "base/file_exists.h"
 #include "base/messages.h"
 #include "base/path.h"
+#include "base/worker_threads.h"
 #include "edit/engine/edit_store.h"
 #include "library/index/fingerprints.h"
 #include "library/index/follow_decisions.h"
@@ -121,7 +122,8 @@ void StartFileTracker(HWND window) {
     tracker.libraryGenerationSeen = false;
     tracker.deletedPaths.clear();
     tracker.table = FingerprintTable{};
-    tracker.thread = std::thread(FileTrackerThread, &tracker);
+    // A refused thread leaves the tracker off for this run: files are not followed, nothing else stops.
+    if (!TryStartThread(tracker.thread, [&tracker] { FileTrackerThread(&tracker); })) return;
     tracker.started = true;
 }
 

@@ -31,6 +31,9 @@ LibraryIndex::Seams LibraryIndex::DefaultSeams() {
 
 void LibraryIndex::Start(HWND owner) {
     owner_ = owner;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    startedAt_ = uint64_t(now.dwHighDateTime) << 32 | now.dwLowDateTime;
     {
         const Catalog& catalog = TheCatalog();
         std::lock_guard lock(mutex_);

@@ -116,6 +116,7 @@ private:
     void PostToOwner(UINT message);
 
     HWND owner_ = nullptr;
+    uint64_t startedAt_ = 0;  // FILETIME count of the last Start: older thumbnail temporaries are a killed run's
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};

@@ -10,6 +10,8 @@
 #include "base/scoped_win.h"
 #include "library/index/date_taken.h"
 #include "library/index/library_index.h"
+#include "library/index/thumb_cache.h"
+#include "photo/data_dirs.h"
 #include "photo/decode_pool.h"
 #include "photo/extensions.h"
 #include "photo/photo_list.h"
@@ -57,6 +59,7 @@ void LibraryIndex::ScannerThread() {
     ScopedComInit com(COINIT_MULTITHREADED);
     // Without a factory every capture time comes from the last-write time.
     Microsoft::WRL::ComPtr<IWICImagingFactory> factory = CreateWorkerImagingFactory();
+    RemoveStaleThumbTemporaries(LocalDataDir(), startedAt_);
     for (;;) {
         ScanAll(factory.Get());
         std::unique_lock lock(mutex_);

@@ -100,4 +100,7 @@ void SetSimFingerprintForTesting(SimFingerprintFunction fingerprint);
 void SetSimThreadsFailForTesting(bool fail);
 
 int RunSimilarSelfTest(const std::wstring& reportPath);
+// The same with the temporary folder given (ending in a backslash): an empty
+// one ends the run with 2 before anything is created.
+int RunSimilarSelfTestIn(const std::wstring& reportPath, const std::wstring& tempFolder);
 int DumpSimilarGroups(const std::wstring& folder, const std::wstring& outputFile);

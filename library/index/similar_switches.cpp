@@ -98,7 +98,12 @@ bool CopyOver(const std::wstring& from, const std::wstring& to) {
 
 }  // namespace
 
-int RunSimilarSelfTest(const std::wstring& reportPath) {
+int RunSimilarSelfTest(const std::wstring& reportPath) { return RunSimilarSelfTestIn(reportPath, TempFolderPath()); }
+
+int RunSimilarSelfTestIn(const std::wstring& reportPath, const std::wstring& tempFolder) {
+    // Without a temporary folder the cache and the photo copies would land in
+    // the working folder or a drive's root.
+    if (tempFolder.empty()) return kTestExitReportFailed;
     ScopedComInit com(COINIT_MULTITHREADED);
     int32_t passed = 0, failed = 0;
     std::wstring lines;
@@ -142,7 +147,7 @@ int RunSimilarSelfTest(const std::wstring& reportPath) {
     TestCheck(record, largest < 12,
               L"慢慢变化的一串不会全并成一组（最大一组 " + WideDecimalText(largest) + L" 张）");
 
-    const std::wstring cachePath = TempFolderPath() + L"qe-simtest-cache.txt";
+    const std::wstring cachePath = tempFolder + L"qe-simtest-cache.txt";
     SaveSimilarCache(cachePath, {{L"C:\\x\\a.jpg", 10, 20, 0}, {L"C:\\x\\无效.jpg", 11, 21, 0}},
                      {fBase, sim::Feature{}});
     const SimCache cache = LoadSimilarCache(cachePath);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "library/index/scan_rules.h"
+#include "base/scoped_win.h"
 #include "photo/data_dirs.h"
 #include "photo/decode_image.h"
 
@@ -114,6 +115,30 @@ ImagePtr MakeSquareThumb(IWICImagingFactory* factory, const Image& decoded) {
     thumb->fullWidth = decoded.fullWidth;
     thumb->fullHeight = decoded.fullHeight;
     return thumb;
+}
+
+int32_t RemoveStaleThumbTemporaries(const std::wstring& localDataDir, uint64_t before) {
+    if (localDataDir.empty()) return 0;
+    const std::wstring thumbs = localDataDir + L"\\thumbs";
+    int32_t removed = 0;
+    WIN32_FIND_DATAW folder{};
+    UniqueFindHandle folders(FindFirstFileW((thumbs + L"\\??").c_str(), &folder));
+    if (!folders) return 0;
+    do {
+        if (!(folder.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || folder.cFileName[0] == L'.') continue;
+        const std::wstring sub = thumbs + L"\\" + folder.cFileName;
+        WIN32_FIND_DATAW file{};
+        UniqueFindHandle files(FindFirstFileW((sub + L"\\*.tmp").c_str(), &file));
+        if (!files) continue;
+        do {
+            const FILETIME& t = file.ftLastWriteTime;
+            if (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ||
+                (uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) >= before)
+                continue;
+            if (DeleteFileW((sub + L"\\" + file.cFileName).c_str())) ++removed;
+        } while (FindNextFileW(files.get(), &file));
+    } while (FindNextFileW(folders.get(), &folder));
+    return removed;
 }
 
 bool SaveThumbJpeg(IWICImagingFactory* factory, const Image& image, const std::wstring& target) {

@@ -1,8 +1,8 @@
 // The disk cache of square library thumbnails: one small JPEG per photo version,
 // named by a hash of the photo's path, size and last-write time, in
 // LocalDataDir()\thumbs\<2 hex>\<16 hex>.jpg. Files are written through a
-// temporary name and one rename, so a reader never sees half a file; the cache
-// is never cleaned up. No state: any thread, each with its own imaging factory.
+// temporary name and one rename, so a reader never sees half a file; only the
+// temporaries a killed run left are ever cleaned up. No state: any thread, each with its own imaging factory.
 #pragma once
 
 #include <windows.h>
@@ -44,6 +44,10 @@ ImagePtr MakeSquareThumb(IWICImagingFactory* factory, const Image& decoded);
 // thread's own name and moves it over the target; on failure the temporary
 // file is gone and an earlier target file stays as it was.
 bool SaveThumbJpeg(IWICImagingFactory* factory, const Image& image, const std::wstring& target);
+// Deletes the temporary files a killed run left in the cache folders: those
+// last written before `before` (a FILETIME count), so a write of this run is
+// never touched. Returns how many went.
+int32_t RemoveStaleThumbTemporaries(const std::wstring& localDataDir, uint64_t before);
 // A cache file's pixels; ok false when it cannot be read or a side is outside 1..4096.
 ImagePtr LoadThumbFile(IWICImagingFactory* factory, const std::wstring& file);
 

@@ -28,6 +28,7 @@
 #include "library/window/library_window.h"
 #include "photo/catalog.h"
 #include "photo/photo_list.h"
+#include "photo/write_failure.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
 
@@ -189,7 +190,7 @@ bool ImportCardAnimating(double nowMs) {
 
 // ---- The import.
 
-std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, bool catalogSaved) {
+std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, bool catalogSaved, DWORD catalogError) {
     std::wstring text;
     if (copied > 0) {
         text = TrN(L"导入了 {0} 个文件", copied);
@@ -198,7 +199,7 @@ std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, boo
     } else {
         text = cancelled ? Tr(L"导入已取消") : Tr(L"没有导入成功，可能是目标文件夹没有写入权限");
     }
-    return catalogSaved ? text : TrF(L"{0}；{1}", text, CatalogNotSavedText());
+    return catalogSaved ? text : TrF(L"{0}；{1}", text, StoreSaveFailureText(L"catalog.txt", catalogError));
 }
 
 bool RecordImportTarget(Catalog& catalog, const std::wstring& target) {
@@ -216,11 +217,13 @@ bool RecordImportTarget(Catalog& catalog, const std::wstring& target) {
 
 void RunCardImport() {
     ImportCardState& card = TheImportCard();
-    if (card.scanning || card.result.newCount == 0) return;
+    if (card.copying || card.scanning || card.result.newCount == 0) return;
     const ImportScanResult result = card.result;
     int32_t failed = 0;
     bool cancelled = false;
+    card.copying = true;
     const int32_t copied = CopyImportItems(result, MainWindow(), false, failed, cancelled);
+    card.copying = false;
 
     Catalog& catalog = TheCatalog();
     const bool saved = RecordImportTarget(catalog, result.target);
@@ -228,11 +231,9 @@ void RunCardImport() {
     TheLibraryIndex().Rescan(catalog.folders);
 
     if (card.open && !card.closing) CloseCardState(card);
-    const std::wstring toast = ImportToastText(copied, failed, cancelled, saved);
-    if (saved)
-        ShowToast(toast);
-    else
-        ShowFailureToast(toast);
+    const std::wstring toast = ImportToastText(copied, failed, cancelled, saved, catalog.saveError);
+    const bool failure = !saved || failed > 0 || (copied == 0 && !cancelled);
+    (failure ? ShowFailureToast : ShowToast)(toast);
     const bool newestShown = std::any_of(catalog.folders.begin(), catalog.folders.end(), [&](const std::wstring& f) {
         return IsPathUnderFolder(f, result.newestFolder);
     });
@@ -420,6 +421,29 @@ void PaintImportCard(float w, float h) {
 
 // ---- Input.
 
+namespace {
+
+// The messages the open card takes from the screens under it.
+bool IsCardInput(UINT msg) {
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+    case WM_XBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
     ImportCardState& card = TheImportCard();
     if (!card.open) return false;
@@ -428,6 +452,7 @@ bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
         LayoutImportCard(static_cast<float>(client.cx), static_cast<float>(client.cy));
     const float x = static_cast<float>(GET_X_LPARAM(lParam));
     const float y = static_cast<float>(GET_Y_LPARAM(lParam));
+    if (card.copying) return IsCardInput(msg);  // taken, not acted on
     switch (msg) {
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) CloseImportCard();
@@ -484,6 +509,8 @@ bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---- Device arrival.
 
 void OnDeviceChange(WPARAM wParam, LPARAM lParam) {
+    // Only an arrival carries a broadcast header; other events' lParam is no pointer.
+    if (wParam != DBT_DEVICEARRIVAL) return;
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
     if (!header) return;
     const uint32_t type = header->dbch_devicetype;

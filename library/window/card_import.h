@@ -28,6 +28,9 @@ struct ImportCardState {
     int32_t selected = -1;  // index into sources, -1 none
     std::wstring targetRoot;
     bool scanning = false;  // a scan of the current generation runs
+    // The copy runs: its progress window pumps messages, so a second Enter or
+    // click could start it again; the card takes input without acting meanwhile.
+    bool copying = false;
     ImportScanResult result;
     int32_t generation = 0;  // results of any other number are dropped
     std::atomic<bool> cancel{false};
@@ -112,7 +115,8 @@ std::wstring ImportSummaryLine(const ImportCardState& state, double nowMs);
 // The outcome toast of an import; when the catalog did not take the import's
 // folder, the copy's outcome followed by "；" and the failure (the copied
 // files stay where they are).
-std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, bool catalogSaved);
+std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, bool catalogSaved,
+                            DWORD catalogError = 0);
 // Makes the import's target a library folder (unless one holds it already;
 // library folders under it are absorbed), the import root, and marks the
 // library set up; saves. False when catalog.txt did not take it: the catalog

@@ -7,6 +7,7 @@
 #include "library/index/library_index.h"
 #include "library/window/library_rebuild.h"
 #include "library/window/library_sidebar.h"
+#include "photo/write_failure.h"
 #include "viewer/hud_services.h"
 
 LibraryActions TheLibraryActions() {
@@ -32,9 +33,12 @@ LibraryActions TheLibraryActions() {
     return actions;
 }
 
-std::wstring CatalogNotSavedText() { return TrF(L"没保存上：{0}", L"catalog.txt"); }
+// A full disk is named, since it is the one cause the user can mend at once.
+std::wstring CatalogNotSavedText(const Catalog& catalog) {
+    return StoreSaveFailureText(L"catalog.txt", catalog.saveError);
+}
 
 void ReportCatalogNotSaved(const LibraryActions& actions) {
-    if (actions.failureToast) actions.failureToast(CatalogNotSavedText());
+    if (actions.failureToast && actions.catalog) actions.failureToast(CatalogNotSavedText(*actions.catalog));
     if (actions.repaint) actions.repaint();
 }

@@ -34,7 +34,7 @@ struct LibraryActions {
 LibraryActions TheLibraryActions();
 
 // "没保存上：catalog.txt", the text of a catalog change that could not be saved.
-std::wstring CatalogNotSavedText();
+std::wstring CatalogNotSavedText(const Catalog& catalog);
 // A catalog change that could not be saved (and was undone): the failure toast
 // and a repaint, so the screen shows what the file holds.
 void ReportCatalogNotSaved(const LibraryActions& actions);

@@ -42,6 +42,10 @@ void Toast(const LibraryCommandHost& host, const std::wstring& text) {
     if (host.actions.toast) host.actions.toast(text);
 }
 
+void FailureToast(const LibraryCommandHost& host, const std::wstring& text) {
+    if (host.actions.failureToast) host.actions.failureToast(text);
+}
+
 void AskToDelete(const LibraryCommandHost& host, const std::wstring& title, const std::wstring& body,
                  std::vector<std::wstring> list) {
     CardDialogSpec card;
@@ -132,7 +136,7 @@ void ApplyRatingOrLabelToSelection(const LibraryCommandHost& host, bool isRating
         Repaint(host);
     }
     if (failed) {
-        Toast(host, TrF(L"没保存上：{0}", error));
+        FailureToast(host, TrF(L"没保存上：{0}", error));
     } else if (written.empty()) {
         return;
     } else if (isRating) {
@@ -217,8 +221,8 @@ void CopySelectionToClipboard(const LibraryCommandHost& host) {
     const std::vector<std::wstring> paths = SelectedTilePaths(*host.actions.view);
     if (paths.empty()) return;
     switch (host.placeFiles(paths)) {
-    case FileClipboardResult::Busy: Toast(host, Tr(L"复制失败：剪贴板被别的程序占着")); break;
-    case FileClipboardResult::Failed: Toast(host, Tr(L"复制失败")); break;
+    case FileClipboardResult::Busy: FailureToast(host, Tr(L"复制失败：剪贴板被别的程序占着")); break;
+    case FileClipboardResult::Failed: FailureToast(host, Tr(L"复制失败")); break;
     case FileClipboardResult::Placed:
         Toast(host, paths.size() == 1 ? std::wstring(Tr(L"已复制这张照片（可以粘贴到文件夹或聊天窗口）"))
                                       : TrN(L"已复制{0} 张照片（可以粘贴到文件夹或聊天窗口）",

@@ -1,8 +1,9 @@
 // The export's own metadata splice over any source bytes: whatever the source
 // holds, what gets spliced reads back upright, without a thumbnail and, when
-// the location is left out, without any GPS directory or value; splicing into
-// the source itself never breaks its header walk.
+// the location is left out, without any GPS directory or value in EXIF or
+// XMP; splicing into the source itself never breaks its header walk.
 #include "edit/engine/export_app1.h"
+#include "edit/engine/export_xmp.h"
 #include "photo/exif_reader.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(m.hasExif && m.exif.valid);
         FUZZ_CHECK(m.exif.orientation <= 1 && m.thumbnailLength == 0);
         if (!keep) {
-            FUZZ_CHECK(!m.exif.gpsLatitude && !m.exif.gpsLongitude && m.xmp.empty());
+            FUZZ_CHECK(!m.exif.gpsLatitude && !m.exif.gpsLongitude && !XmpHoldsLocation(m.xmp));
             FUZZ_CHECK(!ExifHasItem(out.data(), out.size(), "/app1/ifd/gps"));
         }
         const ExportedMetadata verdict = InspectExportedMetadata(data, size, out.data(), out.size(), keep);

@@ -45,8 +45,8 @@ TEST(TranslationTables, HoldEveryKeyOnceInBothLanguages) {
     size_t englishCount = 0, traditionalCount = 0;
     const TranslationRow* english = EnglishTable(englishCount);
     TraditionalTable(traditionalCount);
-    EXPECT_EQ(englishCount, 599u);
-    EXPECT_EQ(traditionalCount, 599u);
+    EXPECT_EQ(englishCount, 602u);
+    EXPECT_EQ(traditionalCount, 602u);
 
     // Only texts that count something have an English singular|plural pair,
     // and each of them carries the count's placeholder.

@@ -31,7 +31,7 @@ bool IsPartError(const std::wstring& text, const std::wstring& message) {
 
 bool IsDecodeError(const std::wstring& text) {
     for (const wchar_t* message : {L"打不开这个文件，可能缺少对应的系统解码组件", L"读取图像失败", L"图片尺寸不对",
-                                   L"内存不够", L"像素格式转换失败", L"解码失败"})
+                                   L"内存不够", L"像素格式转换失败", L"解码失败", L"这个文件已损坏或不完整"})
         if (IsPartError(text, message)) return true;
     return false;
 }
@@ -416,11 +416,38 @@ TEST_F(DecodeImageWic, TruncatedJpegFailsWithItsMessage) {
     ASSERT_TRUE(WriteFileBytes(half, bytes.substr(0, bytes.size() / 2)));
     const std::wstring garbage = folder_ / L"garbage.jpg";
     ASSERT_TRUE(WriteFileBytes(garbage, std::string(4096, '\x5A')));
-    for (const std::wstring& path : {half, garbage}) {
+    const std::wstring empty = folder_ / L"empty.jpg";
+    ASSERT_TRUE(WriteFileBytes(empty, ""));
+    const std::wstring header = folder_ / L"header.jpg";
+    ASSERT_TRUE(WriteFileBytes(header, "\xFF\xD8\xFF"));
+    // An empty file or a broken JPEG is damaged: every system has the JPEG codec.
+    const std::pair<std::wstring, const wchar_t*> cases[] = {
+        {half, L"这个文件已损坏或不完整"},
+        {empty, L"这个文件已损坏或不完整"},
+        {header, L"这个文件已损坏或不完整"},
+        {garbage, L"打不开这个文件，可能缺少对应的系统解码组件"},
+    };
+    for (const auto& [path, message] : cases) {
         Image image = DecodeImage(wic_.Factory(), path, 320, 240, false, DecodeMode::Preview);
         EXPECT_FALSE(image.ok);
-        EXPECT_TRUE(IsDecodeError(image.error)) << std::string(image.error.begin(), image.error.end());
+        EXPECT_TRUE(IsPartError(image.error, message)) << std::string(image.error.begin(), image.error.end());
     }
+}
+
+TEST(DecodeFailureMessage, EmptyOrJpegBytesAreDamagedTheRestMayLackACodec) {
+    const wchar_t* codec = L"打不开这个文件，可能缺少对应的系统解码组件";
+    struct Case {
+        bool read;
+        std::string_view head;
+        const wchar_t* expected;
+    } cases[] = {
+        {true, "", L"这个文件已损坏或不完整"},
+        {true, "\xFF\xD8", L"这个文件已损坏或不完整"},
+        {true, "\xFF", codec},
+        {true, "\x89P", codec},
+        {false, "", codec},  // not even readable: nothing known about its bytes
+    };
+    for (const Case& c : cases) EXPECT_STREQ(DecodeFailureMessage(codec, c.read, c.head), c.expected);
 }
 
 TEST_F(DecodeImageWic, SampleOrientationsAllComeOutUpright) {

@@ -25,11 +25,19 @@ constexpr DWORD kSaveTimeoutMs = 10000;
 // Every toast the UI kit was asked to show while the log lives.
 class ToastLog {
 public:
-    ToastLog() : saved_(TheUiHooks().showToast) {
+    ToastLog() : saved_(TheUiHooks().showToast), savedFailure_(TheUiHooks().showFailureToast) {
         Shown().clear();
         TheUiHooks().showToast = [](const std::wstring& text) { Shown().push_back(text); };
+        TheUiHooks().showFailureToast = [](const std::wstring& text) {
+            Failures().push_back(text);
+            Shown().push_back(text);
+        };
+        Failures().clear();
     }
-    ~ToastLog() { TheUiHooks().showToast = saved_; }
+    ~ToastLog() {
+        TheUiHooks().showToast = saved_;
+        TheUiHooks().showFailureToast = savedFailure_;
+    }
     ToastLog(const ToastLog&) = delete;
     ToastLog& operator=(const ToastLog&) = delete;
 
@@ -37,9 +45,15 @@ public:
         static std::vector<std::wstring> shown;
         return shown;
     }
+    // The failures among them, which stay up long enough to read.
+    static std::vector<std::wstring>& Failures() {
+        static std::vector<std::wstring> failures;
+        return failures;
+    }
 
 private:
     void (*saved_)(const std::wstring&);
+    void (*savedFailure_)(const std::wstring&);
 };
 
 // A message-only window stands for the main window: the save thread posts its
@@ -301,6 +315,20 @@ TEST_F(EditStoreTest, CtrlZDuringAPasteCompletesItSilentlyThenUndoesIt) {
     EXPECT_EQ(ReadFileBytes(EditsFile()), before);
 }
 
+// While any save is being written, the undo command belongs to it: the menu
+// offers it and the key press completes it rather than undoing a deletion.
+TEST_F(EditStoreTest, WhileAnySaveIsInFlightTheUndoIsThePastes) {
+    EditStore store;
+    store.CopyEdits(ParseRecipe(L"exp=0.5"));
+    store.PasteEdits({L"c:\\a.jpg"});
+    ASSERT_TRUE(store.UndoPasteEdits());  // completes the paste, starts its undo
+    EXPECT_TRUE(store.CanUndoPaste()) << "the undo is still being written";
+    EXPECT_TRUE(store.UndoPasteEdits()) << "the key press completes the undo";
+    EXPECT_FALSE(store.CanUndoPaste());
+    EXPECT_FALSE(store.UndoPasteEdits());
+    EXPECT_FALSE(store.Has(L"c:\\a.jpg"));
+}
+
 TEST_F(EditStoreTest, FiftyPastesCanBeUndoneAndNoMore) {
     EditStore store;
     for (int i = 1; i <= 51; ++i) {
@@ -310,6 +338,7 @@ TEST_F(EditStoreTest, FiftyPastesCanBeUndoneAndNoMore) {
     store.WaitPendingSave();
     EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.51");
     for (int i = 1; i <= 50; ++i) ASSERT_TRUE(store.UndoPasteEdits()) << "undo " << i;
+    store.FinishPendingSave(false);
     EXPECT_FALSE(store.UndoPasteEdits());
     // The oldest paste was forgotten: its result is what remains.
     EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.01");
@@ -334,6 +363,7 @@ TEST_F(EditStoreTest, AFailedBackgroundWriteAlwaysSaysSoAndChangesNothing) {
     EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
     EXPECT_EQ(ReadFileBytes(EditsFile()), before);
     EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑"}));
+    EXPECT_EQ(toasts_.Failures(), (std::vector<std::wstring>{L"无法保存编辑"})) << "kept up long enough to read";
 }
 
 TEST_F(EditStoreTest, ASaveThreadThatCannotStartCountsAsAFailedWrite) {

@@ -55,10 +55,11 @@ TEST(ExportApp1, SplicedExportIsUprightWithoutThumbnailAndKeepsTheShootingData) 
             EXPECT_EQ(m.exif.gpsLatitude.has_value(), keep);
             EXPECT_EQ(Has(out, "/app1/ifd/gps"), keep);
             EXPECT_EQ(Has(out, "/app1/ifd/gps/{ushort=2}"), keep);
-            EXPECT_EQ(m.xmp.empty(), !keep);
+            EXPECT_NE(m.xmp.find("xmp:Rating=\"3\""), std::string::npos);
+            EXPECT_NE(m.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
+            EXPECT_EQ(m.xmp.find("GPS") != std::string::npos, keep);
             if (keep) {
                 EXPECT_NEAR(*m.exif.gpsLatitude, -33.5, 1e-9);
-                EXPECT_NE(m.xmp.find("tiff:Orientation=\"1\""), std::string::npos);
             }
             // The JFIF header and the pixels come through untouched.
             EXPECT_TRUE(Contains(out, JpegSegment(0xDB, "", std::vector<uint8_t>(65, 1))));
@@ -109,7 +110,7 @@ TEST(ExportApp1, InspectionFindsWhatAnEncoderGotWrong) {
         ExportedMetadata expected;
     };
     TiffBuilder turned = CameraTiff(true);  // the whole block as it was: orientation 6, thumbnail, GPS
-    const std::vector<uint8_t> blockCopy = JpegWith({ExifSegment(turned.Build())});
+    const std::vector<uint8_t> blockCopy = JpegWith({ExifSegment(turned.Build()), XmpSegment(kXmp)});
     const std::vector<uint8_t> noGps = [&] {
         std::vector<uint8_t> out = EncodedJpeg();
         SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), false));
@@ -123,7 +124,7 @@ TEST(ExportApp1, InspectionFindsWhatAnEncoderGotWrong) {
                                  t.Short(TiffBuilder::kIfd0, 0x0112, {1});
                                  t.Thumbnail({});
                                  return t.Build();
-                             }())}),
+                             }()), XmpSegment(kXmp)}),
          false, {true, false, true}},
         {"spliced without location", noGps, false, {true, true, true}},
         {"another camera's data", JpegWith({ExifSegment([] {
@@ -144,6 +145,78 @@ TEST(ExportApp1, InspectionFindsWhatAnEncoderGotWrong) {
     // An XMP packet with the location fails an export that leaves the location out.
     std::vector<uint8_t> withXmp = JpegWith({XmpSegment(kXmp)});
     EXPECT_FALSE(InspectExportedMetadata(source.data(), source.size(), withXmp.data(), withXmp.size(), false).faultless);
+}
+
+// A packet as cataloguing programs write it: the location as attributes and as
+// elements beside keywords, a title and a rating, and a pointer to extended XMP.
+const char kRichXmp[] = R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmlns:exif="http://ns.adobe.com/exif/1.0/"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xmpNote="http://ns.adobe.com/xmp/note/"
+ xmp:Rating="4" exif:GPSLatitude="33,30.0S" exif:GPSVersionID="2.3.0.0" xmpNote:HasExtendedXMP="0123456789ABCDEF">
+<exif:GPSLongitude>151,12.5E</exif:GPSLongitude>
+<exif:GPSAltitude rdf:parseType="Resource"><rdf:value>12/1</rdf:value></exif:GPSAltitude>
+<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>bridge</rdf:li></rdf:Bag></dc:subject>
+<dc:title><rdf:Alt><rdf:li xml:lang="x-default">Evening</rdf:li></rdf:Alt></dc:title>
+</rdf:Description></rdf:RDF></x:xmpmeta>
+<?xpacket end="w"?>)";
+
+// The extended packet in two segments, split inside its first property's name.
+std::vector<std::vector<uint8_t>> ExtendedXmp(const std::string& packet) {
+    std::vector<std::vector<uint8_t>> segments;
+    for (size_t offset : {size_t(0), size_t(20)}) {
+        std::vector<uint8_t> body(32, '0');
+        for (uint32_t v : {uint32_t(packet.size()), uint32_t(offset)})
+            for (int shift = 24; shift >= 0; shift -= 8) body.push_back(uint8_t(v >> shift));
+        const std::string chunk = offset ? packet.substr(offset) : packet.substr(0, 20);
+        body.insert(body.end(), chunk.begin(), chunk.end());
+        segments.push_back(JpegSegment(0xE1, std::string("http://ns.adobe.com/xmp/extension/\0", 35), body));
+    }
+    return segments;
+}
+
+TEST(ExportApp1, WithoutLocationTheXmpTravelsWithoutItsGpsProperties) {
+    const std::string locatedExtension = R"(<x:xmpmeta><rdf:Description exif:GPSDestLatitude="1,2N"/></x:xmpmeta>)";
+    const std::string plainExtension = R"(<x:xmpmeta><rdf:Description photoshop:History="long"/></x:xmpmeta>)";
+    struct Case {
+        const char* name;
+        std::string extension;  // empty: none
+        bool keep;
+        bool extendedKept;
+    } cases[] = {
+        {"no extension", "", false, false},
+        {"extension with a location", locatedExtension, false, false},
+        {"extension without a location", plainExtension, false, true},
+        {"location kept", locatedExtension, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> segments{ExifSegment(CameraTiff(true).Build()), XmpSegment(kRichXmp)};
+        if (!c.extension.empty())
+            for (auto& s : ExtendedXmp(c.extension)) segments.push_back(s);
+        const std::vector<uint8_t> source = JpegWith(segments);
+        // What a platform copy may have left: the source's segments as they were.
+        std::vector<uint8_t> out = source;
+        ASSERT_TRUE(SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), c.keep)));
+
+        const std::string xmp = Read(out).xmp;
+        for (const char* kept : {"xmp:Rating=\"4\"", "<rdf:li>harbour</rdf:li>", "<rdf:li>bridge</rdf:li>", "Evening"})
+            EXPECT_NE(xmp.find(kept), std::string::npos) << kept;
+        for (const char* gone : {"GPS", "33,30.0S", "151,12.5E", "12/1"})
+            EXPECT_EQ(xmp.find(gone) != std::string::npos, c.keep) << gone;
+        const bool noted = xmp.find("HasExtendedXMP") != std::string::npos;
+        EXPECT_EQ(noted, c.extension.empty() || c.extendedKept);
+        const std::string signature = "http://ns.adobe.com/xmp/extension/";
+        EXPECT_EQ(Contains(out, std::vector<uint8_t>(signature.begin(), signature.end())), c.extendedKept);
+        EXPECT_EQ(Contains(out, {'G', 'P', 'S'}), c.keep);
+        const ExportedMetadata verdict = InspectExportedMetadata(source.data(), source.size(), out.data(), out.size(), c.keep);
+        EXPECT_TRUE(verdict.hasExif && verdict.faultless && verdict.carriesSource);
+    }
+    // A platform copy that lost the XMP is mended.
+    const std::vector<uint8_t> source = JpegWith({ExifSegment(CameraTiff(true).Build()), XmpSegment(kRichXmp)});
+    std::vector<uint8_t> lost = EncodedJpeg();
+    ASSERT_TRUE(SettleExportMetadata(source.data(), source.size(), lost, false, true));
+    EXPECT_NE(Read(lost).xmp.find("harbour"), std::string::npos);
 }
 
 TEST(ExportApp1, EveryRepeatedOrientationOrGpsEntryIsPatched) {
@@ -180,7 +253,8 @@ TEST(ExportApp1, SpliceReplacesOldMetadataAndRefusesABrokenHeader) {
     ASSERT_TRUE(SpliceApp1Segments(out, ExportApp1Segments(source.data(), source.size(), false)));
     const JpegMetadata m = Read(out);
     EXPECT_EQ(m.exif.orientation, 1);
-    EXPECT_TRUE(m.xmp.empty());
+    EXPECT_EQ(m.xmp.find("<old/>"), std::string::npos);
+    EXPECT_EQ(m.xmp.find("GPS"), std::string::npos);
     EXPECT_FALSE(Has(out, "/app1/ifd/gps"));
 
     std::vector<uint8_t> broken = {0xFF, 0xD8, 0xFF, 0xE1, 0x00};

@@ -28,6 +28,7 @@ TEST(WriteNewFile, AFailedOrShortWriteLeavesNoFile) {
         },
         [](HANDLE, const void*, DWORD, DWORD* written) {
             *written = 0;
+            SetLastError(0);  // a failure that gives no cause
             return FALSE;
         },
     };
@@ -36,6 +37,14 @@ TEST(WriteNewFile, AFailedOrShortWriteLeavesNoFile) {
         EXPECT_EQ(WriteNewFileWith(path, {1, 2, 3, 4}, write), DWORD(ERROR_WRITE_FAULT));
         EXPECT_FALSE(Exists(path));
     }
+    // A write's own cause comes back, so a full disk can be said as such.
+    const FileWriteCall full = [](HANDLE, const void*, DWORD, DWORD* written) {
+        *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    };
+    EXPECT_EQ(WriteNewFileWith(folder / L"full.jpg", {1, 2}, full), DWORD(ERROR_DISK_FULL));
+    EXPECT_FALSE(Exists(folder / L"full.jpg"));
     EXPECT_NE(WriteNewFile(folder / L"missing\\out.jpg", {1}), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "base/path.h"
 #include "base/scoped_win.h"
+#include "base/worker_threads.h"
 #include "edit/engine/edit_store.h"
 #include "edit/engine/recipe_text.h"
 #include "library/index/fingerprints.h"
@@ -119,7 +120,7 @@ TEST_F(FileTrackerTest, ALibraryScanFindsTheRenamedPhoto) {
     TheLibraryIndex().ScanNow({});
 }
 
-TEST_F(FileTrackerTest, NothingIsDoneWhileTheTrackerIsStopped) {
+TEST_F(FileTrackerTest, NothingIsDoneWhileTheTrackerIsStoppedOrWasRefusedItsThread) {
     const std::wstring photo = AddMarkedPhoto(L"a.jpg", 'a');
     RequestRecordScan();
     RequestFolderScan({photo});
@@ -133,6 +134,16 @@ TEST_F(FileTrackerTest, NothingIsDoneWhileTheTrackerIsStopped) {
     RequestRecordScan();
     EXPECT_TRUE(WaitUntilFileTrackerIdle(0));
     EXPECT_EQ(GetFileAttributesW(FingerprintsPath().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A system that refuses the thread leaves the tracker off, and the program running.
+    SetThreadStartRefusedForTesting(true);
+    StartFileTracker(window_);
+    SetThreadStartRefusedForTesting(false);
+    RequestRecordScan();
+    EXPECT_TRUE(WaitUntilFileTrackerIdle(0));
+    EXPECT_EQ(GetFileAttributesW(FingerprintsPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    StopFileTracker();
+    StartTrackingPhoto();  // a later start still works
 }
 
 TEST_F(FileTrackerTest, APhotoDeletedHereIsNeitherLostNorGivenToItsCopy) {

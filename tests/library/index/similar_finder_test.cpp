@@ -282,3 +282,11 @@ TEST_F(SimilarFinderTest, ASupersededRunStoresNothingAndWritesNoCache) {
     EXPECT_EQ(cache.size(), fresh.size());
     for (const SimInput& input : fresh) EXPECT_TRUE(cache.count(ToLowerPath(input.path)));
 }
+
+TEST(SimilarSelfTest, UnknownTemporaryFolderEndsTheRunBeforeAnythingIsCreated) {
+    TempDataDir data;
+    const std::wstring report = data.File(L"report.txt");
+    EXPECT_EQ(RunSimilarSelfTestIn(report, L""), 2);
+    EXPECT_EQ(GetFileAttributesW(report.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(L"qe-simtest-cache.txt"), INVALID_FILE_ATTRIBUTES);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/scoped_win.h"
 #include "support/temp_data_dir.h"
 #include "tests/library/index/library_index_probe.h"
 #include "tests/photo/photo_samples.h"
@@ -115,4 +116,31 @@ TEST_F(ThumbCacheFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(temporary) << "left behind: " << testing::PrintToString(std::wstring(found.cFileName));
     EXPECT_TRUE(SaveThumbJpeg(factory(), image, target));
     EXPECT_EQ(LoadThumbFile(factory(), target)->width, 32u);
+}
+
+// A killed run leaves "<key>.jpg.<thread>.tmp" behind; the next start removes
+// those written before it, and nothing else.
+TEST(ThumbCacheTemporaries, OnlyTemporariesOlderThanTheStartGo) {
+    TempDataDir data;
+    const std::wstring thumbs = data.File(L"thumbs");
+    ASSERT_TRUE(CreateDirectoryW(thumbs.c_str(), nullptr));
+    for (const wchar_t* sub : {L"\\ab", L"\\cd"}) ASSERT_TRUE(CreateDirectoryW((thumbs + sub).c_str(), nullptr));
+    const std::wstring stale = thumbs + L"\\ab\\0123456789abcdef.jpg.42.tmp", kept = thumbs + L"\\ab\\0123456789abcdef.jpg",
+                       fresh = thumbs + L"\\cd\\cdcdcdcdcdcdcdcd.jpg.7.tmp";
+    for (const std::wstring& path : {stale, kept, fresh}) ASSERT_TRUE(WriteFileBytes(path, "x"));
+    const uint64_t start = 133'000'000'000'000'000ull;  // a FILETIME count in 2022
+    auto setWritten = [](const std::wstring& path, uint64_t when) {
+        UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const FILETIME t{DWORD(when), DWORD(when >> 32)};
+        return file && SetFileTime(file.get(), nullptr, nullptr, &t);
+    };
+    ASSERT_TRUE(setWritten(stale, start - 10'000'000));
+    ASSERT_TRUE(setWritten(kept, start - 10'000'000));
+    ASSERT_TRUE(setWritten(fresh, start + 10'000'000));
+
+    EXPECT_EQ(RemoveStaleThumbTemporaries(data.path(), start), 1);
+    EXPECT_EQ(GetFileAttributesW(stale.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(kept.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(RemoveStaleThumbTemporaries(L"", start), 0);
 }

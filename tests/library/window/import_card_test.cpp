@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/draw.h"
@@ -18,6 +19,7 @@
 #include "base/messages.h"
 #include "base/scoped_win.h"
 #include "library/window/card_import.h"
+#include "photo/catalog.h"
 #include "support/offscreen_target.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
@@ -35,7 +37,7 @@ protected:
     static void Reset() {
         ImportCardState& card = TheImportCard();
         CancelImportScan();
-        card.open = card.closing = card.scanning = false;
+        card.open = card.closing = card.scanning = card.copying = false;
         card.sources.clear();
         card.selected = -1;
         card.targetRoot.clear();
@@ -252,6 +254,25 @@ TEST_F(ImportCardTest, InputIsConsumedOnlyWhileOpen) {
     EXPECT_FALSE(card.closing);
     EXPECT_TRUE(ImportCardClick(WM_KEYDOWN, VK_ESCAPE, 0));
     EXPECT_TRUE(card.closing);
+}
+
+// While the copy runs (its progress window pumps messages), the card takes
+// input without acting, and a second import does not start.
+TEST_F(ImportCardTest, WhileCopyingInputIsTakenAndNothingStarts) {
+    ImportCardState& card = TheImportCard();
+    card.open = true;
+    card.copying = true;
+    card.result.newCount = 3;
+    card.result.target = L"C:\\nowhere\\Pictures";
+    const Catalog before = TheCatalog();
+    for (auto [msg, key] : {std::pair<UINT, WPARAM>{WM_KEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_ESCAPE}, {WM_LBUTTONDOWN, 0}})
+        EXPECT_TRUE(ImportCardClick(msg, key, 0));
+    EXPECT_FALSE(ImportCardClick(WM_TIMER, 0, 0));
+    RunCardImport();
+    EXPECT_FALSE(card.closing);
+    EXPECT_TRUE(card.copying);
+    EXPECT_EQ(TheCatalog().importRoot, before.importRoot);
+    EXPECT_EQ(TheCatalog().setupDone, before.setupDone);
 }
 
 // The card drawn on an off-screen target: something is drawn in the card and

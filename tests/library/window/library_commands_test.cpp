@@ -204,6 +204,7 @@ TEST_F(LibraryCommands, CopyAndRevealTakeTheShownFilesInDisplayOrder) {
     placeResult = FileClipboardResult::Failed;
     CopySelectionToClipboard(host);
     EXPECT_EQ(LastToast(), L"复制失败");
+    EXPECT_EQ(failures.size(), 2u) << "both failures stay up long enough to read";
     SelectTiles({L"D:\\b.jpg"});
     placeResult = FileClipboardResult::Placed;
     CopySelectionToClipboard(host);

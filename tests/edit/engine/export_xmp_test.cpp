@@ -1,0 +1,92 @@
+#include "edit/engine/export_xmp.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
+    struct Case {
+        const char* name;
+        std::string xmp;
+        bool dropNote;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"attributes", R"(<rdf:Description xmp:Rating="3" exif:GPSLatitude="33,30S"   exif:GPSVersionID='2.3.0.0'/>)",
+         false, R"(<rdf:Description xmp:Rating="3"/>)"},
+        {"elements, simple and structured",
+         "<d><exif:GPSLongitude>151,12E</exif:GPSLongitude><dc:subject><rdf:Bag><rdf:li>bridge</rdf:li></rdf:Bag>"
+         "</dc:subject><exif:GPSTimeStamp><rdf:Alt><rdf:li>x</rdf:li></rdf:Alt></exif:GPSTimeStamp>"
+         "<exif:GPSAltitude rdf:resource=\"a\"/></d>",
+         false, "<d><dc:subject><rdf:Bag><rdf:li>bridge</rdf:li></rdf:Bag></dc:subject></d>"},
+        {"any prefix bound to the EXIF namespace",
+         R"(<d xmlns:e="http://ns.adobe.com/exif/1.0/" e:GPSAltitude="12/1"><e:GPSSpeed>3</e:GPSSpeed></d>)", false,
+         R"(<d xmlns:e="http://ns.adobe.com/exif/1.0/"></d>)"},
+        {"the extended note only when asked", R"(<d xmpNote:HasExtendedXMP="0123" xmp:Label="Red"/>)", true,
+         R"(<d xmp:Label="Red"/>)"},
+        {"the extended note kept", R"(<d xmpNote:HasExtendedXMP="0123"/>)", false,
+         R"(<d xmpNote:HasExtendedXMP="0123"/>)"},
+        {"no location: unchanged", "<?xpacket begin=''?><d a=\"1\">t</d><!-- c -->", false,
+         "<?xpacket begin=''?><d a=\"1\">t</d><!-- c -->"},
+        {"markup that cannot be followed", R"(<d exif:GPSLatitude="1"><e>)", false, std::nullopt},
+        {"a document type", R"(<!DOCTYPE d [<!ENTITY g "exif:GPSLatitude">]><d/>)", false, std::nullopt},
+        {"the name left in a comment", R"(<d/><!-- exif:GPSLatitude="1" -->)", false, std::nullopt},
+        {"the name left in a value", R"(<d dc:note="exif:GPSLatitude"/>)", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> got = XmpWithoutLocation(c.xmp, c.dropNote);
+        EXPECT_EQ(got, c.expected);
+        if (got) {
+            EXPECT_FALSE(XmpHoldsLocation(*got));
+        }
+    }
+    EXPECT_TRUE(XmpHoldsLocation(R"(<d exif:GPSLatitude="1"/>)"));
+    EXPECT_FALSE(XmpHoldsLocation(R"(<d xmlns:GPSx="u" xmp:Rating="1"/>)"));
+    // Too many tags to walk within bounds: not cleaned, so never shipped without location.
+    std::string many;
+    for (int i = 0; i < 200001; ++i) many += "<a/>";
+    EXPECT_TRUE(XmpHoldsLocation(many));
+    EXPECT_EQ(XmpWithoutLocation(many, false), std::nullopt);
+}
+
+// An extended-XMP payload after its signature: GUID, full length, offset, chunk.
+std::string Chunk(char guid, uint32_t length, uint32_t offset, const std::string& data) {
+    std::string p(32, guid);
+    for (uint32_t v : {length, offset})
+        for (int shift = 24; shift >= 0; shift -= 8) p.push_back(char(v >> shift));
+    return p + data;
+}
+
+TEST(ExportXmp, ExtendedChunksAreJudgedAsTheyAssemble) {
+    const std::string clean = "<d><dc:subject>a</dc:subject></d>";
+    const std::string located = R"(<d exif:GPSAltitude="12/1"/>)";
+    const uint32_t n = uint32_t(located.size());
+    struct Case {
+        const char* name;
+        std::vector<std::string> payloads;
+        bool expected;
+    } cases[] = {
+        {"none", {}, false},
+        {"clean, in two chunks", {Chunk('A', uint32_t(clean.size()), 0, clean.substr(0, 9)),
+                                  Chunk('A', uint32_t(clean.size()), 9, clean.substr(9))}, false},
+        // Stored out of order and split inside the name: only the assembled text shows it.
+        {"location split across chunks", {Chunk('A', n, 11, located.substr(11)), Chunk('A', n, 0, located.substr(0, 11))},
+         true},
+        {"location in a second packet", {Chunk('A', uint32_t(clean.size()), 0, clean), Chunk('B', n, 0, located)}, true},
+        {"overlapping chunks", {Chunk('A', 4, 0, "<d/>"), Chunk('A', 4, 1, "d/>")}, true},
+        {"a gap", {Chunk('A', 8, 0, "<d/>"), Chunk('A', 8, 5, "<d/")}, true},
+        {"lengths that disagree", {Chunk('A', 4, 0, "<d/>"), Chunk('A', 5, 4, "")}, true},
+        {"a payload too short", {std::string(39, 'A')}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string_view> views(c.payloads.begin(), c.payloads.end());
+        EXPECT_EQ(ExtendedXmpHoldsLocation(views), c.expected);
+    }
+}
+
+}  // namespace
