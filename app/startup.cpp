@@ -90,7 +90,7 @@ void InstallLayerHooks() {
     EditHooks& edit = TheEditHooks();
     edit.mainWindow = [] { return TheUiHooks().host().window; };
     edit.showToast = [](const std::wstring& text) { TheUiHooks().showToast(text); };
-    edit.showFailureToast = ShowFailureToast;
+    edit.showFailureToast = [](const std::wstring& text) { TheUiHooks().showFailureToast(text); };
     edit.repaint = InvalidateMain;
     edit.resolveUiFamily = ResolveUiFamily;
     // The renderer's backend choice and refused writes go to the timing log on this thread.

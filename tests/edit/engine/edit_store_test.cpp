@@ -174,9 +174,12 @@ TEST_F(EditStoreTest, AnUnreadableFileStaysAsItWasAndChangesAreRefused) {
     store.PasteEdits({L"c:\\b.jpg"});
     store.PasteEdits({L"c:\\b.jpg"});
     EXPECT_FALSE(store.CanUndoPaste());
-    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑", L"无法保存编辑", L"无法保存编辑"}));
+    EXPECT_EQ(toasts_.Shown(), (std::vector<std::wstring>{L"已拷贝编辑"}));
+    // Each refused paste says so; why is said once per run, after the first.
     EXPECT_EQ(failures.Shown(),
-              std::vector<std::wstring>{L"读不出 " + EditsFile() + L"：编辑保存不了，已有的编辑也显示不出来"})
+              (std::vector<std::wstring>{L"无法保存编辑",
+                                         L"读不出 " + EditsFile() + L"：编辑保存不了，已有的编辑也显示不出来",
+                                         L"无法保存编辑"}))
         << "said once per run";
     held.reset();
     // Still refused after the lock is gone: the run never writes this file.

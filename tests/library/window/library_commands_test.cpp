@@ -127,8 +127,9 @@ TEST_F(LibraryCommands, ASidecarThatCannotBeReadStopsTheCommandAtThatPhoto) {
     EXPECT_EQ(viewerPhotos[2].rating, 0);
     ASSERT_EQ(indexRatings.size(), 1u);
     EXPECT_EQ(indexRatings[0].first, (std::vector<std::wstring>{a}));
-    EXPECT_EQ(LastToast().rfind(L"没保存上：", 0), 0u) << LastToast();
-    EXPECT_GT(LastToast().size(), std::wstring(L"没保存上：").size()) << "with the reason";
+    ASSERT_EQ(failures.size(), 1u) << "a failure stays up long enough to read";
+    EXPECT_EQ(failures.back().rfind(L"没保存上：", 0), 0u) << failures.back();
+    EXPECT_GT(failures.back().size(), std::wstring(L"没保存上：").size()) << "with the reason";
 }
 
 TEST_F(LibraryCommands, FavouriteAndHideToasts) {
@@ -200,11 +201,10 @@ TEST_F(LibraryCommands, CopyAndRevealTakeTheShownFilesInDisplayOrder) {
     EXPECT_EQ(LastToast(), L"已复制2 张照片（可以粘贴到文件夹或聊天窗口）");
     placeResult = FileClipboardResult::Busy;
     CopySelectionToClipboard(host);
-    EXPECT_EQ(LastToast(), L"复制失败：剪贴板被别的程序占着");
     placeResult = FileClipboardResult::Failed;
     CopySelectionToClipboard(host);
-    EXPECT_EQ(LastToast(), L"复制失败");
-    EXPECT_EQ(failures.size(), 2u) << "both failures stay up long enough to read";
+    EXPECT_EQ(failures, (std::vector<std::wstring>{L"复制失败：剪贴板被别的程序占着", L"复制失败"}))
+        << "both failures stay up long enough to read";
     SelectTiles({L"D:\\b.jpg"});
     placeResult = FileClipboardResult::Placed;
     CopySelectionToClipboard(host);
