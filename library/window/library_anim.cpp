@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "library/window/library_folder_dialog.h"
+#include "library/window/library_metrics.h"
 
 namespace {
 
-constexpr float kTopBar = 56;
 constexpr float kEdgeZone = 48;       // rubber band: scrolling zone at each edge, DIPs
 constexpr float kMaxEdgeSpeed = 240;  // DIPs per 40 ms
 constexpr double kScrollTimeConstant = 70;
@@ -55,14 +55,14 @@ bool StepLibraryAnimation(LibraryView& view, const LibraryAnimInputs& in) {
     if (dialogWasOpen && !view.folderDialogOpen) more = true;  // one frame without it
 
     if (view.rubberBand) {
-        const double upper = (kTopBar + kEdgeZone) * s;
+        const double upper = (kTopBarHeight + kEdgeZone) * s;
         const double lower = in.clientHeight - kEdgeZone * s;
         double v = 0;
         if (in.mouseY < upper) v = in.mouseY - upper;
         else if (in.mouseY > lower) v = in.mouseY - lower;
         v = std::clamp(v, -kMaxEdgeSpeed * s, kMaxEdgeSpeed * s);
         if (v != 0) {
-            const double maxScroll = std::max(0.0, view.contentHeight - (in.clientHeight - kTopBar * s));
+            const double maxScroll = std::max(0.0, view.contentHeight - (in.clientHeight - kTopBarHeight * s));
             view.scrollY = std::clamp(view.scrollY + v * in.dt / 40, 0.0, maxScroll);
             view.scrollTarget = view.scrollY;
             view.scrollbarShownAt = in.now;

@@ -4,13 +4,13 @@
 
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
+#include "library/window/library_metrics.h"
 #include "photo/catalog.h"
 #include "ui/draw.h"
 #include "ui/text_formats.h"
 
 namespace {
 
-constexpr float kTopBar = 56;
 constexpr float kCardMaxWidth = 720;
 constexpr float kPadding = 14;
 constexpr int kTextSlot = 13;
@@ -25,7 +25,7 @@ bool PaintCatalogNotice(float left, float width, float height, bool gridEmpty, f
     if (!TheCatalog().readFailed) return false;
     const std::wstring text = CatalogUnreadableNotice(CatalogPath());
     if (gridEmpty) {
-        DrawCenteredMessage(D2D1::RectF(left, Dp(kTopBar), width, height), text, opacity);
+        DrawCenteredMessage(D2D1::RectF(left, Dp(kTopBarHeight), width, height), text, opacity);
         return true;
     }
     // Over the grid's bottom, where the footer leaves room below the last row.

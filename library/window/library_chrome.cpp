@@ -18,6 +18,7 @@
 #include "base/state_key.h"
 #include "edit/panel/edit_panel.h"
 #include "library/window/library_layout.h"
+#include "library/window/library_metrics.h"
 #include "library/window/library_sections.h"
 #include "library/window/library_sidebar.h"
 #include "library/window/library_text_boxes.h"
@@ -28,8 +29,6 @@
 namespace {
 
 // Lengths in DIPs.
-constexpr float kSidebarWidth = 232;
-constexpr float kTopBarHeight = 56;
 constexpr float kControlTop = 14;
 constexpr float kControlBottom = 42;
 constexpr float kSegmentWidth = 56;
@@ -355,7 +354,9 @@ void PaintLibraryTopBar(double width, double) {
     const float s = m.scale, w = static_cast<float>(width);
     DrawFrostedBackdrop(D2D1::RectF(kSidebarWidth * s, 0, w, kTopBarHeight * s), 0,
                         D2D1::ColorF(0.118f, 0.118f, 0.118f, 0.7f), 10 * s, 1);
-    if (view.scrollY > 1) p.Fill(D2D1::RectF(kSidebarWidth * s, 55 * s, w, 56 * s), White(0.06f));
+    if (view.scrollY > 1) {
+        p.Fill(D2D1::RectF(kSidebarWidth * s, (kTopBarHeight - 1) * s, w, kTopBarHeight * s), White(0.06f));
+    }
     const std::wstring title = LibraryTopBarTitle(view, TheCatalog().albums, s);
 
     const std::vector<SegmentItem> segments = SegmentBarItems(width, m);
@@ -369,7 +370,7 @@ void PaintLibraryTopBar(double width, double) {
     const bool allLabels = view.labelFilter == L"*";
     DrawCellRibbon(label, allLabels ? std::wstring(L"__neutral") : view.labelFilter, allLabels ? 0.8f : 1.0f, s);
 
-    const D2D1_RECT_F titleBox = D2D1::RectF(252 * s, 0, first.left - 12 * s, kTopBarHeight * s);
+    const D2D1_RECT_F titleBox = D2D1::RectF(kGridLeft * s, 0, first.left - 12 * s, kTopBarHeight * s);
     const std::wstring shown =
         FitTopBarTitle(title, MeasureSlotTextWidth(title, 1), titleBox.right - titleBox.left, s);
     if (!shown.empty()) DrawTextInRect(shown, 1, titleBox, 1, White(1));

@@ -16,20 +16,6 @@
 
 namespace {
 
-// The selected tiles in display order.
-std::vector<const LibTile*> SelectedTiles(const LibraryView& view) {
-    std::vector<const LibTile*> tiles;
-    if (view.selected.empty()) return tiles;
-    for (const LibTile& tile : view.tiles) {
-        if (view.selected.count(tile.path)) tiles.push_back(&tile);
-    }
-    return tiles;
-}
-
-std::wstring EntryMarkFile(const PhotoEntry& entry) {
-    return entry.companions.empty() ? entry.path : entry.companions.front();
-}
-
 void Rebuild(const LibraryCommandHost& host) {
     if (host.actions.rebuild) host.actions.rebuild();
 }
@@ -94,17 +80,13 @@ LibraryCommandHost TheLibraryCommandHost() {
     return host;
 }
 
-std::wstring TileMarkFile(const LibTile& tile) {
-    return tile.companions.empty() ? tile.path : tile.companions.front();
-}
-
 void ApplyRatingOrLabelToSelection(const LibraryCommandHost& host, bool isRating, int32_t rating,
                                    const std::wstring& label) {
     std::vector<std::wstring> written;
     std::wstring error;
     bool failed = false;
     for (const LibTile* tile : SelectedTiles(*host.actions.view)) {
-        const std::wstring file = TileMarkFile(*tile);
+        const std::wstring file = MarkFile(tile->path, tile->companions);
         // The first photo that cannot be written ends the command: what went
         // before keeps its new value, what comes after is left as it was.
         if (!host.writeMarks(file, isRating, rating, label, error)) {
@@ -118,7 +100,7 @@ void ApplyRatingOrLabelToSelection(const LibraryCommandHost& host, bool isRating
         for (const std::wstring& path : written) lower.insert(ToLowerPath(path));
         if (host.viewerPhotos) {
             for (PhotoEntry& entry : *host.viewerPhotos) {
-                if (!lower.count(ToLowerPath(EntryMarkFile(entry)))) continue;
+                if (!lower.count(ToLowerPath(MarkFile(entry.path, entry.companions)))) continue;
                 if (isRating) {
                     entry.rating = rating;
                 } else {

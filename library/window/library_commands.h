@@ -40,10 +40,6 @@ struct LibraryCommandHost {
 
 LibraryCommandHost TheLibraryCommandHost();
 
-// The file whose sidecar and index record carry the tile's marks: its first
-// companion (the RAW of a pair), else its own path.
-std::wstring TileMarkFile(const LibTile& tile);
-
 void ApplyRatingOrLabelToSelection(const LibraryCommandHost& host, bool isRating, int32_t rating,
                                    const std::wstring& label);
 // With toggle, a label every selected tile already has is cleared instead.

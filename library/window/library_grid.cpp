@@ -7,12 +7,12 @@
 #include "ui/text_formats.h"
 #include "base/clock.h"
 #include "library/window/library_layout.h"
+#include "library/window/library_metrics.h"
 #include "viewer/hud_services.h"
 
 namespace {
 
 // Metrics in DIPs.
-constexpr float kTopBar = 56;
 constexpr float kMinThumb = 40;
 constexpr float kGap = 2;
 constexpr float kRightMargin = 20;
@@ -28,11 +28,11 @@ double ThumbSize(const LibraryView& view, double visible, float scale) {
 }  // namespace
 
 bool ScrollbarThumbRect(const LibraryView& view, double height, float scale, float& top, float& size) {
-    const double visible = height - kTopBar * scale;
+    const double visible = height - kTopBarHeight * scale;
     if (view.contentHeight <= visible || visible <= 0) return false;
     const double thumb = ThumbSize(view, visible, scale);
     size = static_cast<float>(thumb);
-    top = static_cast<float>(kTopBar * scale + view.scrollY / (view.contentHeight - visible) * (visible - thumb));
+    top = static_cast<float>(kTopBarHeight * scale + view.scrollY / (view.contentHeight - visible) * (visible - thumb));
     return true;
 }
 
@@ -47,7 +47,7 @@ TileRect GroupButtonLayout(const LibraryView& view, const TileGroup& group, doub
     TileRect rect;
     rect.right = static_cast<float>(width - kRightMargin * scale);
     rect.left = rect.right - (textWidth + kButtonPadding * scale);
-    rect.top = static_cast<float>(kTopBar * scale + group.top + kGap * scale - view.scrollY);
+    rect.top = static_cast<float>(kTopBarHeight * scale + group.top + kGap * scale - view.scrollY);
     rect.bottom = rect.top + kButtonHeight * scale;
     return rect;
 }
@@ -66,7 +66,7 @@ bool ScrollToTileRow(LibraryView& view, int32_t index, double clientHeight, floa
     const int32_t row = (index - holder->first) / view.columns;
     const double rowTop = holder->top + header + row * (view.tileSize + kGap * scale);
     const double lead = row == 0 ? header : 0;
-    const double visible = clientHeight - kTopBar * scale;
+    const double visible = clientHeight - kTopBarHeight * scale;
     if (view.scrollTarget > rowTop - lead) {
         view.scrollTarget = rowTop - lead;
     } else if (view.scrollTarget + visible < rowTop + view.tileSize) {
@@ -81,10 +81,10 @@ void ScrollToTileRow(int32_t index) {
 }
 
 void ScrollbarDragTo(LibraryView& view, int32_t y, double clientHeight, float scale, double nowMs) {
-    const double visible = clientHeight - kTopBar * scale;
+    const double visible = clientHeight - kTopBarHeight * scale;
     if (view.contentHeight <= 0 || visible <= 0) return;
     const double track = visible - ThumbSize(view, visible, scale);
-    const double t = track > 0 ? (y - view.scrollbarGrabOffset - kTopBar * scale) / track : 0;
+    const double t = track > 0 ? (y - view.scrollbarGrabOffset - kTopBarHeight * scale) / track : 0;
     view.scrollY = view.scrollTarget = std::max(0.0, view.contentHeight - visible) * std::clamp(t, 0.0, 1.0);
     view.scrollbarShownAt = nowMs;
 }

@@ -20,6 +20,7 @@
 #include "library/window/library_grid.h"
 #include "library/window/library_layout.h"
 #include "library/window/library_menus.h"
+#include "library/window/library_metrics.h"
 #include "library/window/library_rebuild.h"
 #include "library/window/library_selection.h"
 #include "library/window/library_sidebar.h"
@@ -32,15 +33,13 @@
 
 namespace {
 
-constexpr float kSidebarDip = 232;
-constexpr float kTopBarDip = 56;
 constexpr float kSideFootDip = 48;
 constexpr float kBandStartDip = 5;
 
 bool Contains(const TileRect& r, POINT p) { return RectContains(r.left, r.top, r.right, r.bottom, p.x, p.y); }
 
 bool InSideFoot(const LibraryHitGeometry& g, POINT p) {
-    return p.x < kSidebarDip * g.scale && p.y >= g.height - kSideFootDip * g.scale;
+    return p.x < kSidebarWidth * g.scale && p.y >= g.height - kSideFootDip * g.scale;
 }
 
 bool HeaderHasButtons(const SideItem& item) {
@@ -209,7 +208,7 @@ void OnContextMenu(LPARAM lParam) {
         p = PointOf(lParam);
         ScreenToClient(App().hwnd, &p);
     }
-    if (p.x < kSidebarDip * scale) {
+    if (p.x < kSidebarWidth * scale) {
         for (const SideItem& item : SideItems(ClientSize().cy)) {
             if (!Contains(item.rect, p)) continue;
             if (item.section == LibrarySection::Folder) {
@@ -337,7 +336,7 @@ bool LibraryCaptionHitAt(const LibraryView& view, const LibraryHitGeometry& g, P
 }
 
 bool GridPress(LibraryView& view, int32_t tile, bool ctrl, bool shift, POINT p, float scale) {
-    const bool inGrid = p.x >= kSidebarDip * scale && p.y >= kTopBarDip * scale;
+    const bool inGrid = p.x >= kSidebarWidth * scale && p.y >= kTopBarHeight * scale;
     if (tile < 0) {
         if (!ctrl && !shift && inGrid) ClearTileSelection(view);
     } else if (shift) {
@@ -353,7 +352,7 @@ bool GridPress(LibraryView& view, int32_t tile, bool ctrl, bool shift, POINT p, 
     view.pressed = true;
     view.rubberBand = false;
     view.pressX = static_cast<float>(p.x);
-    view.pressY = static_cast<float>(p.y - kTopBarDip * scale + view.scrollY);
+    view.pressY = static_cast<float>(p.y - kTopBarHeight * scale + view.scrollY);
     view.selectionAtPress = (ctrl || shift) ? view.selected : std::set<std::wstring>();
     return true;
 }
@@ -367,7 +366,7 @@ void SelectForTileMenu(LibraryView& view, int32_t tile) {
 }
 
 bool RubberBandStarts(const LibraryView& view, POINT p, float scale) {
-    const double startY = kTopBarDip * scale + view.pressY - view.scrollY;
+    const double startY = kTopBarHeight * scale + view.pressY - view.scrollY;
     return std::fabs(p.x - view.pressX) + std::fabs(startY - p.y) > kBandStartDip * scale;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "i18n/message_format.h"
+#include "library/window/library_metrics.h"
 #include "ui/draw.h"
 #include "base/number_format.h"
 #include "library/index/library_index.h"
@@ -11,19 +12,13 @@
 namespace {
 
 // Metrics in DIPs.
-constexpr float kSidebarWidth = 232;
 constexpr float kSideMargin = 20;
 constexpr float kGap = 2;
-constexpr float kTopBar = 56;
 constexpr float kTopMargin = 12;
 constexpr float kHeader = 58;
 constexpr float kGroupGap = 36;
 constexpr float kBottomMargin = 80;
 constexpr float kFirstRowLift = 8;
-
-bool HasHeaders(const LibraryView& view) {
-    return view.section == LibrarySection::Similar || view.grouping != TileGrouping::None;
-}
 
 // The capture time is a local wall-clock count already: no time-zone conversion.
 SYSTEMTIME CaptureDate(int64_t capture) {
@@ -59,7 +54,11 @@ void GroupTexts(const LibraryView& view, const LibTile& first, int32_t count, Ti
 
 }  // namespace
 
-float GroupHeaderHeight(const LibraryView& view, float scale) { return HasHeaders(view) ? kHeader * scale : 0; }
+bool HasGroupHeaders(const LibraryView& view) {
+    return view.section == LibrarySection::Similar || view.grouping != TileGrouping::None;
+}
+
+float GroupHeaderHeight(const LibraryView& view, float scale) { return HasGroupHeaders(view) ? kHeader * scale : 0; }
 
 void LayoutLibraryGroups(LibraryView& view, const LibraryLayoutEnv& env) {
     const float s = env.scale;
@@ -75,7 +74,7 @@ void LayoutLibraryGroups(LibraryView& view, const LibraryLayoutEnv& env) {
         view.layoutTileSize == tile)
         return;
 
-    const double visible = env.height - kTopBar * s;
+    const double visible = env.height - kTopBarHeight * s;
     const bool atBottom = view.contentHeight > 0 && view.scrollTarget >= view.contentHeight - visible - 1;
     std::wstring anchor;
     if (!view.resetScroll && (columns != view.columns || tile != view.tileSize)) anchor = TopVisibleTilePath(view, s);
@@ -87,7 +86,7 @@ void LayoutLibraryGroups(LibraryView& view, const LibraryLayoutEnv& env) {
     view.tileSize = tile;
     view.groups.clear();
 
-    const bool headers = HasHeaders(view);
+    const bool headers = HasGroupHeaders(view);
     const float header = headers ? kHeader * s : 0;
     const float groupGap = headers ? kGroupGap * s : 0;
     const float g = static_cast<float>(gap);
@@ -145,7 +144,7 @@ TileRect GroupTileRect(const LibraryView& view, const TileGroup& group, int32_t 
     const float step = kGap * scale + view.tileSize;
     TileRect rect;
     rect.left = (kSidebarWidth + kSideMargin) * scale + column * step;
-    rect.top = static_cast<float>(kTopBar * scale + group.top + GroupHeaderHeight(view, scale) + row * step -
+    rect.top = static_cast<float>(kTopBarHeight * scale + group.top + GroupHeaderHeight(view, scale) + row * step -
                                   view.scrollY);
     rect.right = rect.left + view.tileSize;
     rect.bottom = rect.top + view.tileSize;
@@ -188,9 +187,9 @@ std::wstring TopVisibleTilePath(const LibraryView& view, float scale) {
 }
 
 int32_t TileAtPoint(const LibraryView& view, int32_t x, int32_t y, float scale) {
-    if (x < kSidebarWidth * scale || y < kTopBar * scale) return -1;
+    if (x < kSidebarWidth * scale || y < kTopBarHeight * scale) return -1;
     for (const TileGroup& group : view.groups) {
-        const double bandTop = kTopBar * scale + group.top - view.scrollY;
+        const double bandTop = kTopBarHeight * scale + group.top - view.scrollY;
         if (y < bandTop || y > bandTop + group.height) continue;
         for (int32_t i = 0; i < group.count; ++i) {
             const TileRect rect = GroupTileRect(view, group, i, scale);

@@ -26,6 +26,8 @@ void LayoutLibraryGroups(double width, double height);
 // The main window's client size and scale, and whether the index scans.
 LibraryLayoutEnv CurrentLibraryLayoutEnv();
 
+// Whether the grid shows group headers: in Similar, or under a date grouping.
+bool HasGroupHeaders(const LibraryView& view);
 // Header height of the view's groups (0 under None outside Similar), pixels.
 float GroupHeaderHeight(const LibraryView& view, float scale);
 

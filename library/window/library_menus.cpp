@@ -53,14 +53,6 @@ CardMenuItem Submenu(const std::wstring& label, std::vector<CardMenuItem> items)
     return item;
 }
 
-std::vector<const LibTile*> SelectedTiles(const LibraryView& view) {
-    std::vector<const LibTile*> tiles;
-    for (const LibTile& tile : view.tiles) {
-        if (view.selected.count(tile.path)) tiles.push_back(&tile);
-    }
-    return tiles;
-}
-
 std::vector<CardMenuItem> RatingSubmenu(const std::vector<const LibTile*>& tiles) {
     std::vector<CardMenuItem> items;
     for (int32_t r = 0; r <= 5; ++r) {

@@ -23,6 +23,7 @@
 #include "library/window/library_folder_dialog.h"
 #include "library/window/library_grid.h"
 #include "library/window/library_layout.h"
+#include "library/window/library_metrics.h"
 #include "library/window/library_selection.h"
 #include "library/window/library_window.h"
 #include "photo/catalog.h"
@@ -35,9 +36,6 @@
 namespace {
 
 // Metrics in DIPs.
-constexpr float kSidebar = 232;
-constexpr float kTopBar = 56;
-constexpr float kGridLeft = 252;
 constexpr float kHeader = 58;
 constexpr float kFooterSpace = 80;
 constexpr double kFadeMs = 250;
@@ -48,10 +46,6 @@ D2D1_RECT_F Rect(float left, float top, float right, float bottom) { return D2D1
 D2D1_RECT_F Rect(const TileRect& r) { return D2D1::RectF(r.left, r.top, r.right, r.bottom); }
 D2D1_COLOR_F Color(float r, float g, float b, float a) { return D2D1::ColorF(r, g, b, a); }
 
-bool HasHeaders(const LibraryView& view) {
-    return view.grouping != TileGrouping::None || view.section == LibrarySection::Similar;
-}
-
 }  // namespace
 
 // ---- pure halves -----------------------------------------------------------------
@@ -60,14 +54,14 @@ void WalkLibraryGrid(LibraryView& view, double height, float scale, GridWalk& wa
     walk.Clear();
     view.wantedCursor = 0;
     if (view.columns <= 0 || view.tileSize <= 0) return;
-    const double visible = height - kTopBar * scale;
+    const double visible = height - kTopBarHeight * scale;
     const double windowTop = view.scrollY - visible;
     const double windowBottom = view.scrollY + 2 * visible;
-    const bool headers = HasHeaders(view);
+    const bool headers = HasGroupHeaders(view);
     const double header = GroupHeaderHeight(view, scale);
     const double rowStep = view.tileSize + 2.0 * scale;
-    // Screen y = 56 DIP + layout y − scrollY.
-    const double toScreen = kTopBar * scale - view.scrollY;
+    // Screen y = top bar + layout y − scrollY.
+    const double toScreen = kTopBarHeight * scale - view.scrollY;
     for (size_t g = 0; g < view.groups.size(); ++g) {
         const TileGroup& group = view.groups[g];
         if (group.top + group.height < windowTop) continue;
@@ -144,8 +138,8 @@ WheelEffect ApplyLibraryWheel(LibraryView& view, double delta, bool ctrl, int32_
         view.cellSize = std::clamp(view.cellSize * std::pow(1.15, delta), 70.0, 420.0);
         return WheelEffect::Repaint;
     }
-    if (x >= kSidebar * scale) {
-        const double maxScroll = std::max(0.0, view.contentHeight - (clientHeight - kTopBar * scale));
+    if (x >= kSidebarWidth * scale) {
+        const double maxScroll = std::max(0.0, view.contentHeight - (clientHeight - kTopBarHeight * scale));
         view.scrollTarget = std::clamp(view.scrollTarget - 140.0 * scale * delta, 0.0, maxScroll);
         view.scrollbarShownAt = nowMs;
         return WheelEffect::Animate;
@@ -296,9 +290,10 @@ void DrawHeader(const LibraryView& view, const GridHeaderSpot& spot, double widt
 
 void DrawFooter(const LibraryView& view, double width, double height, float f) {
     if (view.tiles.empty()) return;
-    const float y = static_cast<float>(Dp(kTopBar) + (view.contentHeight - Dp(kFooterSpace) - view.scrollY) + Dp(16));
+    const float y =
+        static_cast<float>(Dp(kTopBarHeight) + (view.contentHeight - Dp(kFooterSpace) - view.scrollY) + Dp(16));
     if (y >= height || y + Dp(44) <= 0) return;
-    const float cx = static_cast<float>((Dp(kSidebar) + width) / 2);
+    const float cx = static_cast<float>((Dp(kSidebarWidth) + width) / 2);
     const D2D1_RECT_F line = Rect(cx - Dp(200), y, cx + Dp(200), y + Dp(22));
     DrawTextLine(LibraryFooterText(view.tiles.size()), GetTextFormat(9), line, 0.45f * f, White(1));
     if (TheLibraryIndex().IsScanning())
@@ -318,8 +313,9 @@ void DrawEmptyState(const LibraryView& view, double width, double height, float 
         in.similarChecked = progress.first;
         in.similarTotal = progress.second;
     }
-    DrawCenteredMessage(Rect(Dp(kSidebar), Dp(kTopBar), static_cast<float>(width), static_cast<float>(height)),
-                        LibraryEmptyText(view, in), f);
+    DrawCenteredMessage(
+        Rect(Dp(kSidebarWidth), Dp(kTopBarHeight), static_cast<float>(width), static_cast<float>(height)),
+        LibraryEmptyText(view, in), f);
 }
 
 void DrawScrollbar(LibraryView& view, double width, double height, double now) {
@@ -391,7 +387,7 @@ void PaintLibrary(float width, float height) {
     pc.f = pc.reduced ? 1.0f : static_cast<float>(EaseInOutCubic((pc.now - view.contentChangedAt) / kFadeMs));
 
     // The grid's background only: the sidebar covers the rest with its own.
-    s.target->PushAxisAlignedClip(Rect(Dp(kSidebar), 0, width, height), D2D1_ANTIALIAS_MODE_ALIASED);
+    s.target->PushAxisAlignedClip(Rect(Dp(kSidebarWidth), 0, width, height), D2D1_ANTIALIAS_MODE_ALIASED);
     s.target->Clear(kLibraryBackground);
 
     GridWalk& walk = FrameWalk();
@@ -403,7 +399,7 @@ void PaintLibrary(float width, float height) {
     LogTilesDrawnWithoutThumb(view, walk);
     DrawFooter(view, width, height, pc.f);
     if (FinishThumbRequests(view, walk)) TheLibraryIndex().RequestThumbnails(view.wantedThumbs);
-    if (!PaintCatalogNotice(Dp(kSidebar), width, height, view.tiles.empty(), pc.f) && view.tiles.empty())
+    if (!PaintCatalogNotice(Dp(kSidebarWidth), width, height, view.tiles.empty(), pc.f) && view.tiles.empty())
         DrawEmptyState(view, width, height, pc.f);
     DrawScrollbar(view, width, height, pc.now);
     if (view.rubberBand) DrawRubberBand();

@@ -16,11 +16,6 @@
 
 namespace {
 
-// The file whose record holds a photo's marks: its first companion, else itself.
-const std::wstring& MarksKeyPath(const std::wstring& path, const std::vector<std::wstring>& companions) {
-    return companions.empty() ? path : companions.front();
-}
-
 std::vector<std::wstring> RecordPaths(const std::vector<LibraryRecord>& records) {
     std::vector<std::wstring> paths;
     paths.reserve(records.size());
@@ -133,7 +128,7 @@ void RebuildLibraryView(LibraryView& view, const LibrarySources& sources, const 
     if (view.focusViewerPhoto && sources.viewerPhotos) {
         for (const PhotoEntry& entry : *sources.viewerPhotos) {
             if (!entry.metadataKnown) continue;
-            const std::wstring key = ToLowerPath(MarksKeyPath(entry.path, entry.companions));
+            const std::wstring key = ToLowerPath(MarkFile(entry.path, entry.companions));
             rating[key] = entry.rating;
             label[key] = entry.label;
         }
@@ -161,7 +156,7 @@ void RebuildLibraryView(LibraryView& view, const LibrarySources& sources, const 
         tile.path = entry.path;
         tile.companions = entry.companions;
         if (auto found = capture.find(entry.path); found != capture.end()) tile.capture = found->second;
-        const std::wstring key = ToLowerPath(MarksKeyPath(entry.path, entry.companions));
+        const std::wstring key = ToLowerPath(MarkFile(entry.path, entry.companions));
         if (auto found = rating.find(key); found != rating.end()) tile.rating = found->second;
         if (auto found = label.find(key); found != label.end()) tile.label = found->second;
         if (view.labelFilter != L"*" && NormalizeColorLabel(tile.label) != view.labelFilter) continue;

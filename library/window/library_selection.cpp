@@ -5,11 +5,10 @@
 #include "ui/draw.h"
 #include "library/window/library_grid.h"
 #include "library/window/library_layout.h"
+#include "library/window/library_metrics.h"
 
 namespace {
 
-constexpr float kSidebarDip = 232;
-constexpr float kTopBarDip = 56;
 constexpr float kScrollbarZoneDip = 18;
 
 bool ValidTile(const LibraryView& view, int32_t index) {
@@ -75,6 +74,15 @@ bool IsTileSelected(const LibraryView& view, int32_t index) {
 
 bool IsTileSelected(int32_t index) { return IsTileSelected(TheLibraryView(), index); }
 
+std::vector<const LibTile*> SelectedTiles(const LibraryView& view) {
+    std::vector<const LibTile*> tiles;
+    if (view.selected.empty()) return tiles;
+    for (const LibTile& tile : view.tiles) {
+        if (view.selected.count(tile.path)) tiles.push_back(&tile);
+    }
+    return tiles;
+}
+
 std::vector<std::wstring> SelectedTilePaths(const LibraryView& view) {
     std::vector<std::wstring> paths;
     if (view.selected.empty()) return paths;
@@ -108,12 +116,12 @@ POINT LastMousePoint() { return g_lastMouse; }
 void SetLastMousePoint(POINT point) { g_lastMouse = point; }
 
 bool InScrollbarZone(POINT point, double width, float scale) {
-    return point.x >= width - kScrollbarZoneDip * scale && point.y >= kTopBarDip * scale;
+    return point.x >= width - kScrollbarZoneDip * scale && point.y >= kTopBarHeight * scale;
 }
 
 int32_t GroupButtonHitTest(const LibraryView& view, POINT point, float scale,
                            const std::function<TileRect(const TileGroup&)>& buttonRect) {
-    if (view.section != LibrarySection::Similar || point.y < kTopBarDip * scale) return -1;
+    if (view.section != LibrarySection::Similar || point.y < kTopBarHeight * scale) return -1;
     for (size_t g = 0; g < view.groups.size(); ++g) {
         const TileRect r = buttonRect(view.groups[g]);
         if (RectContains(r.left, r.top, r.right, r.bottom, point.x, point.y)) return static_cast<int32_t>(g);
@@ -122,7 +130,7 @@ int32_t GroupButtonHitTest(const LibraryView& view, POINT point, float scale,
 }
 
 TileRect RubberBandRect(const LibraryView& view, POINT mouse, float scale) {
-    const float startY = static_cast<float>(kTopBarDip * scale + view.pressY - view.scrollY);
+    const float startY = static_cast<float>(kTopBarHeight * scale + view.pressY - view.scrollY);
     const float x = static_cast<float>(mouse.x), y = static_cast<float>(mouse.y);
     return {std::min(view.pressX, x), std::min(startY, y), std::max(view.pressX, x), std::max(startY, y)};
 }
@@ -135,7 +143,7 @@ bool UpdateRubberBandSelection(LibraryView& view, POINT mouse, float scale) {
     std::set<std::wstring> selection = view.selectionAtPress;
     int32_t last = -1;
     for (const TileGroup& group : view.groups) {
-        const double top = kTopBarDip * scale + group.top - view.scrollY;
+        const double top = kTopBarHeight * scale + group.top - view.scrollY;
         if (top > band.bottom || top + group.height < band.top) continue;
         for (int32_t i = 0; i < group.count; ++i) {
             const int64_t index = static_cast<int64_t>(group.first) + i;

@@ -29,6 +29,8 @@ void ClearTileSelection();
 size_t SelectAllTiles(LibraryView& view);
 bool IsTileSelected(const LibraryView& view, int32_t index);
 bool IsTileSelected(int32_t index);
+// The selected tiles in display order; the pointers live as long as view.tiles is unchanged.
+std::vector<const LibTile*> SelectedTiles(const LibraryView& view);
 // Paths of the selected tiles in display order.
 std::vector<std::wstring> SelectedTilePaths(const LibraryView& view);
 std::vector<std::wstring> SelectedTilePaths();

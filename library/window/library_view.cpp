@@ -18,6 +18,10 @@ void ClearLibraryHover(LibraryView& view) {
     for (auto& fade : view.hoverAnim) fade.second = 0;
 }
 
+const std::wstring& MarkFile(const std::wstring& path, const std::vector<std::wstring>& companions) {
+    return companions.empty() ? path : companions.front();
+}
+
 int32_t SideRowHitId(int32_t position) { return kSideRowKeyBase + position; }
 bool IsSideRowKey(int32_t key) { return key >= kSideRowKeyBase && key < kSideRowKeyLimit; }
 int32_t SideEndButtonKey(int32_t hitId) { return hitId + (kSideRowKeyLimit - kSideRowKeyBase); }

@@ -28,6 +28,10 @@ struct LibTile {
     bool keeper = false;                   // the photo kept in its similar group
 };
 
+// The file whose sidecar and index record carry a photo's marks (rating and
+// label): its first companion (the RAW of a pair), else the photo itself.
+const std::wstring& MarkFile(const std::wstring& path, const std::vector<std::wstring>& companions);
+
 // One header group of the grid (LayoutLibraryGroups).
 struct TileGroup {
     int32_t first = 0;   // index in tiles of the group's first tile
