@@ -16,6 +16,7 @@
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_input.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/panel_painter.h"
 #include "edit/panel/panel_text_boxes.h"
 #include "viewer/app_state.h"
 
@@ -23,30 +24,6 @@ namespace {
 
 constexpr int kBwSection = 2;
 constexpr int kSwitchSections = 5;
-
-struct Painter {
-    ID2D1RenderTarget* target = nullptr;
-    ID2D1SolidColorBrush* brush = nullptr;
-
-    bool Ok() const { return target && brush; }
-    void Fill(const D2D1_RECT_F& r, float a) const {
-        brush->SetColor(White(a));
-        target->FillRectangle(r, brush);
-    }
-    void FillRounded(const D2D1_RECT_F& r, float radius, const D2D1_COLOR_F& c) const {
-        brush->SetColor(c);
-        target->FillRoundedRectangle(D2D1::RoundedRect(r, radius, radius), brush);
-    }
-    void FillCircle(float x, float y, float radius, const D2D1_COLOR_F& c) const {
-        brush->SetColor(c);
-        target->FillEllipse(D2D1::Ellipse(D2D1::Point2F(x, y), radius, radius), brush);
-    }
-};
-
-Painter CurrentPainter() {
-    const UiSurface s = CurrentUiSurface();
-    return Painter{s.target, s.uiBrush};
-}
 
 D2D1_COLOR_F Accent(float alpha) { return {kAccentBlue.r, kAccentBlue.g, kAccentBlue.b, alpha}; }
 
@@ -59,7 +36,7 @@ void DrawFolding(float x0, float x1, float top, float full, float shown, float m
     std::vector<HitRegion>& regions = TheEditSession().regions;
     const size_t first = regions.size();
     const bool clipped = shown < full - 0.5f;
-    const Painter p = CurrentPainter();
+    const PanelPainter p = CurrentPanelPainter();
     if (clipped && p.target)
         p.target->PushAxisAlignedClip(D2D1::RectF(x0 - margin, top, x1 + margin, top + shown),
                                       D2D1_ANTIALIAS_MODE_ALIASED);
@@ -71,21 +48,6 @@ void DrawFolding(float x0, float x1, float top, float full, float shown, float m
 bool HasFoldingContent(int section) { return section == kCurveSection || !SectionSliders(section).empty(); }
 
 }  // namespace
-
-float EasedHoverFade(int code) {
-    const auto& fades = TheEditSession().hoverFade;
-    const auto it = fades.find(code);
-    return it == fades.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
-}
-
-void RegisterPanelRegion(int code, const D2D1_RECT_F& rect, const D2D1_RECT_F& aux) {
-    HitRegion region;
-    region.code = code;
-    region.rect = rect;
-    region.aux = aux;
-    region.clipped = true;
-    TheEditSession().regions.push_back(region);
-}
 
 bool IsAngleSlider(int slider) { return slider == 20 || slider == 22 || slider == 28 || slider == 33; }
 
@@ -136,7 +98,7 @@ float SliderLabelColumnWidth() {
 }
 
 void DrawSectionChevron(D2D1_POINT_2F c, bool expanded, float alpha) {
-    const Painter p = CurrentPainter();
+    const PanelPainter p = CurrentPanelPainter();
     if (!p.Ok()) return;
     const float arm = Dp(3.5f), half = arm / 2;
     p.brush->SetColor(White(0.6f * alpha));
@@ -156,7 +118,7 @@ void DrawSectionChevron(D2D1_POINT_2F c, bool expanded, float alpha) {
 
 void DrawSliderRow(int k, const D2D1_RECT_F& row, const wchar_t* label, float alpha, bool disabled) {
     const EditSession& s = TheEditSession();
-    const Painter p = CurrentPainter();
+    const PanelPainter p = CurrentPanelPainter();
     float min = 0, max = 1;
     SliderRange(k, min, max);
     const float value = k == kLutAmountSlider ? s.working.lutamt : s.working.sliders[std::clamp(k, 0, kSliderCount - 1)];
@@ -182,19 +144,19 @@ void DrawSliderRow(int k, const D2D1_RECT_F& row, const wchar_t* label, float al
             p.target->FillRectangle(D2D1::RectF(std::min(thumbX, zeroX), cy - t, std::max(thumbX, zeroX), cy + t),
                                     p.brush);
         }
-        const float r = Dp(6) + Dp(1) * EasedHoverFade(200 + k);
+        const float r = Dp(6) + Dp(1) * EasedHover(200 + k);
         p.FillCircle(thumbX, cy + Dp(0.8f), r + Dp(0.5f), D2D1::ColorF(0, 0, 0, 0.35f * alpha));
         p.FillCircle(thumbX, cy, r, White(disabled ? 0.7f * alpha : alpha));
     }
     const SliderValueLabel text = SliderValueText(k, value);
     DrawTextInRect(text.text, 20, D2D1::RectF(valueLeft, row.top, row.right, row.bottom),
                    (text.dim ? 0.45f : 0.9f) * alpha, White(1));
-    RegisterPanelRegion(200 + k, row, D2D1::RectF(trackLeft, row.top, trackRight, row.bottom));
+    RegisterHitRegion(200 + k, row, true, D2D1::RectF(trackLeft, row.top, trackRight, row.bottom));
 }
 
 float DrawAdjustTab(float x0, float x1, float y0, float alpha) {
     EditSession& s = TheEditSession();
-    const Painter p = CurrentPainter();
+    const PanelPainter p = CurrentPanelPainter();
     float y = y0;
     for (int i = 0; i < kSectionCount; ++i) {
         const float cy = y + Dp(14);
@@ -205,7 +167,7 @@ float DrawAdjustTab(float x0, float x1, float y0, float alpha) {
             autoW = MeasureSlotTextWidth(autoText, 21) + Dp(16);
             autoRect = D2D1::RectF(x1 - autoW, cy - Dp(9), x1, cy + Dp(9));
             if (p.Ok())
-                p.FillRounded(autoRect, Dp(5), White((0.10f + 0.06f * EasedHoverFade(140 + i)) * alpha));
+                p.FillRounded(autoRect, Dp(5), White((0.10f + 0.06f * EasedHover(140 + i)) * alpha));
             DrawTextInRect(autoText, 21, autoRect, 0.9f * alpha, White(1));
         }
         const bool folds = HasFoldingContent(i);
@@ -217,10 +179,10 @@ float DrawAdjustTab(float x0, float x1, float y0, float alpha) {
             const D2D1_RECT_F chip = D2D1::RectF(x0, cy - Dp(7), x0 + Dp(14), cy + Dp(7));
             DrawCheckIndicator(chip, SectionHasEdits(s.working, i) && !off, alpha, false);
             const float g = Dp(4);
-            RegisterPanelRegion(120 + i, D2D1::RectF(chip.left - g, chip.top - g, chip.right + g, chip.bottom + g));
+            RegisterHitRegion(120 + i, D2D1::RectF(chip.left - g, chip.top - g, chip.right + g, chip.bottom + g), true);
         }
-        if (folds) RegisterPanelRegion(100 + i, D2D1::RectF(x0 + Dp(18), y, x1 - autoW - Dp(4), y + Dp(28)));
-        if (autoW > 0) RegisterPanelRegion(140 + i, autoRect);
+        if (folds) RegisterHitRegion(100 + i, D2D1::RectF(x0 + Dp(18), y, x1 - autoW - Dp(4), y + Dp(28)), true);
+        if (autoW > 0) RegisterHitRegion(140 + i, autoRect, true);
         y += Dp(28);
 
         const float e = static_cast<float>(EaseInOutCubic(s.sectionOpen[i]));
@@ -251,7 +213,7 @@ float DrawAdjustTab(float x0, float x1, float y0, float alpha) {
         }
         y += Dp(6);
         if (i + 1 < kSectionCount) {
-            if (p.Ok()) p.Fill(D2D1::RectF(x0, y, x1, y + 1), 0.06f * alpha);
+            if (p.Ok()) p.Fill(D2D1::RectF(x0, y, x1, y + 1), White(0.06f * alpha));
             y += Dp(7);
         }
     }

@@ -26,10 +26,6 @@ float SliderLabelColumnWidth();
 void DrawSectionChevron(D2D1_POINT_2F centre, bool expanded, float alpha);
 // Auto of the section into the working recipe, without an undo step of its own.
 void AutoSection(int section);
-// The eased hover fade of a hit code, 0 when it never was hovered.
-float EasedHoverFade(int code);
-// Appends a region of the panel's scrolling area (dead above it).
-void RegisterPanelRegion(int code, const D2D1_RECT_F& rect, const D2D1_RECT_F& aux = {});
 
 // --- Pure seams ---
 

@@ -19,7 +19,7 @@ constexpr D2D1_COLOR_F kAccent{0.04f, 0.52f, 1.0f, 1.0f};
 void DrawToolButton(int code, const D2D1_RECT_F& rect, const std::wstring& label, bool selected, float opacity,
                     bool enabled, bool clipped) {
     DrawButton(rect, label, selected, EasedHover(code) > 0.5f, opacity, enabled);
-    if (enabled) Register(code, rect, clipped);
+    if (enabled) RegisterHitRegion(code, rect, clipped);
 }
 
 void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
@@ -27,7 +27,7 @@ void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
     ID2D1RenderTarget* target = surface.target;
     ID2D1SolidColorBrush* brush = surface.uiBrush;
     if (!target || !brush) return;
-    const float hover = EasedHover(430);
+    const float hover = EasedHover(kDragStraighten);
     brush->SetColor(White((0.06f + 0.03f * hover) * opacity));
     target->FillRoundedRectangle(D2D1::RoundedRect(r, Dp(8), Dp(8)), brush);
     target->PushAxisAlignedClip(D2D1::RectF(r.left + Dp(6), r.top, r.right - Dp(6), r.bottom),
@@ -49,7 +49,7 @@ void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
     target->PopAxisAlignedClip();
     brush->SetColor(D2D1::ColorF(kAccent.r, kAccent.g, kAccent.b, opacity));
     target->FillRectangle(D2D1::RectF(xc - Dp(1), r.top + Dp(3), xc + Dp(1), r.bottom - Dp(3)), brush);
-    Register(430, r, true);
+    RegisterHitRegion(kDragStraighten, r, true);
 }
 
 }  // namespace

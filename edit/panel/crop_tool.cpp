@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kRefitMs = 250;
 constexpr double kCropAnimMs = 150;
-constexpr int kDragStraighten = 430;
-constexpr int kDragCropFrame = 600;
 
 bool Reduced() { return Viewer().reducedMotion; }
 
@@ -63,10 +61,6 @@ void ApplyCropViewTransform(EditSession& s, const CropBox& c) {
     s.viewScale = view.scale;
     s.viewOffsetX = view.offsetX;
     s.viewOffsetY = view.offsetY;
-}
-
-void CaptureMouse() {
-    if (HWND window = App().hwnd) SetCapture(window);
 }
 
 }  // namespace
@@ -146,7 +140,7 @@ void CropFramePress(int x, int y) {
     s.cropAtPress = {c.x * W, c.y * H, (c.x + c.w) * W, (c.y + c.h) * H};
     s.freezeView = handle != 9;
     s.refitStart = -1;
-    CaptureMouse();
+    CaptureMainMouse();
 }
 
 void DragCropFrame(int x, int y) {
@@ -195,7 +189,7 @@ void CropToolPress(int code, int x, int, bool doubleClick) {
         s.dragCode = kDragStraighten;
         s.pressValue = s.working.straight;
         s.pressX = x;
-        CaptureMouse();
+        CaptureMainMouse();
         return;
     }
     if (code >= 400 && code <= 405) {

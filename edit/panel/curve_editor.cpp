@@ -25,7 +25,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-constexpr int kGraphCode = 700;
+constexpr int kGraphCode = kDragCurvePoint;
 constexpr int kChannelCode = 710;
 constexpr int kPickerCode = 720;
 constexpr int kCurveSamples = 129;
@@ -88,11 +88,11 @@ float DrawChannelSelector(const Brush& b, float left, float top, float opacity) 
     const float labelRight = labelLeft + MeasureSlotTextWidth(label, 21);
     const float right = labelRight + Dp(6) + Dp(16);
     const D2D1_RECT_F pill{left, top, right, top + Dp(22)};
-    b.Rounded(pill, Dp(5), White((0.1f + 0.06f * EasedHoverFade(kChannelCode)) * opacity));
+    b.Rounded(pill, Dp(5), White((0.1f + 0.06f * EasedHover(kChannelCode)) * opacity));
     if (channel != 0) b.Disc(dotX, cy, Dp(3.5f), WithAlpha(kChannels[channel].color, opacity));
     DrawTextInRect(label, 21, D2D1::RectF(labelLeft, top, labelRight, top + Dp(22)), opacity, White(1));
     DrawSectionChevron(D2D1::Point2F(right - Dp(12), cy), true, opacity);
-    RegisterPanelRegion(kChannelCode, pill);
+    RegisterHitRegion(kChannelCode, pill, true);
     return right;
 }
 
@@ -101,7 +101,7 @@ void DrawPickerButtons(const Brush& b, float right, float top, float opacity) {
     for (int k = 0; k < 4; ++k) {
         const float r = right - (3 - k) * Dp(30);
         const D2D1_RECT_F button{r - Dp(26), top, r, top + Dp(22)};
-        const float hover = EasedHoverFade(kPickerCode + k);
+        const float hover = EasedHover(kPickerCode + k);
         const D2D1_COLOR_F fill = s.pickMode == k + 1
                                       ? D2D1::ColorF(0.04f + 0.06f * hover, 0.52f + 0.06f * hover, 1.0f, 1.0f)
                                       : White((0.1f + 0.06f * hover) * opacity);
@@ -109,7 +109,7 @@ void DrawPickerButtons(const Brush& b, float right, float top, float opacity) {
         const float cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
         if (k < 3) DrawPickerIcon(cx - Dp(0.4f), cy + Dp(0.4f), k * 0.5f, opacity);
         else DrawAddPointIcon(cx, cy, opacity);
-        RegisterPanelRegion(kPickerCode + k, button);
+        RegisterHitRegion(kPickerCode + k, button, true);
     }
 }
 
@@ -190,7 +190,9 @@ void DrawCurveHistogram(const D2D1_RECT_F& graph, float opacity, bool sectionOff
         b.Disc(p.x, p.y, r + Dp(1.5f), D2D1::ColorF(0, 0, 0, 0.5f * opacity));
         b.Disc(p.x, p.y, r, WithAlpha(kChannels[channel].color, opacity * dim));
     }
-    RegisterPanelRegion(kGraphCode, D2D1::RectF(graph.left - Dp(4), graph.top - Dp(4), graph.right + Dp(4), graph.bottom + Dp(4)));
+    RegisterHitRegion(kGraphCode,
+                      D2D1::RectF(graph.left - Dp(4), graph.top - Dp(4), graph.right + Dp(4), graph.bottom + Dp(4)),
+                      true);
 }
 
 float DrawCurveEditor(float left, float right, float top, float opacity, bool sectionOff) {
@@ -247,7 +249,7 @@ void CurveMouseDown(int x, int y, bool doubleClick) {
     s.curveAtPress = curve;
     s.pressX = x;
     s.pressY = y;
-    if (HWND window = App().hwnd) SetCapture(window);
+    CaptureMainMouse();
     InvalidateMain();
 }
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kOpenCloseMs = 250;
 constexpr double kSectionMs = 250;
 constexpr double kFadeMs = 150;
 

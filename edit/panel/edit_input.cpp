@@ -25,13 +25,6 @@
 namespace {
 
 constexpr int kLutStrengthSlider = 35;
-constexpr int kDragBefore = 1;
-constexpr int kDragSliders = 200;
-constexpr int kDragStraighten = 430;
-constexpr int kDragCropFrame = 600;
-constexpr int kDragCurvePoint = 700;
-constexpr int kDragMasks = 820;
-constexpr int kDragMaskSliders = 860;
 
 bool IsSliderCode(int code) { return code >= kDragSliders && code <= kDragSliders + kLutStrengthSlider; }
 bool IsMaskGeometryCode(int code) { return code >= kDragMasks && code <= kDragMasks + 31; }
@@ -53,15 +46,6 @@ bool IsInputMessage(UINT msg) {
 }
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
-void Capture() {
-    if (HWND window = App().hwnd) SetCapture(window);
-}
-
-void ReleaseMainCapture() {
-    HWND window = App().hwnd;
-    if (window && GetCapture() == window) ReleaseCapture();
-}
 
 bool InPreview(const EditSession& s, int x, int y) {
     const D2D1_RECT_F& r = s.previewRect;
@@ -100,7 +84,7 @@ void SliderPress(const HitRegion& region, int slider, int x, int y, bool doubleC
     s.dragCode = kDragSliders + slider;
     DragRegion() = region;
     SetSliderFromDrag(DragRegion(), slider, x);
-    Capture();
+    CaptureMainMouse();
     InvalidateMain();
 }
 
@@ -126,7 +110,7 @@ void PressCode(const HitRegion& region, int x, int y, bool doubleClick) {
     if (code == 1) {
         s.beforeHeld = true;
         s.dragCode = kDragBefore;
-        Capture();
+        CaptureMainMouse();
     } else if (code >= 2 && code <= 4) {
         SetEditTool(code - 2);
     } else if (code == 8) {

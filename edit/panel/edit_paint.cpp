@@ -17,37 +17,12 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_preview.h"
 #include "edit/panel/edit_tools.h"
+#include "edit/panel/panel_painter.h"
 #include "edit/panel/panel_text_boxes.h"
 #include "viewer/app_state.h"
 #include "viewer/shell_commands.h"
 
 namespace {
-
-constexpr double kOpenCloseMs = 250;
-
-struct Paint {
-    ID2D1RenderTarget* target = nullptr;
-    ID2D1SolidColorBrush* brush = nullptr;
-
-    bool Ok() const { return target && brush; }
-    void Fill(const D2D1_RECT_F& r, const D2D1_COLOR_F& c) const {
-        brush->SetColor(c);
-        target->FillRectangle(r, brush);
-    }
-    void FillRounded(const D2D1_RECT_F& r, float radius, const D2D1_COLOR_F& c) const {
-        brush->SetColor(c);
-        target->FillRoundedRectangle(D2D1::RoundedRect(r, radius, radius), brush);
-    }
-    void FillCircle(float x, float y, float radius, const D2D1_COLOR_F& c) const {
-        brush->SetColor(c);
-        target->FillEllipse(D2D1::Ellipse(D2D1::Point2F(x, y), radius, radius), brush);
-    }
-};
-
-Paint CurrentPaint() {
-    UiSurface s = CurrentUiSurface();
-    return Paint{s.target, s.uiBrush};
-}
 
 D2D1_COLOR_F Rgba(float r, float g, float b, float a) { return D2D1::ColorF(r, g, b, a); }
 
@@ -63,7 +38,7 @@ std::wstring CurrentExposureLine() {
     return ExposureLine(image->iso, image->focalLength, image->fNumber, image->exposureTime);
 }
 
-void DrawBeforeAfterIcon(const Paint& p, const D2D1_RECT_F& button, float u) {
+void DrawBeforeAfterIcon(const PanelPainter& p, const D2D1_RECT_F& button, float u) {
     const float cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
     const float w = Dp(18), h = Dp(14);
     const D2D1_RECT_F box{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
@@ -95,7 +70,7 @@ void DrawPhoto(EditSession& s, double W, double H, double u, const D2D1_RECT_F& 
         const D2D1_RECT_F target{static_cast<float>(s.viewOffsetX), static_cast<float>(s.viewOffsetY),
                                  static_cast<float>(s.viewOffsetX + s.viewScale * wo),
                                  static_cast<float>(s.viewOffsetY + s.viewScale * ho)};
-        Paint p = CurrentPaint();
+        PanelPainter p = CurrentPanelPainter();
         if (!p.Ok()) return;
         p.target->PushAxisAlignedClip(area, D2D1_ANTIALIAS_MODE_ALIASED);
         if (s.viewScale > 0 && DrawEditedPreview(s, s.working, target, false)) {
@@ -128,20 +103,6 @@ void DrawOriginalBadge(const D2D1_RECT_F& preview) {
 }
 
 }  // namespace
-
-void Register(int code, const D2D1_RECT_F& rect, bool clipped) {
-    HitRegion region;
-    region.code = code;
-    region.rect = rect;
-    region.clipped = clipped;
-    TheEditSession().regions.push_back(region);
-}
-
-float EasedHover(int code) {
-    const auto& fades = TheEditSession().hoverFade;
-    auto it = fades.find(code);
-    return it == fades.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
-}
 
 D2D1_RECT_F EditPreviewRect(double width, double height) {
     return D2D1::RectF(Dp(24), EditTopBarHeight() + Dp(16), static_cast<float>(width) - EditPanelWidth() - Dp(24),
@@ -218,7 +179,7 @@ void DrawEditPanel(double W, double H) {
     DrawPhoto(s, W, H, u, preview);
     if (ShowingOriginal(s)) DrawOriginalBadge(preview);
     if (u <= 0.001) return;
-    Paint p = CurrentPaint();
+    PanelPainter p = CurrentPanelPainter();
     if (!p.Ok()) return;
 
     const float w = static_cast<float>(W), h = static_cast<float>(H);
@@ -292,7 +253,7 @@ EditBarLayout LayoutEditBar(double width, float captionButtons, float doneText, 
 
 void DrawEditTopBar(double W, double u) {
     EditSession& s = TheEditSession();
-    Paint p = CurrentPaint();
+    PanelPainter p = CurrentPanelPainter();
     if (!p.Ok()) return;
     const float uf = static_cast<float>(u);
     const float w = static_cast<float>(W), top = EditTopBarHeight();
@@ -309,7 +270,7 @@ void DrawEditTopBar(double W, double u) {
     if (s.beforeHeld || s.beforeKey) p.FillRounded(l.before, Dp(8), Rgba(1, 1, 1, 0.22f * uf));
     else if (beforeHover > 0.01f) p.FillRounded(l.before, Dp(8), Rgba(1, 1, 1, 0.14f * beforeHover * uf));
     DrawBeforeAfterIcon(p, l.before, uf);
-    Register(1, l.before);
+    RegisterHitRegion(1, l.before, false);
 
     p.FillRounded(l.strip, Dp(7), Rgba(1, 1, 1, 0.08f * uf));
     static constexpr int kTabCodes[] = {2, 3, 4, 8};
@@ -324,26 +285,26 @@ void DrawEditTopBar(double W, double u) {
             p.FillRounded(inset, Dp(5), Rgba(1, 1, 1, 0.06f * hover * uf));
         }
         DrawTextInRect(Tr(kTabLabels[i]), 6, cell, i == s.tab ? uf : 0.7f * uf, White(1));
-        Register(kTabCodes[i], cell);
+        RegisterHitRegion(kTabCodes[i], cell, false);
     }
 
     DrawButton(l.done, Tr(L"完成"), true, EasedHover(7) > 0.5f, uf, true);
-    Register(7, l.done);
+    RegisterHitRegion(7, l.done, false);
     const bool canRevert = !s.working.IsIdentity() || !s.storedRecipe.IsIdentity();
     DrawButton(l.revert, Tr(L"还原到原始"), false, EasedHover(6) > 0.5f, uf, canRevert);
-    if (canRevert) Register(6, l.revert);
+    if (canRevert) RegisterHitRegion(6, l.revert, false);
 
     const float moreHover = EasedHover(5);
     const float bh = l.more.bottom - l.more.top;
     p.FillRounded(l.more, bh / 2, Rgba(1, 1, 1, (0.1f + 0.06f * moreHover) * uf));
     const float mx = (l.more.left + l.more.right) / 2, my = (l.more.top + l.more.bottom) / 2;
     for (int i = -1; i <= 1; ++i) p.FillCircle(mx + i * Dp(5), my, Dp(1.6f), Rgba(1, 1, 1, 0.9f * uf));
-    Register(5, l.more);
+    RegisterHitRegion(5, l.more, false);
 }
 
 void DrawCropOverlay(const D2D1_RECT_F& k, const D2D1_RECT_F& a, float alpha) {
     const EditSession& s = TheEditSession();
-    Paint p = CurrentPaint();
+    PanelPainter p = CurrentPanelPainter();
     if (!p.Ok()) return;
     const D2D1_COLOR_F dim = Rgba(0, 0, 0, 0.55f * alpha);
     p.Fill(D2D1::RectF(a.left, a.top, a.right, k.top), dim);
@@ -358,10 +319,10 @@ void DrawCropOverlay(const D2D1_RECT_F& k, const D2D1_RECT_F& a, float alpha) {
             p.Fill(D2D1::RectF(k.left, y, k.right, y + Dp(1)), Rgba(1, 1, 1, opacity));
         }
     };
-    if (s.dragCode == 430) {
+    if (s.dragCode == kDragStraighten) {
         lines(8, 0.25f * alpha);
-    } else if (s.dragCode == 600 || s.gridFade > 0) {
-        const float g = s.dragCode == 600 ? 1.0f : static_cast<float>(EaseInOutCubic(s.gridFade));
+    } else if (s.dragCode == kDragCropFrame || s.gridFade > 0) {
+        const float g = s.dragCode == kDragCropFrame ? 1.0f : static_cast<float>(EaseInOutCubic(s.gridFade));
         lines(3, 0.5f * alpha * g);
     }
     p.brush->SetColor(Rgba(1, 1, 1, 0.9f * alpha));
@@ -385,7 +346,7 @@ void DrawCropOverlay(const D2D1_RECT_F& k, const D2D1_RECT_F& a, float alpha) {
 void DrawEditedBadge(const D2D1_RECT_F& tile, float alpha) {
     const float d = Dp(20);
     if (2 * d > tile.right - tile.left) return;
-    Paint p = CurrentPaint();
+    PanelPainter p = CurrentPanelPainter();
     if (!p.Ok()) return;
     const float cx = tile.right - Dp(6) - d / 2, cy = tile.bottom - Dp(6) - d / 2;
     p.FillCircle(cx, cy, d / 2, Rgba(0, 0, 0, 0.45f * alpha));

@@ -44,10 +44,6 @@ void AppendInfoPart(std::wstring& line, const std::wstring& part);
 // ISO, focal length, f-number and exposure time of the photo, as far as known.
 std::wstring ExposureLine(int iso, double focalLength, double fNumber, double exposureTime);
 void DrawEditTopBar(double width, double u);
-// A clickable element of this paint; clipped ones lie in the panel's scrolling area.
-void Register(int code, const D2D1_RECT_F& rect, bool clipped = false);
-// The eased hover highlight of a hit code, 0..1.
-float EasedHover(int code);
 // Where the edit bar's elements lie for a client width, the caption buttons'
 // width and the text widths of "完成", "还原到原始" and the widest tab label.
 struct EditBarLayout {

@@ -9,6 +9,7 @@
 #include "ui/card_dialog.h"
 #include "ui/draw.h"
 #include "base/clock.h"
+#include "base/easing.h"
 #include "edit/engine/batch_export.h"
 #include "edit/engine/edit_store.h"
 #include "edit/engine/histogram_worker.h"
@@ -37,11 +38,6 @@ std::wstring EditSaveFailureText(const std::wstring& otherwise) {
 // The one session, made by the static initialiser before WinMain.
 EditSession session;
 HitRegion dragRegion;
-
-void ReleaseMainCapture() {
-    HWND window = App().hwnd;
-    if (window && GetCapture() == window) ReleaseCapture();
-}
 
 // The viewer shows the current photo itself (not a placeholder) as a bitmap.
 bool CurrentPhotoOnScreen() {
@@ -88,6 +84,29 @@ void ResetEditState(EditSession& s) {
 }
 
 }  // namespace
+
+void RegisterHitRegion(int code, const D2D1_RECT_F& rect, bool clipped, const D2D1_RECT_F& aux) {
+    HitRegion region;
+    region.code = code;
+    region.rect = rect;
+    region.aux = aux;
+    region.clipped = clipped;
+    session.regions.push_back(region);
+}
+
+float EasedHover(int code) {
+    const auto it = session.hoverFade.find(code);
+    return it == session.hoverFade.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
+}
+
+void CaptureMainMouse() {
+    if (HWND window = App().hwnd) SetCapture(window);
+}
+
+void ReleaseMainCapture() {
+    HWND window = App().hwnd;
+    if (window && GetCapture() == window) ReleaseCapture();
+}
 
 EditSession& TheEditSession() { return session; }
 HitRegion& DragRegion() { return dragRegion; }

@@ -29,6 +29,29 @@ struct HitRegion {
     bool clipped = false;
 };
 
+// Appends a region to the list the last paint registers; `clipped` for one in
+// the panel's scrolling area.
+void RegisterHitRegion(int code, const D2D1_RECT_F& rect, bool clipped, const D2D1_RECT_F& aux = {});
+// The eased hover highlight of a hit code, 0..1; 0 when it never was hovered.
+float EasedHover(int code);
+
+// What a running drag moves (EditSession::dragCode): the hit code of the
+// pressed element, plus the slider, mask or row for the ranges.
+constexpr int kDragBefore = 1;
+constexpr int kDragSliders = 200;
+constexpr int kDragStraighten = 430;
+constexpr int kDragCropFrame = 600;
+constexpr int kDragCurvePoint = 700;
+constexpr int kDragMasks = 820;
+constexpr int kDragMaskSliders = 860;
+
+// The mouse captured by the main window for a drag, and let go at its end.
+void CaptureMainMouse();
+void ReleaseMainCapture();
+
+// How long the panel takes to open or close.
+constexpr double kOpenCloseMs = 250;
+
 constexpr int kEditTabCount = 4;
 constexpr size_t kMaxUndoSteps = 200;
 

@@ -170,7 +170,7 @@ float DrawFiltersTab(float x0, float x1, float y0, float alpha) {
                     D2D1::RoundedRect(D2D1::RectF(area.left - g, area.top - g, area.right + g, area.bottom + g),
                                       Dp(4), Dp(4)),
                     brush, Dp(3));
-            } else if (const float hover = EasedHoverFade(code); hover > 0.01f) {
+            } else if (const float hover = EasedHover(code); hover > 0.01f) {
                 brush->SetColor(White(0.35f * hover * alpha));
                 surface.target->DrawRectangle(area, brush, Dp(1.5f));
             }
@@ -178,7 +178,7 @@ float DrawFiltersTab(float x0, float x1, float y0, float alpha) {
         if (visible) {
             DrawTextInRect(TileName(t, filters), 9, D2D1::RectF(x0, area.bottom + Dp(4), x1, area.bottom + Dp(28)),
                            selected ? alpha : 0.75f * alpha, White(1));
-            RegisterPanelRegion(code, D2D1::RectF(x0, area.top, x1, area.bottom + Dp(28)));
+            RegisterHitRegion(code, D2D1::RectF(x0, area.top, x1, area.bottom + Dp(28)), true);
         }
         y = area.bottom + Dp(40);
     }
@@ -187,8 +187,8 @@ float DrawFiltersTab(float x0, float x1, float y0, float alpha) {
         y += Dp(36);
     }
     const D2D1_RECT_F button = D2D1::RectF(x0, y, x1, y + Dp(30));
-    DrawButton(button, TextBoxText(kImportLutButton), false, EasedHoverFade(900) > 0.5f, alpha, true);
-    RegisterPanelRegion(900, button);
+    DrawButton(button, TextBoxText(kImportLutButton), false, EasedHover(900) > 0.5f, alpha, true);
+    RegisterHitRegion(900, button, true);
     return button.top + Dp(50) - y0;
 }
 

@@ -19,7 +19,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-constexpr int kMaskDragBase = 820;
 constexpr double kTintBlueGreen = 0.18;  // the tint is (1, 0.18, 0.18)
 
 D2D1_POINT_2F ToScreen(const Matrix3x2& t, double width, double height, float u, float v) {
@@ -160,7 +159,7 @@ void DrawMaskOverlays(float o) {
     s.selectedMask = std::min(s.selectedMask, count - 1);
     if (s.selectedMask >= 0) {
         const LocalMask& mask = s.working.masks[s.selectedMask];
-        const bool dragged = s.dragCode == kMaskDragBase + s.selectedMask;
+        const bool dragged = s.dragCode == kDragMasks + s.selectedMask;
         if (MaskTintShown(mask, dragged)) DrawMaskWeightTint(s, ui, mask, t, width, height, o);
         ui.target->PushAxisAlignedClip(s.previewRect, D2D1_ANTIALIAS_MODE_ALIASED);
         if (mask.kind == 1) {
@@ -185,10 +184,9 @@ void DrawMaskOverlays(float o) {
             if (handle.id != move) continue;
             FillDisc(ui, D2D1::Point2F(handle.x, handle.y + Dp(0.8f)), Dp(6.5f), D2D1::ColorF(0, 0, 0, 0.45f * o));
             FillDisc(ui, D2D1::Point2F(handle.x, handle.y), Dp(5), White(o));
-            HitRegion region;
-            region.code = kMaskDragBase + i;
-            region.rect = D2D1::RectF(handle.x - reach, handle.y - reach, handle.x + reach, handle.y + reach);
-            s.regions.push_back(region);
+            RegisterHitRegion(kDragMasks + i,
+                              D2D1::RectF(handle.x - reach, handle.y - reach, handle.x + reach, handle.y + reach),
+                              false);
         }
     }
 }

@@ -15,15 +15,8 @@
 
 namespace {
 
-constexpr int kMaskDragBase = 820;
-constexpr int kMaskSliderBase = 860;
-
 bool HasSelection(const EditSession& s) {
     return s.selectedMask >= 0 && s.selectedMask < static_cast<int>(s.working.masks.size());
-}
-
-void Capture() {
-    if (HWND window = App().hwnd) SetCapture(window);
 }
 
 }  // namespace
@@ -69,10 +62,10 @@ void StartMaskDrag(int x, int y, int handle) {
     s.maskAtPress = s.working.masks[s.selectedMask];
     s.maskPressU = u;
     s.maskPressV = v;
-    s.dragCode = kMaskDragBase + s.selectedMask;
+    s.dragCode = kDragMasks + s.selectedMask;
     s.pressX = x;
     s.pressY = y;
-    Capture();
+    CaptureMainMouse();
     InvalidateMain();
 }
 
@@ -138,15 +131,15 @@ void MaskSliderPress(int row, int x, int y, bool doubleClick) {
     s.pressValue = value;
     s.pressX = x;
     s.pressY = y;
-    s.dragCode = kMaskSliderBase + row;
+    s.dragCode = kDragMaskSliders + row;
     if (!s.fineDrag) MaskSliderStep(x);
-    Capture();
+    CaptureMainMouse();
     InvalidateMain();
 }
 
 void MaskSliderStep(int x) {
     EditSession& s = TheEditSession();
-    const int row = s.dragCode - kMaskSliderBase;
+    const int row = s.dragCode - kDragMaskSliders;
     if (!HasSelection(s) || row < 0 || row > 8) return;
     const HitRegion& region = DragRegion();
     SetMaskAmount(row, MaskSliderValue(row, region.aux.left, region.aux.right, x, s.fineDrag, s.pressX,

@@ -13,7 +13,6 @@
 #include "i18n/translate.h"
 #include "ui/draw.h"
 #include "ui/text_formats.h"
-#include "base/easing.h"
 #include "edit/panel/adjust_tab.h"
 #include "edit/panel/edit_session.h"
 #include "edit/panel/edit_tools.h"
@@ -24,7 +23,7 @@
 namespace {
 
 constexpr int kAddLinear = 800, kAddRadial = 801, kDeleteMask = 802, kInvertMask = 803;
-constexpr int kSelectMaskBase = 820, kMaskSliderBase = 860;
+constexpr int kSelectMaskBase = kDragMasks, kMaskSliderBase = kDragMaskSliders;
 
 const wchar_t* const kRowLabels[9] = {L"曝光", L"对比度", L"高光", L"阴影", L"色温",
                                       L"色调", L"饱和度", L"锐化", L"羽化"};
@@ -34,21 +33,6 @@ constexpr int kTintRow = 5;
 // tone that 色调 means elsewhere.
 const wchar_t* RowLabel(int row) {
     return row == kTintRow ? TrCtx(L"tint", kRowLabels[row]) : Tr(kRowLabels[row]);
-}
-
-void Register(int code, const D2D1_RECT_F& rect, const D2D1_RECT_F& aux = {}) {
-    HitRegion region;
-    region.code = code;
-    region.rect = rect;
-    region.aux = aux;
-    region.clipped = true;  // the tab scrolls under the panel's top edge
-    TheEditSession().regions.push_back(region);
-}
-
-float Hover(int code) {
-    const auto& fades = TheEditSession().hoverFade;
-    const auto it = fades.find(code);
-    return it == fades.end() ? 0.0f : static_cast<float>(EaseInOutCubic(it->second));
 }
 
 void Fill(const D2D1_RECT_F& r, float radius, const D2D1_COLOR_F& color) {
@@ -96,13 +80,13 @@ void DrawMaskSliderRow(const LocalMask& mask, int row, const D2D1_RECT_F& rect, 
         Fill(D2D1::RectF(std::min(knob, zero), cy - Dp(1.5f), std::max(knob, zero), cy + Dp(1.5f)), 0,
              D2D1::ColorF(0.04f, 0.52f, 1.0f, o));
     }
-    const float radius = Dp(6) + Dp(1) * Hover(kMaskSliderBase + row);
+    const float radius = Dp(6) + Dp(1) * EasedHover(kMaskSliderBase + row);
     FillDisc(knob, cy + Dp(0.8f), radius + Dp(0.5f), D2D1::ColorF(0, 0, 0, 0.35f * o));
     FillDisc(knob, cy, radius, White(o));
     const bool atZero = std::abs(value) < 0.005f;
     DrawTextInRect(MaskRowText(row, value), 20, D2D1::RectF(rect.right - Dp(34), rect.top, rect.right, rect.bottom),
                    (atZero ? 0.45f : 0.9f) * o, White(1));
-    Register(kMaskSliderBase + row, rect, D2D1::RectF(x0, rect.top, x1, rect.bottom));
+    RegisterHitRegion(kMaskSliderBase + row, rect, true, D2D1::RectF(x0, rect.top, x1, rect.bottom));
 }
 
 }  // namespace
@@ -120,10 +104,10 @@ float DrawMasksTab(float left, float right, float top, float d) {
     const D2D1_RECT_F addLinear{left, top, shared ? left + half : right, top + Dp(32)};
     const float radialTop = shared ? top : top + Dp(40);
     const D2D1_RECT_F addRadial{shared ? right - half : left, radialTop, right, radialTop + Dp(32)};
-    DrawButton(addLinear, TextBoxText(kAddLinearFull), s.addMode == 1, Hover(kAddLinear) > 0.5f, d, true);
-    Register(kAddLinear, addLinear);
-    DrawButton(addRadial, TextBoxText(kAddRadialFull), s.addMode == 2, Hover(kAddRadial) > 0.5f, d, true);
-    Register(kAddRadial, addRadial);
+    DrawButton(addLinear, TextBoxText(kAddLinearFull), s.addMode == 1, EasedHover(kAddLinear) > 0.5f, d, true);
+    RegisterHitRegion(kAddLinear, addLinear, true);
+    DrawButton(addRadial, TextBoxText(kAddRadialFull), s.addMode == 2, EasedHover(kAddRadial) > 0.5f, d, true);
+    RegisterHitRegion(kAddRadial, addRadial, true);
     float y = addRadial.bottom + Dp(10);
     if (s.addMode != 0) {
         DrawTextInRect(TextBoxText(kMaskArmedHint), 4, D2D1::RectF(left, y, right, y + Dp(20)), 0.7f * d, White(1));
@@ -138,14 +122,14 @@ float DrawMasksTab(float left, float right, float top, float d) {
     for (int i = 0; i < count; ++i) {
         const D2D1_RECT_F row{left, y, right, y + Dp(28)};
         const bool selected = i == s.selectedMask;
-        const float hover = Hover(kSelectMaskBase + i);
+        const float hover = EasedHover(kSelectMaskBase + i);
         if (selected) Fill(row, Dp(6), White(0.1f * d));
         else if (hover > 0) Fill(row, Dp(6), White(0.05f * hover * d));
         const std::wstring label =
             TrF(s.working.masks[i].kind == 1 ? L"线性渐变 {0}" : L"径向渐变 {0}", i + 1);
         DrawTextInRect(label, 18, D2D1::RectF(left + Dp(10), row.top, right - Dp(8), row.bottom),
                        selected ? d : 0.75f * d, White(1));
-        Register(kSelectMaskBase + i, row);
+        RegisterHitRegion(kSelectMaskBase + i, row, true);
         y = row.bottom + (i + 1 < count ? Dp(2) : 0);
     }
     if (s.selectedMask < 0) return y + Dp(12) - top;
@@ -168,13 +152,13 @@ float DrawMasksTab(float left, float right, float top, float d) {
         DrawCheckIndicator(D2D1::RectF(left, cy - Dp(8), left + Dp(16), cy + Dp(8)), mask.invert, d, false);
         DrawTextInRect(TextBoxText(kMaskInvert), 19, D2D1::RectF(left + Dp(24), y, right, invertRow.bottom), 0.8f * d,
                        White(1));
-        Register(kInvertMask, invertRow);
+        RegisterHitRegion(kInvertMask, invertRow, true);
         y = invertRow.bottom;
     }
     y += Dp(12);
     const D2D1_RECT_F remove{left, y, right, y + Dp(32)};
-    DrawButton(remove, TextBoxText(kMaskDelete), false, Hover(kDeleteMask) > 0.5f, d, true);
-    Register(kDeleteMask, remove);
+    DrawButton(remove, TextBoxText(kMaskDelete), false, EasedHover(kDeleteMask) > 0.5f, d, true);
+    RegisterHitRegion(kDeleteMask, remove, true);
     y = remove.bottom + Dp(12);
     y += DrawWrappedHelp(TextBoxText(kMaskHint), left, right, y, Dp(20), 0.45f * d);
     return y + Dp(8) - top;
