@@ -15,7 +15,6 @@ namespace {
 constexpr float kSideMargin = 20;
 constexpr float kGap = 2;
 constexpr float kTopMargin = 12;
-constexpr float kHeader = 58;
 constexpr float kGroupGap = 36;
 constexpr float kBottomMargin = 80;
 constexpr float kFirstRowLift = 8;
@@ -58,7 +57,9 @@ bool HasGroupHeaders(const LibraryView& view) {
     return view.section == LibrarySection::Similar || view.grouping != TileGrouping::None;
 }
 
-float GroupHeaderHeight(const LibraryView& view, float scale) { return HasGroupHeaders(view) ? kHeader * scale : 0; }
+float GroupHeaderHeight(const LibraryView& view, float scale) {
+    return HasGroupHeaders(view) ? kGroupHeaderHeight * scale : 0;
+}
 
 void LayoutLibraryGroups(LibraryView& view, const LibraryLayoutEnv& env) {
     const float s = env.scale;
@@ -87,7 +88,7 @@ void LayoutLibraryGroups(LibraryView& view, const LibraryLayoutEnv& env) {
     view.groups.clear();
 
     const bool headers = HasGroupHeaders(view);
-    const float header = headers ? kHeader * s : 0;
+    const float header = headers ? kGroupHeaderHeight * s : 0;
     const float groupGap = headers ? kGroupGap * s : 0;
     const float g = static_cast<float>(gap);
     float y = kTopMargin * s;

@@ -7,3 +7,5 @@ inline constexpr float kSidebarWidth = 232;
 inline constexpr float kTopBarHeight = 56;
 // The grid's left edge: the sidebar and the grid's side margin.
 inline constexpr float kGridLeft = kSidebarWidth + 20;
+// A date group's header band above its first row.
+inline constexpr float kGroupHeaderHeight = 58;

@@ -36,7 +36,6 @@
 namespace {
 
 // Metrics in DIPs.
-constexpr float kHeader = 58;
 constexpr float kFooterSpace = 80;
 constexpr double kFadeMs = 250;
 constexpr double kScrollbarHoldMs = 800;
@@ -67,7 +66,8 @@ void WalkLibraryGrid(LibraryView& view, double height, float scale, GridWalk& wa
         if (group.top + group.height < windowTop) continue;
         if (group.top > windowBottom) break;
         const float y = static_cast<float>(toScreen + group.top);
-        if (headers && y + kHeader * scale > 0 && y < height) walk.headers.push_back({static_cast<int32_t>(g), y});
+        if (headers && y + kGroupHeaderHeight * scale > 0 && y < height)
+            walk.headers.push_back({static_cast<int32_t>(g), y});
         // Rows above the window are skipped by arithmetic, so a long group costs nothing.
         const double firstRowTop = group.top + header;
         const int64_t skipRows = std::max<int64_t>(0, static_cast<int64_t>((windowTop - firstRowTop) / rowStep) - 1);
