@@ -36,26 +36,26 @@ inline constexpr GUID IID_ID2D1LookupTable3D = {0x53dd9855, 0xa3b0, 0x4d5b, {0x8
 
 // Property indices of the effects whose enums mingw lacks (each effect's page).
 enum : uint32_t {
-  kExposureValue = 0,                                            // D2D1_EXPOSURE_PROP_EXPOSURE_VALUE
-  kHighlightsShadowsHighlights = 0, kHighlightsShadowsShadows = 1, kHighlightsShadowsClarity = 2,
-  kHighlightsShadowsInputGamma = 3, kHighlightsShadowsMaskBlurRadius = 4,
-  kBrightnessWhitePoint = 0, kBrightnessBlackPoint = 1,           // D2D1_BRIGHTNESS_PROP
-  kContrastContrast = 0, kContrastClampInput = 1,
-  kTemperatureTintTemperature = 0, kTemperatureTintTint = 1,
-  kLookupTable3DLut = 0, kLookupTable3DAlphaMode = 1,
-  kSharpenSharpness = 0, kSharpenThreshold = 1,
-  kVignetteColor = 0, kVignetteTransitionSize = 1, kVignetteStrength = 2,
-  kOpacityOpacity = 0,
-  kHueRotationAngle = 0,                                          // D2D1_HUEROTATION_PROP_ANGLE
-  kTintColor = 0, kTintClampOutput = 1,
-  kScaleScale = 0, kScaleCenterPoint = 1, kScaleInterpolationMode = 2, kScaleBorderMode = 3, kScaleSharpness = 4,
-  k3DTransformInterpolationMode = 0, k3DTransformBorderMode = 1, k3DTransformTransformMatrix = 2,
-  kSepiaIntensity = 0, kSepiaAlphaMode = 1,
-  kPosterizeRedValueCount = 0, kPosterizeGreenValueCount = 1, kPosterizeBlueValueCount = 2,
-  kEmbossHeight = 0, kEmbossDirection = 1,
-  kEdgeDetectionStrength = 0, kEdgeDetectionBlurRadius = 1, kEdgeDetectionMode = 2,
-  kEdgeDetectionOverlayEdges = 3, kEdgeDetectionAlphaMode = 4,
-  kCrossFadeWeight = 0,
+    kExposureValue = 0,                                            // D2D1_EXPOSURE_PROP_EXPOSURE_VALUE
+    kHighlightsShadowsHighlights = 0, kHighlightsShadowsShadows = 1, kHighlightsShadowsClarity = 2,
+    kHighlightsShadowsInputGamma = 3, kHighlightsShadowsMaskBlurRadius = 4,
+    kBrightnessWhitePoint = 0, kBrightnessBlackPoint = 1,           // D2D1_BRIGHTNESS_PROP
+    kContrastContrast = 0, kContrastClampInput = 1,
+    kTemperatureTintTemperature = 0, kTemperatureTintTint = 1,
+    kLookupTable3DLut = 0, kLookupTable3DAlphaMode = 1,
+    kSharpenSharpness = 0, kSharpenThreshold = 1,
+    kVignetteColor = 0, kVignetteTransitionSize = 1, kVignetteStrength = 2,
+    kOpacityOpacity = 0,
+    kHueRotationAngle = 0,                                          // D2D1_HUEROTATION_PROP_ANGLE
+    kTintColor = 0, kTintClampOutput = 1,
+    kScaleScale = 0, kScaleCenterPoint = 1, kScaleInterpolationMode = 2, kScaleBorderMode = 3, kScaleSharpness = 4,
+    k3DTransformInterpolationMode = 0, k3DTransformBorderMode = 1, k3DTransformTransformMatrix = 2,
+    kSepiaIntensity = 0, kSepiaAlphaMode = 1,
+    kPosterizeRedValueCount = 0, kPosterizeGreenValueCount = 1, kPosterizeBlueValueCount = 2,
+    kEmbossHeight = 0, kEmbossDirection = 1,
+    kEdgeDetectionStrength = 0, kEdgeDetectionBlurRadius = 1, kEdgeDetectionMode = 2,
+    kEdgeDetectionOverlayEdges = 3, kEdgeDetectionAlphaMode = 4,
+    kCrossFadeWeight = 0,
 };
 
 // D2D1_HIGHLIGHTSHADOWS_INPUT_GAMMA, D2D1_EDGEDETECTION_MODE, D2D1_SCALE_INTERPOLATION_MODE and
@@ -67,8 +67,8 @@ enum : uint32_t { k3DTransformInterpolationCubic = 2 };   // D2D1_3DTRANSFORM_IN
 
 // The 31 effects of the edit pipeline: the probe creates each of them once.
 struct EffectClassName {
-  const GUID* clsid;
-  const char* name;
+    const GUID* clsid;
+    const char* name;
 };
 inline constexpr EffectClassName kPipelineEffects[] = {
     {&CLSID_D2D1Border, "Border"}, {&CLSID_D2D1Exposure, "Exposure"},
@@ -100,18 +100,18 @@ struct ID2D1LookupTable3D : public ID2D1Resource {};
 // Only the order of the entries matters: the first methods are never called
 // here and take opaque pointers.
 struct ID2D1DeviceContext1 : public ID2D1DeviceContext {
-  virtual HRESULT STDMETHODCALLTYPE CreateFilledGeometryRealization(ID2D1Geometry*, FLOAT, void**) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateStrokedGeometryRealization(ID2D1Geometry*, FLOAT, FLOAT,
-                                                                     ID2D1StrokeStyle*, void**) = 0;
-  virtual void STDMETHODCALLTYPE DrawGeometryRealization(void*, ID2D1Brush*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateFilledGeometryRealization(ID2D1Geometry*, FLOAT, void**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateStrokedGeometryRealization(ID2D1Geometry*, FLOAT, FLOAT,
+                                                                       ID2D1StrokeStyle*, void**) = 0;
+    virtual void STDMETHODCALLTYPE DrawGeometryRealization(void*, ID2D1Brush*) = 0;
 };
 
 struct ID2D1DeviceContext2 : public ID2D1DeviceContext1 {
-  virtual HRESULT STDMETHODCALLTYPE CreateInk(const void*, void**) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateInkStyle(const void*, void**) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateGradientMesh(const void*, UINT32, void**) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateImageSourceFromWic(void*, UINT32, UINT32, void**) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateLookupTable3D(D2D1_BUFFER_PRECISION precision, const UINT32* extents,
-                                                        const BYTE* data, UINT32 dataCount, const UINT32* strides,
-                                                        ID2D1LookupTable3D** lookupTable) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateInk(const void*, void**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateInkStyle(const void*, void**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateGradientMesh(const void*, UINT32, void**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateImageSourceFromWic(void*, UINT32, UINT32, void**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateLookupTable3D(D2D1_BUFFER_PRECISION precision, const UINT32* extents,
+                                                          const BYTE* data, UINT32 dataCount, const UINT32* strides,
+                                                          ID2D1LookupTable3D** lookupTable) = 0;
 };

@@ -19,24 +19,24 @@ struct Recipe;
 
 // Slots of EffectCache::chain, in the order of the effects they hold.
 enum ChainSlot : int {
-  kSlotBorder = 0,
-  kSlotExposure = 1,
-  kSlotHighlightsShadows = 2,
-  kSlotBrightness = 3,
-  kSlotContrast = 4,
-  kSlotTemperatureTint = 5,
-  kSlotVibrance = 6,
-  kSlotColorMatrix = 7,
-  kSlotBwTone = 8,
-  kSlotSharpen = 9,
-  kSlotGeometry = 10,
-  kSlotCrop = 11,
-  kSlotVignette = 12,
-  kSlotOpacity = 13,
-  kSlotCurves = 14,
-  kSlotLutMatrix = 15,
-  kSlotLutTable = 16,
-  kSlotLutBlend = 17,
+    kSlotBorder = 0,
+    kSlotExposure = 1,
+    kSlotHighlightsShadows = 2,
+    kSlotBrightness = 3,
+    kSlotContrast = 4,
+    kSlotTemperatureTint = 5,
+    kSlotVibrance = 6,
+    kSlotColorMatrix = 7,
+    kSlotBwTone = 8,
+    kSlotSharpen = 9,
+    kSlotGeometry = 10,
+    kSlotCrop = 11,
+    kSlotVignette = 12,
+    kSlotOpacity = 13,
+    kSlotCurves = 14,
+    kSlotLutMatrix = 15,
+    kSlotLutTable = 16,
+    kSlotLutBlend = 17,
 };
 constexpr int kChainSlots = 18;
 constexpr int kExtraSlots = 20;
@@ -48,39 +48,39 @@ constexpr int kMaskRefusalBase = 100;
 
 // The effects, weight bitmap and bitmap key of one local mask position.
 struct LocalMaskEffects {
-  std::array<EffectRef, kMaskEffectSlots> effects;
-  EffectImageRef maskBitmap;
-  std::wstring maskKey;
+    std::array<EffectRef, kMaskEffectSlots> effects;
+    EffectImageRef maskBitmap;
+    std::wstring maskKey;
 };
 
 // Effects, tables and bitmaps kept between builds for one device context and
 // caller. Not copyable; moving a fresh cache over an old one drops everything.
 struct EffectCache {
-  const void* context = nullptr;  // the context (or backend) the objects were made for; only compared
-  int32_t key = -1;               // the caller's key for that context
-  // The backend made for context by the context form of BuildEffectGraph; null
-  // when the caller brings its own backend.
-  std::unique_ptr<EffectBackend> backend;
-  std::array<EffectRef, kChainSlots> chain;
-  std::array<EffectRef, kExtraSlots> extra;
-  EffectImageRef lensMap;
-  float lensMapWidth = 0, lensMapHeight = 0;
-  float lensMapAmount = 1e9f;  // 1e9: none made
-  EffectTableRef vibranceLut;
-  float vibranceStrength = 1e9f;  // 1e9: none made
-  EffectTableRef lutTable;
-  std::wstring lutKey;
-  std::vector<LocalMaskEffects> masks;  // grows to the largest mask count seen
+    const void* context = nullptr;  // the context (or backend) the objects were made for; only compared
+    int32_t key = -1;               // the caller's key for that context
+    // The backend made for context by the context form of BuildEffectGraph; null
+    // when the caller brings its own backend.
+    std::unique_ptr<EffectBackend> backend;
+    std::array<EffectRef, kChainSlots> chain;
+    std::array<EffectRef, kExtraSlots> extra;
+    EffectImageRef lensMap;
+    float lensMapWidth = 0, lensMapHeight = 0;
+    float lensMapAmount = 1e9f;  // 1e9: none made
+    EffectTableRef vibranceLut;
+    float vibranceStrength = 1e9f;  // 1e9: none made
+    EffectTableRef lutTable;
+    std::wstring lutKey;
+    std::vector<LocalMaskEffects> masks;  // grows to the largest mask count seen
 
-  EffectCache() = default;
-  EffectCache(const EffectCache&) = delete;
-  EffectCache& operator=(const EffectCache&) = delete;
-  EffectCache(EffectCache&&) noexcept = default;
-  // Drops this cache's objects before its backend, then takes other's.
-  EffectCache& operator=(EffectCache&& other) noexcept;
+    EffectCache() = default;
+    EffectCache(const EffectCache&) = delete;
+    EffectCache& operator=(const EffectCache&) = delete;
+    EffectCache(EffectCache&&) noexcept = default;
+    // Drops this cache's objects before its backend, then takes other's.
+    EffectCache& operator=(EffectCache&& other) noexcept;
 
-  // Releases every effect, table and bitmap; context, key and backend stay.
-  void DropObjects();
+    // Releases every effect, table and bitmap; context, key and backend stay.
+    void DropObjects();
 };
 
 // What a build hands back. image is set only when the build succeeded; width
@@ -88,33 +88,33 @@ struct EffectCache {
 // stages in chain order, joined by "," without blanks. backend is the one that
 // made image (owned by the cache, or by the caller of the backend form).
 struct EffectGraphResult {
-  EffectImageRef image;
-  float width = 0, height = 0;
-  std::wstring effectNames;
-  EffectBackend* backend = nullptr;
+    EffectImageRef image;
+    float width = 0, height = 0;
+    std::wstring effectNames;
+    EffectBackend* backend = nullptr;
 };
 
 // The state of a running build, handed to every stage.
 struct EffectGraphBuild {
-  EffectBackend& backend;
-  EffectCache& cache;
-  const Recipe& recipe;
-  float width, height;  // the source size in pixels
-  EffectImageRef current;  // the chain's image so far
-  std::wstring& effectNames;
+    EffectBackend& backend;
+    EffectCache& cache;
+    const Recipe& recipe;
+    float width, height;  // the source size in pixels
+    EffectImageRef current;  // the chain's image so far
+    std::wstring& effectNames;
 
-  // chain[slot], made on first use, for a stage about to be linked; null when it
-  // cannot be created (the stage is then left out).
-  EffectRef Stage(int slot, REFCLSID effectClass);
-  // Puts the staged effect of chain[slot] after current once its properties are
-  // written (written: every write succeeded): its input becomes current, its
-  // output becomes current and the stage name, when given, is appended. When a
-  // write or the input was refused, current and the names stay as they were and
-  // the refusal is reported: Direct2D would otherwise draw the effect's
-  // defaults as if they were the recipe. Returns whether the stage was linked.
-  bool Link(int slot, const EffectRef& effect, bool written, const wchar_t* stageName);
-  // The effect kept in slot (made on first use), or null when it cannot be created.
-  EffectRef Cached(EffectRef& slot, REFCLSID effectClass);
+    // chain[slot], made on first use, for a stage about to be linked; null when it
+    // cannot be created (the stage is then left out).
+    EffectRef Stage(int slot, REFCLSID effectClass);
+    // Puts the staged effect of chain[slot] after current once its properties are
+    // written (written: every write succeeded): its input becomes current, its
+    // output becomes current and the stage name, when given, is appended. When a
+    // write or the input was refused, current and the names stay as they were and
+    // the refusal is reported: Direct2D would otherwise draw the effect's
+    // defaults as if they were the recipe. Returns whether the stage was linked.
+    bool Link(int slot, const EffectRef& effect, bool written, const wchar_t* stageName);
+    // The effect kept in slot (made on first use), or null when it cannot be created.
+    EffectRef Cached(EffectRef& slot, REFCLSID effectClass);
 };
 
 // The build on the context's backend of the process's kind (Direct2D or software):

@@ -42,10 +42,10 @@ float HueAngle(float hue);         // degrees in 0..360
 std::array<float, 4> TintColor(float amount, float hueDegrees);
 
 struct BlurStyleNumbers {
-  float blurDeviation = 0;    // GaussianBlur
-  float motionDeviation = 0;  // DirectionalBlur
-  float embossHeight = 0;
-  float edgeBlurRadius = 0;
-  uint32_t posterLevels = 16;
+    float blurDeviation = 0;    // GaussianBlur
+    float motionDeviation = 0;  // DirectionalBlur
+    float embossHeight = 0;
+    float edgeBlurRadius = 0;
+    uint32_t posterLevels = 16;
 };
 BlurStyleNumbers BlurStyleNumbersFor(float width, float height, float blur, float motion, float poster);

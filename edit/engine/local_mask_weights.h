@@ -14,8 +14,8 @@
 inline constexpr float kLocalAmountThreshold = 5e-4f;
 
 struct MaskBitmapSize {
-  int width = 0;
-  int height = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // 512 on the longer side, the shorter in proportion (at least 1).
@@ -33,19 +33,19 @@ bool MaskHasAmounts(const LocalMask& mask);
 
 // The local effects of one mask, each present only when its flag is set.
 struct LocalAdjustmentValues {
-  bool border = false;  // clamps the edges for the neighbourhood effects
-  bool exposure = false;
-  float exposureValue = 0;
-  bool highlightsShadows = false;
-  float highlights = 0, shadows = 0;
-  bool contrast = false;
-  float contrastValue = 0;
-  bool temperatureTint = false;
-  float temperature = 0, tint = 0;
-  bool saturation = false;
-  float saturationScale = 1;  // s of the saturation matrix
-  bool sharpen = false;
-  float sharpness = 0;
+    bool border = false;  // clamps the edges for the neighbourhood effects
+    bool exposure = false;
+    float exposureValue = 0;
+    bool highlightsShadows = false;
+    float highlights = 0, shadows = 0;
+    bool contrast = false;
+    float contrastValue = 0;
+    bool temperatureTint = false;
+    float temperature = 0, tint = 0;
+    bool saturation = false;
+    float saturationScale = 1;  // s of the saturation matrix
+    bool sharpen = false;
+    float sharpness = 0;
 };
 LocalAdjustmentValues LocalAdjustmentsOf(const LocalMask& mask);
 

@@ -11,27 +11,27 @@
 #include <vector>
 
 enum class SoftOp {
-  kBorder, kExposure, kHighlightsShadows, kBrightness, kContrast, kTemperatureTint, kLookupTable3D,
-  kColorMatrix, kTableTransfer, kSharpen, kAffine, kCrop, kVignette, kOpacity, kGammaTransfer,
-  kHueRotation, kTint, kScale, kDisplacementMap, k3DTransform, kGaussianBlur, kDirectionalBlur,
-  kSepia, kInvert, kPosterize, kEmboss, kEdgeDetection, kCrossFade, kAlphaMask, kComposite,
-  kArithmeticComposite,
+    kBorder, kExposure, kHighlightsShadows, kBrightness, kContrast, kTemperatureTint, kLookupTable3D,
+    kColorMatrix, kTableTransfer, kSharpen, kAffine, kCrop, kVignette, kOpacity, kGammaTransfer,
+    kHueRotation, kTint, kScale, kDisplacementMap, k3DTransform, kGaussianBlur, kDirectionalBlur,
+    kSepia, kInvert, kPosterize, kEmboss, kEdgeDetection, kCrossFade, kAlphaMask, kComposite,
+    kArithmeticComposite,
 };
 
 struct SoftPropertyInfo {
-  const char* name;
-  D2D1_PROPERTY_TYPE type;
-  uint32_t size;              // bytes; 0 for a blob of floats (at least one)
-  std::vector<float> initial;  // as floats; enums, counts and bools as their numbers
-  uint32_t enumMin = 0, enumMax = 0;  // for ENUM and UINT32 properties
+    const char* name;
+    D2D1_PROPERTY_TYPE type;
+    uint32_t size;              // bytes; 0 for a blob of floats (at least one)
+    std::vector<float> initial;  // as floats; enums, counts and bools as their numbers
+    uint32_t enumMin = 0, enumMax = 0;  // for ENUM and UINT32 properties
 };
 
 struct SoftEffectInfo {
-  GUID clsid;
-  SoftOp op;
-  const char* name;
-  uint32_t inputs;
-  std::vector<SoftPropertyInfo> properties;  // index = position
+    GUID clsid;
+    SoftOp op;
+    const char* name;
+    uint32_t inputs;
+    std::vector<SoftPropertyInfo> properties;  // index = position
 };
 
 const SoftEffectInfo* FindSoftEffectInfo(REFCLSID clsid);
