@@ -494,15 +494,8 @@ bool ImportCardClick(UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateMain();
         return true;
     }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_CONTEXTMENU:
-    case WM_MOUSEWHEEL:
-    case WM_XBUTTONDOWN:
-        return true;
     default:
-        return false;
+        return IsCardInput(msg);  // the rest of the card's input is taken without acting
     }
 }
 

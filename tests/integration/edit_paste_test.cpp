@@ -27,14 +27,6 @@ constexpr DWORD kSaveTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-// The shared orientation samples as a Windows path with a trailing backslash, or empty.
-std::wstring OrientationSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\orientation\\";
-}
-
 class EditPasteTest : public testing::Test {
 protected:
     void SetUp() override {

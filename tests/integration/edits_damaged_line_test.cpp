@@ -25,13 +25,6 @@ constexpr DWORD kSaveTimeoutMs = 10000;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::wstring OrientationSamples() {
-    wchar_t dir[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"QE_TEST_PHOTOS", dir, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return L"";
-    return std::wstring(dir, length) + L"\\orientation\\";
-}
-
 // The names in the folder that begin with the prefix.
 std::vector<std::wstring> FilesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
     std::vector<std::wstring> names;

@@ -160,6 +160,11 @@ std::wstring SamplePhotosFolder() {
     return std::wstring(dir, length) + L"\\";
 }
 
+std::wstring OrientationSamples() {
+    const std::wstring photos = SamplePhotosFolder();
+    return photos.empty() ? photos : photos + L"orientation\\";
+}
+
 std::string EditStoreKey(const std::wstring& path) {
     std::wstring key = path;
     for (wchar_t& c : key)

@@ -83,6 +83,8 @@ std::string Narrow(const std::wstring& text);
 // The shared sample photos (QE_TEST_PHOTOS) with a trailing backslash, or empty
 // when the variable is not set.
 std::wstring SamplePhotosFolder();
+// Its "orientation" folder of small camera JPEGs, with a trailing backslash; empty without it.
+std::wstring OrientationSamples();
 
 // The key of a photo's line in edits.txt: its path with only A-Z lowered.
 std::string EditStoreKey(const std::wstring& path);
