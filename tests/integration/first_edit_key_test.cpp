@@ -44,6 +44,23 @@ bool ClickThenType(HWND hwnd, int x, int y, WORD key) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
+// The pointer is the display's, shared by every later test: it goes back to
+// where it was, since a viewer opened under it shows its chrome and the
+// screens those tests measure would differ.
+class PointerRestored {
+public:
+    PointerRestored() : ok_(GetCursorPos(&saved_) != 0) {}
+    ~PointerRestored() {
+        if (ok_) SetCursorPos(saved_.x, saved_.y);
+    }
+    PointerRestored(const PointerRestored&) = delete;
+    PointerRestored& operator=(const PointerRestored&) = delete;
+
+private:
+    POINT saved_{};
+    bool ok_;
+};
+
 using FirstEditKeyTest = EditWindowTest;
 
 TEST_F(FirstEditKeyTest, TheFirstEAfterAClickIntoTheNewPhotoOpensThePanel) {
@@ -59,6 +76,7 @@ TEST_F(FirstEditKeyTest, TheFirstEAfterAClickIntoTheNewPhotoOpensThePanel) {
     // click comes from outside, the way a user's pointer reaches a new window.
     RECT client{};
     ASSERT_TRUE(GetClientRect(hwnd, &client));
+    const PointerRestored pointer;
     ASSERT_TRUE(ClickThenType(hwnd, client.right / 2, client.bottom / 2, 'E'));
     const std::optional<ClientPixels> open = WaitForScreen(hwnd, PanelOpen);
     ASSERT_TRUE(open) << "the first E after the click did not open the panel";
