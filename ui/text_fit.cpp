@@ -1,14 +1,14 @@
 #include "ui/text_fit.h"
 
 #include <dwrite.h>
-#include <wrl/client.h>
+
+#include <map>
+#include <tuple>
 
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
 #include "ui/draw.h"
 #include "ui/text_formats.h"
-
-using Microsoft::WRL::ComPtr;
 
 std::wstring TextBoxText(const TextBox& box) {
     if (!box.key) return {};
@@ -18,23 +18,47 @@ std::wstring TextBoxText(const TextBox& box) {
     return text ? std::wstring(text) : std::wstring();
 }
 
-TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth) {
-    IDWriteTextFormat* format = GetTextFormat(slot);
-    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
-    if (!format || !factory) return {};
-    ComPtr<IDWriteTextLayout> layout;
-    const float width = wrapWidth > 0 ? wrapWidth : 100000.0f;
-    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, 100000.0f,
-                                         &layout)))
-        return {};
-    layout->SetWordWrapping(wrapWidth > 0 ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);
+namespace {
+
+TextNeed LayOutNeed(const std::wstring& text, IDWriteTextFormat* format, float wrapWidth) {
+    const DWRITE_WORD_WRAPPING wrapping = wrapWidth > 0 ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP;
     DWRITE_TEXT_METRICS metrics{};
-    if (FAILED(layout->GetMetrics(&metrics))) return {};
+    if (!LayoutTextMetrics(text, format, wrapWidth > 0 ? wrapWidth : 100000.0f, 100000.0f, metrics, &wrapping))
+        return {};
     // A visible text that takes no room was laid out in no font: it would not show.
     if (!text.empty() && metrics.widthIncludingTrailingWhitespace <= 0) return {};
     // A wrapped line's trailing space hangs past the wrapping width unseen.
     const float used = wrapWidth > 0 ? metrics.width : metrics.widthIncludingTrailingWhitespace;
     return {used, static_cast<int>(metrics.lineCount), metrics.height};
+}
+
+}  // namespace
+
+// Painters ask on every frame (the local tab during a slider drag), so each
+// answer is kept for its text, format and width; a new scale, language or font
+// makes new formats, and with them new keys.
+TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth) {
+    struct Key {
+        std::wstring text;
+        const void* factory;
+        const IDWriteTextFormat* format;  // with the scale: a freed format's address may come back
+        float scale;
+        float wrapWidth;
+        bool operator<(const Key& o) const {
+            return std::tie(factory, format, scale, wrapWidth, text) <
+                   std::tie(o.factory, o.format, o.scale, o.wrapWidth, o.text);
+        }
+    };
+    static std::map<Key, TextNeed> known;
+    IDWriteTextFormat* format = GetTextFormat(slot);
+    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
+    if (!format || !factory) return {};
+    Key key{text, factory, format, Dp(1), wrapWidth};
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+    const TextNeed need = LayOutNeed(text, format, wrapWidth);
+    if (known.size() >= 512) known.clear();  // old formats' answers, never asked again
+    if (need.lines > 0) known.emplace(std::move(key), need);
+    return need;
 }
 
 namespace {

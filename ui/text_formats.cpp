@@ -124,29 +124,26 @@ IDWriteTextFormat* GetTextFormat(int slot) {
 
 float MeasureSlotTextWidth(const std::wstring& text, int slot) { return MeasureTextWidth(text, GetTextFormat(slot)); }
 
-float MeasureTextWidth(const std::wstring& text, IDWriteTextFormat* format) {
+bool LayoutTextMetrics(const std::wstring& text, IDWriteTextFormat* format, float width, float height,
+                       DWRITE_TEXT_METRICS& metrics, const DWRITE_WORD_WRAPPING* wrapping) {
     IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
-    if (!format || !factory) return 0;
+    if (!format || !factory) return false;
     ComPtr<IDWriteTextLayout> layout;
-    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, 10000, 100,
+    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, height,
                                          &layout)))
-        return 0;
+        return false;
+    if (wrapping) layout->SetWordWrapping(*wrapping);
+    return SUCCEEDED(layout->GetMetrics(&metrics));
+}
+
+float MeasureTextWidth(const std::wstring& text, IDWriteTextFormat* format) {
     DWRITE_TEXT_METRICS metrics{};
-    if (FAILED(layout->GetMetrics(&metrics))) return 0;
-    return metrics.widthIncludingTrailingWhitespace;
+    return LayoutTextMetrics(text, format, 10000, 100, metrics) ? metrics.widthIncludingTrailingWhitespace : 0;
 }
 
 float MeasureSlotTextHeight(const std::wstring& text, int slot, float width) {
-    IDWriteTextFormat* format = GetTextFormat(slot);
-    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
-    if (!format || !factory) return Dp(20);
-    ComPtr<IDWriteTextLayout> layout;
-    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, 10000,
-                                         &layout)))
-        return Dp(20);
     DWRITE_TEXT_METRICS metrics{};
-    if (FAILED(layout->GetMetrics(&metrics))) return Dp(20);
-    return metrics.height;
+    return LayoutTextMetrics(text, GetTextFormat(slot), width, 10000, metrics) ? metrics.height : Dp(20);
 }
 
 void ReleaseTextFormats() {

@@ -40,5 +40,9 @@ float MeasureSlotTextWidth(const std::wstring& text, int slot);
 float MeasureTextWidth(const std::wstring& text, IDWriteTextFormat* format);
 // Height in pixels of the text laid out at width; Dp(20) when no layout can be made.
 float MeasureSlotTextHeight(const std::wstring& text, int slot, float width);
+// The metrics of the text laid out in the format within width x height, with
+// `wrapping` when given (else the format's own); false when no layout can be made.
+bool LayoutTextMetrics(const std::wstring& text, IDWriteTextFormat* format, float width, float height,
+                       DWRITE_TEXT_METRICS& metrics, const DWRITE_WORD_WRAPPING* wrapping = nullptr);
 // Releases every slot (process exit, or a test that swaps the factory).
 void ReleaseTextFormats();

@@ -169,12 +169,7 @@ TEST_F(LibraryInputRun, DeleteUndoMenusAndASlideshowFromTheTileMenu) {
     ASSERT_NE(hwnd, nullptr);
     std::optional<ClientPixels> pixels = WaitForTiles(hwnd, std::size(kPhotos));
     ASSERT_TRUE(pixels);
-    const std::optional<POINT> tile = TileCentre(*pixels, kPhotos[1]);
-    ASSERT_TRUE(tile);
-    const LPARAM at = MAKELPARAM(tile->x, tile->y);
-    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    ASSERT_TRUE(ClickTile(hwnd, *pixels, kPhotos[1]));
     ASSERT_TRUE(PressChords(hwnd, {{VK_DELETE}}));
     const std::wstring victim = Path(kPhotos[1]);
     EXPECT_TRUE(WaitForPath(victim, false, kWaitMs)) << "recycled";
@@ -220,12 +215,7 @@ TEST_F(LibraryInputRun, AFavouriteThatCannotBeSavedIsNotShown) {
     ASSERT_NE(hwnd, nullptr);
     std::optional<ClientPixels> pixels = WaitForTiles(hwnd, std::size(kPhotos));
     ASSERT_TRUE(pixels);
-    const std::optional<POINT> tile = TileCentre(*pixels, kPhotos[0]);
-    ASSERT_TRUE(tile);
-    const LPARAM at = MAKELPARAM(tile->x, tile->y);
-    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
-    ASSERT_TRUE(WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs));
+    ASSERT_TRUE(ClickTile(hwnd, *pixels, kPhotos[0]));
     const std::optional<ClientPixels> selected = WaitForStillScreen(hwnd, kWaitMs);
     ASSERT_TRUE(selected);
     std::vector<PixelBox> tiles;

@@ -37,6 +37,15 @@ std::optional<POINT> TileCentre(const ClientPixels& pixels, const SolidPhoto& ph
     return POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)};
 }
 
+bool ClickTile(HWND hwnd, const ClientPixels& pixels, const SolidPhoto& photo) {
+    const std::optional<POINT> tile = TileCentre(pixels, photo);
+    if (!tile) return false;
+    const LPARAM at = MAKELPARAM(tile->x, tile->y);
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
+    return WaitUntilPostedMessagesHandled(hwnd, kWindowTimeoutMs);
+}
+
 void LibraryRunTest::SetUp() {
     ASSERT_TRUE(box_.ok()) << "could not create the test's temporary folders";
     ASSERT_FALSE(AnotherViewerIsOpen()) << kAnotherViewerOpen;

@@ -29,6 +29,9 @@ int CountNear(const ClientPixels& pixels, const SolidPhoto& photo, int tolerance
 // The centre of the photo's colour on screen; nothing when it covers too
 // little (2,000 pixels) to be a tile.
 std::optional<POINT> TileCentre(const ClientPixels& pixels, const SolidPhoto& photo);
+// A left click on the photo's tile in `pixels`, waited for until the window has
+// handled it; false when the tile is not there or the window did not answer.
+bool ClickTile(HWND hwnd, const ClientPixels& pixels, const SolidPhoto& photo);
 
 class LibraryRunTest : public testing::Test {
 protected:
