@@ -202,11 +202,18 @@ std::wstring ImportToastText(int32_t copied, int32_t failed, bool cancelled, boo
     return catalogSaved ? text : TrF(L"{0}；{1}", text, StoreSaveFailureText(L"catalog.txt", catalogError));
 }
 
+namespace {
+
+bool UnderAnyFolder(const std::vector<std::wstring>& folders, const std::wstring& path) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::wstring& folder) { return IsPathUnderFolder(folder, path); });
+}
+
+}  // namespace
+
 bool RecordImportTarget(Catalog& catalog, const std::wstring& target) {
     const CatalogContent before = catalog;
-    const bool inside = std::any_of(catalog.folders.begin(), catalog.folders.end(),
-                                    [&](const std::wstring& folder) { return IsPathUnderFolder(folder, target); });
-    if (!inside) {
+    if (!UnderAnyFolder(catalog.folders, target)) {
         std::erase_if(catalog.folders, [&](const std::wstring& folder) { return IsPathUnderFolder(target, folder); });
         catalog.folders.push_back(target);
     }
@@ -234,10 +241,7 @@ void RunCardImport() {
     const std::wstring toast = ImportToastText(copied, failed, cancelled, saved, catalog.saveError);
     const bool failure = !saved || failed > 0 || (copied == 0 && !cancelled);
     (failure ? ShowFailureToast : ShowToast)(toast);
-    const bool newestShown = std::any_of(catalog.folders.begin(), catalog.folders.end(), [&](const std::wstring& f) {
-        return IsPathUnderFolder(f, result.newestFolder);
-    });
-    if (copied > 0 && newestShown) ExpandFolderPath(result.newestFolder);
+    if (copied > 0 && UnderAnyFolder(catalog.folders, result.newestFolder)) ExpandFolderPath(result.newestFolder);
 }
 
 // ---- Layout.
