@@ -34,7 +34,9 @@ void PaintFolderDialog(double width, double height) {
         const float middle = (row.top + row.bottom) / 2;
         DrawCheckIndicator(D2D1::RectF(row.left + Dp(14), middle - Dp(10), row.left + Dp(34), middle + Dp(10)),
                            entry.ticked, a, false);
-        DrawLibraryIcon(L"\xE8B7", D2D1::RectF(row.left + Dp(48), row.top, row.left + Dp(72), row.bottom),
+        // The glyph is centred in its box: centred at 56 its 16 DIP end 4 DIP
+        // before the name, where a box to 72 would have it touch the name.
+        DrawLibraryIcon(L"\xE8B7", D2D1::RectF(row.left + Dp(44), row.top, row.left + Dp(68), row.bottom),
                         White(0.6f), a);
         float right = row.right - Dp(14);
         auto node = view.folderTree.find(ToLowerPath(TrimPathSeparators(entry.path)));
