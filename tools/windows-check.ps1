@@ -11,12 +11,19 @@
 #                 --undotest and --followtest (nothing in it is changed)
 #   -BenchPhotos  the folder for --bench and --thumbbench (default: -Photos)
 #   -Bin          the folder holding qe.exe and qe_effects_bench.exe (default: ..\build\bin)
+#
+# Written for Windows PowerShell 5.1, the one every Windows 10/11 has: nothing
+# newer than 5.1's syntax, and every program's exit code read from its process.
 param(
     [Parameter(Mandatory = $true)][string]$Photos,
     [string]$BenchPhotos = '',
-    [string]$Bin = (Join-Path $PSScriptRoot '..\build\bin')
+    # Resolved below: 5.1 leaves $PSScriptRoot empty while it binds an advanced
+    # script's parameter defaults, so a default built from it fails to bind.
+    [string]$Bin = ''
 )
 $ErrorActionPreference = 'Stop'
+
+if ($Bin -eq '') { $Bin = Join-Path $PSScriptRoot '..\build\bin' }
 
 $Photos = (Resolve-Path -LiteralPath $Photos).ProviderPath
 if ($BenchPhotos -eq '') { $BenchPhotos = $Photos }
@@ -69,8 +76,22 @@ function Write-FileSection([string]$title, [string]$path) {
     }
 }
 
-# Runs qe.exe (a GUI program: Start-Process waits for it and reads its exit code)
-# with the run folder as its temporary folder, and records the run.
+# Starts a program, waits for it and returns its exit code. The process handle is
+# taken before the wait: without it Start-Process can hand back a process whose
+# ExitCode stays empty (with -NoNewWindow or redirected output), and an empty
+# code would read as a pass.
+function Invoke-Program([string]$file, [string]$argumentLine, [hashtable]$redirect) {
+    if ($null -eq $redirect) { $redirect = @{} }
+    $process = Start-Process -FilePath $file -ArgumentList $argumentLine -PassThru @redirect
+    $null = $process.Handle
+    $process.WaitForExit()
+    $code = $process.ExitCode
+    if ($null -eq $code) { return 'unknown' }
+    return $code
+}
+
+# Runs qe.exe (a GUI program) with the run folder as its temporary folder, and
+# records the run.
 function Invoke-Qe([string]$dir, [string[]]$arguments, [string]$report) {
     $label = Split-Path -Leaf $dir
     $env:TEMP = $dir
@@ -78,9 +99,8 @@ function Invoke-Qe([string]$dir, [string[]]$arguments, [string]$report) {
     $line = ($arguments | ForEach-Object { Quote $_ }) -join ' '
     Write-Host "$label ..."
     $started = Get-Date
-    $process = Start-Process -FilePath $qe -ArgumentList $line -Wait -PassThru
+    $code = Invoke-Program $qe $line $null
     $seconds = ((Get-Date) - $started).TotalSeconds
-    $code = $process.ExitCode
     $exitCodes.Add(('{0,-24} exit {1}' -f $label, $code))
     Write-Summary ''
     Write-Summary "==== $label ===="
@@ -139,18 +159,25 @@ Invoke-Qe $d @('--importtest', $source, $target) (Join-Path $d 'qe-importtest.tx
 # Direct2D beside the software renderer, stage by stage (the probe's own verdict, QE_EFFECTS aside).
 Write-Host 'effects compare ...'
 $out = Join-Path $work 'compare.txt'
-$process = Start-Process -FilePath $compare -ArgumentList 'compare 5' -Wait -PassThru -NoNewWindow `
-    -RedirectStandardOutput $out -RedirectStandardError (Join-Path $work 'compare-errors.txt')
-$exitCodes.Add(('{0,-24} exit {1}' -f 'effects compare', $process.ExitCode))
+$code = Invoke-Program $compare 'compare 5' @{
+    NoNewWindow = $true
+    RedirectStandardOutput = $out
+    RedirectStandardError = (Join-Path $work 'compare-errors.txt')
+}
+$exitCodes.Add(('{0,-24} exit {1}' -f 'effects compare', $code))
 Write-Summary ''
 Write-Summary "==== effects compare ===="
-Write-Summary "qe_effects_bench.exe compare 5   exit code $($process.ExitCode)"
+Write-Summary "qe_effects_bench.exe compare 5   exit code $code"
 Write-FileSection 'output' $out
 
 # Speed: decode into a 1920 x 1080 box, thumbnails on one thread and on all.
+# --bench writes bench.csv beside the program; one left by an earlier run must not
+# be summarised as this run's figures (a removal that fails stops the script).
+$benchCsv = Join-Path $Bin 'bench.csv'
+if (Test-Path -LiteralPath $benchCsv) { Remove-Item -LiteralPath $benchCsv }
 $d = New-Run 'bench'
 Invoke-Qe $d @('--bench', $BenchPhotos, '1920', '1080') ''
-Write-FileSection 'figures' (Join-Path $Bin 'bench.csv')
+Write-FileSection 'figures' $benchCsv
 foreach ($threads in @('1', "$env:NUMBER_OF_PROCESSORS")) {
     $d = New-Run "thumbbench-$threads"
     Invoke-Qe $d @('--thumbbench', $BenchPhotos, $threads, '20') (Join-Path $d 'qe-thumbbench.txt')
