@@ -118,6 +118,8 @@ TEST(SliderCatalogue, LabelsGoThroughTheTranslation) {
     for (int p = 0; p < 10; ++p) EXPECT_TRUE(english_text(FilterPresetLabel(p))) << p;
     EXPECT_EQ(std::wstring(SliderLabel(22)), L"Tint Hue");
     EXPECT_EQ(std::wstring(SliderLabel(15)), L"Tint");
+    // The colour section's cast and the white balance's tint once both read "Tint".
+    EXPECT_EQ(std::wstring(SliderLabel(10)), L"Color Cast");
     EXPECT_EQ(std::wstring(FilterPresetLabel(9)), L"Noir");
     EXPECT_NE(std::wstring(SectionLabel(2)), L"Noir");
 }
