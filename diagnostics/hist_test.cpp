@@ -16,6 +16,7 @@
 #include "edit/engine/recipe_text.h"
 #include "edit/engine/slider_catalogue.h"
 #include "edit/panel/edit_panel.h"
+#include "photo/settings_ini.h"
 #include "viewer/view_settings.h"
 
 namespace {
@@ -226,9 +227,9 @@ void CheckExpandedSections(HistReport& report) {
     const int collapsed = LoadViewSettings(scratch).editExpanded;
 
     DeleteFileW(scratch.c_str());
-    WritePrivateProfileStringW(L"view", L"fullscreen", L"0", scratch.c_str());
-    WritePrivateProfileStringW(L"view", L"infoPanel", L"1", scratch.c_str());
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, scratch.c_str());
+    // A file from before the sections were remembered: other keys, no "editExpanded".
+    const SettingWrite older[] = {{L"view", L"fullscreen", L"0"}, {L"view", L"infoPanel", L"1"}};
+    WriteSettings(scratch, older);
     const ViewSettings old = LoadViewSettings(scratch);
     SetEditExpandedMask(old.editExpanded);
     const int defaults = GetEditExpandedMask();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "photo/data_dirs.h"
+#include "photo/settings_ini.h"
 
 bool IsAutoUpdateOn() {
     std::wstring path = SettingsIniPath();
@@ -12,8 +13,7 @@ bool IsAutoUpdateOn() {
     return GetPrivateProfileIntW(L"update", L"auto", 1, path.c_str()) != 0;
 }
 
-void SetAutoUpdate(bool on) {
-    std::wstring path = SettingsIniPath();
-    if (path.empty()) return;
-    WritePrivateProfileStringW(L"update", L"auto", on ? L"1" : L"0", path.c_str());
+bool SetAutoUpdate(bool on) {
+    const SettingWrite write[] = {{L"update", L"auto", on ? L"1" : L"0"}};
+    return WriteSettings(SettingsIniPath(), write);
 }

@@ -4,6 +4,7 @@
 #include "photo/color_management.h"
 #include "photo/data_dirs.h"
 #include "photo/photo_entry.h"
+#include "photo/settings_ini.h"
 #include "viewer/app_state.h"
 
 namespace {
@@ -34,9 +35,11 @@ ViewSettings LoadViewSettings(const std::wstring& path) {
     return s;
 }
 
-void WriteViewSetting(const std::wstring& path, const wchar_t* key, int32_t value) {
-    if (path.empty()) return;
-    WritePrivateProfileStringW(kSection, key, WideDecimalText(value).c_str(), path.c_str());
+bool WriteViewSettings(const std::wstring& path, std::span<const ViewSettingValue> values) {
+    std::vector<SettingWrite> writes;
+    writes.reserve(values.size());
+    for (const ViewSettingValue& v : values) writes.push_back({kSection, v.key, WideDecimalText(v.value)});
+    return WriteSettings(path, writes);
 }
 
 std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& s) {
@@ -58,8 +61,8 @@ std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& s) {
     return values;
 }
 
-void SaveViewSettings(const std::wstring& path, int32_t editExpanded) {
-    if (path.empty()) return;
+bool SaveViewSettings(const std::wstring& path, int32_t editExpanded) {
+    if (path.empty()) return false;
     AppState& app = App();
     ViewerSnapshot s;
     s.fullscreen = app.fullscreen;
@@ -77,5 +80,5 @@ void SaveViewSettings(const std::wstring& path, int32_t editExpanded) {
         s.placementKnown = app.hwnd && GetWindowPlacement(app.hwnd, &s.placement);
     }
     s.editExpanded = editExpanded;
-    for (const ViewSettingValue& v : ViewSettingValues(s)) WriteViewSetting(path, v.key, v.value);
+    return WriteViewSettings(path, ViewSettingValues(s));
 }

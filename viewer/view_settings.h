@@ -1,12 +1,14 @@
 // The viewer's remembered choices (section "view" of settings.ini): full screen,
 // info panel, colour management, photo-list order, window placement and the edit
 // panel's open sections. Read once at start-up; written when the edit panel closes
-// and when the main window is destroyed. The path is SettingsIniPath (photo/data_dirs.h).
+// and when the main window is destroyed, all keys of one save at once (see
+// photo/settings_ini.h). The path is SettingsIniPath (photo/data_dirs.h).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,10 @@ struct ViewSettings {
 // of the photo-list settings.
 ViewSettings LoadViewSettings(const std::wstring& path);
 
-// Writes the viewer's current state with the edit panel's open sections.
-// Nothing happens for an empty path.
-void SaveViewSettings(const std::wstring& path, int32_t editExpanded);
-
-// One key of section "view", in decimal with a '-' when negative. Failures ignored.
-void WriteViewSetting(const std::wstring& path, const wchar_t* key, int32_t value);
+// Writes the viewer's current state with the edit panel's open sections. Nothing
+// happens for an empty path. False when the file could not be replaced (it then
+// keeps what it held); the user is not told, the choices only go unremembered.
+bool SaveViewSettings(const std::wstring& path, int32_t editExpanded);
 
 // What SaveViewSettings stores, gathered apart from the writing.
 struct ViewerSnapshot {
@@ -49,3 +49,7 @@ struct ViewSettingValue {
 // The keys in the order they are written. "pairRawJpg" is never among them: it
 // changes only by hand.
 std::vector<ViewSettingValue> ViewSettingValues(const ViewerSnapshot& snapshot);
+
+// The values into section "view" in one replacement of the file, each in decimal
+// with a '-' when negative.
+bool WriteViewSettings(const std::wstring& path, std::span<const ViewSettingValue> values);

@@ -17,6 +17,7 @@
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_session.h"
 #include "photo/data_dirs.h"
+#include "photo/settings_ini.h"
 #include "viewer/app_state.h"
 #include "viewer/hud_services.h"
 #include "viewer/shell_commands.h"
@@ -38,9 +39,11 @@ int ReadExportSetting(const wchar_t* key, int fallback) {
     return int(GetPrivateProfileIntW(L"export", key, fallback, SettingsIniPath().c_str()));
 }
 
-void WriteExportSetting(const wchar_t* key, const std::wstring& text) {
-    const std::wstring path = SettingsIniPath();
-    if (!path.empty()) WritePrivateProfileStringW(L"export", key, text.c_str(), path.c_str());
+bool WriteExportSettings(std::span<const ExportSetting> settings) {
+    std::vector<SettingWrite> writes;
+    writes.reserve(settings.size());
+    for (const ExportSetting& setting : settings) writes.push_back({L"export", setting.key, setting.text});
+    return WriteSettings(SettingsIniPath(), writes);
 }
 
 void ExportEditedCurrent() {
@@ -111,10 +114,13 @@ void SaveExportSettings(std::vector<BatchExportItem> items, const std::wstring& 
     options.maxEdge = kSizeEdges[std::min<uint32_t>(size, 3)];
     options.keepLocation = location;
     options.watermark = watermark;
-    WriteExportSetting(L"size", std::to_wstring(size));
-    WriteExportSetting(L"names", std::to_wstring(names));
-    WriteExportSetting(L"location", location ? L"1" : L"0");
-    WriteExportSetting(L"watermark", watermark);
+    const ExportSetting chosen[] = {
+        {L"size", std::to_wstring(size)},
+        {L"names", std::to_wstring(names)},
+        {L"location", location ? L"1" : L"0"},
+        {L"watermark", watermark},
+    };
+    WriteExportSettings(chosen);
     RunExport(std::move(items), false, options, names == 1);
 }
 
@@ -129,7 +135,8 @@ void RunExport(std::vector<BatchExportItem> items, bool copyUnchanged, const Exp
         PickFolderPath(Tr(copyUnchanged ? L"把原片导出到哪个文件夹" : L"把照片导出到哪个文件夹"),
                        !last.empty() && PathExists(last) ? last : std::wstring());
     if (picked.empty()) return;
-    WriteExportSetting(L"dir", picked);
+    const ExportSetting folder[] = {{L"dir", picked}};
+    WriteExportSettings(folder);
 
     auto job = std::make_unique<BatchExportJob>();
     job->folder = BatchExportFolder(picked);

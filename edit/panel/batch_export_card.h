@@ -3,6 +3,7 @@
 // section "export"), the folder picker, and the hand-over to the export worker.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ void SaveExportSettings(std::vector<BatchExportItem> items, const std::wstring& 
 void RunExport(std::vector<BatchExportItem> items, bool copyUnchanged, const ExportOptions& options,
                bool sequenceNames);
 
-// settings.ini section "export", key by key.
+// settings.ini section "export": read key by key; written a save at a time (the
+// card's four answers together, the picked folder alone), each save one
+// replacement of the file. A failed write leaves the old choices in place and is
+// not reported: the export itself goes on.
 int ReadExportSetting(const wchar_t* key, int fallback);
-void WriteExportSetting(const wchar_t* key, const std::wstring& text);
+struct ExportSetting {
+    const wchar_t* key;
+    std::wstring text;
+};
+bool WriteExportSettings(std::span<const ExportSetting> settings);

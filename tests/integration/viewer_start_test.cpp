@@ -197,6 +197,8 @@ TEST_F(ViewerTest, StartWithoutPathShowsNormalWindowLogsStartUpAndSavesViewSetti
         {"editExpanded", "1"},  // the default -1 stands for "first section only", and the mask is stored
     };
     EXPECT_EQ(view, expected) << "the [view] section, keys in this order, after a windowed run; file:\n" << *ini;
+    // Saved through a copy moved over the file: no copy is left beside it.
+    EXPECT_EQ(GetFileAttributesW((box_.SettingsPath() + L".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(ViewerTest, NextStartReopensAtTheSavedRectangle) {

@@ -63,7 +63,7 @@ TEST_F(ViewSettingsTest, WritesKeysInOrderAsAnsiDecimals) {
     s.placement = Placement(-1920, -8, -100, 1040, SW_SHOWMAXIMIZED);
     s.editExpanded = 517;
     std::wstring path = SettingsIniPath();
-    for (const ViewSettingValue& v : ViewSettingValues(s)) WriteViewSetting(path, v.key, v.value);
+    ASSERT_TRUE(WriteViewSettings(path, ViewSettingValues(s)));
     EXPECT_EQ(ReadFileBytes(path),
               "[view]\r\nfullscreen=1\r\ninfoPanel=1\r\ncolorManagement=0\r\nsortByTime=1\r\n"
               "maximized=1\r\nleft=-1920\r\ntop=-8\r\nright=-100\r\nbottom=1040\r\n"
@@ -100,7 +100,7 @@ TEST_F(ViewSettingsTest, DefaultsWithoutFileOrPath) {
             EXPECT_FALSE(PhotoListSettings().sortByTime);
         }
     }
-    SaveViewSettings(L"", 1);
+    EXPECT_FALSE(SaveViewSettings(L"", 1));
     EXPECT_FALSE(PathExists(SettingsIniPath()));
 }
 
