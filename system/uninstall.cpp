@@ -72,8 +72,11 @@ int UninstallSelf() {
     // what the installed viewer left for this user.
     const std::wstring roaming = UnderKnownFolder(KnownFolderPath(FOLDERID_RoamingAppData), L"\\Velisk");
     if (!roaming.empty()) {
-        DeleteFileW((roaming + L"\\settings.ini").c_str());
-        DeleteFileW((roaming + L"\\undo.txt").c_str());
+        // The ".tmp" copies are left only by a save that was cut short; left here
+        // they would keep the folder from being removed.
+        for (const wchar_t* name : {L"\\settings.ini", L"\\settings.ini.tmp", L"\\undo.txt", L"\\undo.txt.tmp"}) {
+            DeleteFileW((roaming + name).c_str());
+        }
         RemoveDirectoryW(roaming.c_str());  // only when nothing else is left in it
     }
 

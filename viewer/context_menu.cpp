@@ -268,7 +268,11 @@ void RunMenuCmdChecked(const MenuCmdCapture& capture) {
 
 void ToggleAutoUpdate() {
     const bool on = IsAutoUpdateOn();
-    SetAutoUpdate(!on);
+    if (!SetAutoUpdate(!on)) {
+        // The choice would be gone at the next start; saying it changed would be a lie.
+        ShowFailureToast(TrF(L"没保存上：{0}", L"settings.ini"));
+        return;
+    }
     ShowToast(on ? Tr(L"自动更新：关") : Tr(L"自动更新：开（关掉 Quillmere 时安装新版本）"));
 }
 

@@ -386,6 +386,13 @@ TEST_F(ContextMenuActions, AutoUpdateSwitchWritesTheSettingAndSaysSo) {
     ToggleAutoUpdate();
     EXPECT_EQ(stored(), L"1");
     EXPECT_EQ(App().toastText, L"自动更新：开（关掉 Quillmere 时安装新版本）");
+
+    // A switch that could not be saved says so and claims no change.
+    ASSERT_TRUE(CreateDirectoryW(data_.File(L"settings.ini.tmp").c_str(), nullptr));
+    ToggleAutoUpdate();
+    EXPECT_EQ(stored(), L"1");
+    EXPECT_EQ(App().toastText, L"没保存上：settings.ini");
+    RemoveDirectoryW(data_.File(L"settings.ini.tmp").c_str());
 }
 
 }  // namespace
