@@ -25,6 +25,9 @@ namespace {
 // WIC's high-quality cubic interpolation (Windows 10), missing from MinGW's enumeration.
 constexpr auto kHighQualityCubic = static_cast<WICBitmapInterpolationMode>(4);
 
+// The message of every decode that ran out of memory.
+constexpr const wchar_t* kOutOfMemory = L"内存不够";
+
 // Pixels of an embedded thumbnail decoded from the file's own bytes at most;
 // the size comes from the file, so a forged header cannot ask for gigabytes.
 constexpr uint64_t kMaxExifThumbnailPixels = 4096u * 4096u;
@@ -195,7 +198,7 @@ std::optional<DecodeFailure> RunPlannedSteps(const DecodePlan& plan, IWICBitmapF
     IWICImagingFactory* factory = chain.factory;
     bool createFailed = false;
     HRESULT hr = ConvertTo(factory, chain, GUID_WICPixelFormat32bppBGRA, createFailed);
-    if (FAILED(hr)) return DecodeFailure{createFailed ? L"内存不够" : L"像素格式转换失败", hr};
+    if (FAILED(hr)) return DecodeFailure{createFailed ? kOutOfMemory : L"像素格式转换失败", hr};
 
     Size32 current = SourceSize(chain.source.Get());
     if (current.width && current.height) {
@@ -212,7 +215,7 @@ std::optional<DecodeFailure> RunPlannedSteps(const DecodePlan& plan, IWICBitmapF
     // Nothing limits a full-resolution decode of a forged or enormous frame but
     // the memory cap; the pixel array must still fit the 32-bit buffer sizes of
     // the imaging calls, or the copy would overflow.
-    if (!PixelBufferBytes(chain.width, chain.height)) return DecodeFailure{L"内存不够", E_OUTOFMEMORY};
+    if (!PixelBufferBytes(chain.width, chain.height)) return DecodeFailure{kOutOfMemory, E_OUTOFMEMORY};
 
     chain.source = ApplyColorManagement(factory, frame, chain.source.Get(), image, plan.exactColor, &file);
 
@@ -260,6 +263,9 @@ WICBitmapInterpolationMode ScalingMode() {
 }
 
 const wchar_t* DecodeFailureMessage(const wchar_t* message, bool read, std::string_view head) {
+    // Running out of memory says nothing about the file: a good panorama too
+    // large to hold must not be called damaged, or it may be deleted for it.
+    if (std::wstring_view(message) == kOutOfMemory) return message;
     // Every system decodes JPEG, so a JPEG that fails is broken, not unsupported.
     if (read && (head.empty() || head.starts_with("\xFF\xD8"))) return L"这个文件已损坏或不完整";
     return message;
@@ -386,11 +392,11 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
 
     std::optional<uint32_t> bytes = PixelBufferBytes(chain.width, chain.height);
     if (!bytes || chain.width > INT32_MAX || chain.height > INT32_MAX)
-        return DecodeErrorText(std::move(image), L"内存不够", E_OUTOFMEMORY);
+        return DecodeErrorText(std::move(image), kOutOfMemory, E_OUTOFMEMORY);
     try {
         image.pixels.resize(*bytes);
     } catch (const std::bad_alloc&) {
-        return DecodeErrorText(std::move(image), L"内存不够", E_OUTOFMEMORY);
+        return DecodeErrorText(std::move(image), kOutOfMemory, E_OUTOFMEMORY);
     }
     image.width = chain.width;
     image.height = chain.height;

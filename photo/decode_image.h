@@ -54,11 +54,10 @@ struct ScaledDecode {
 ScaledDecode DecodeJpegScaled(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, uint32_t frameWidth,
                               uint32_t frameHeight, uint32_t targetWidth, uint32_t targetHeight);
 
-// The message of a decode that failed on the file (any failure but running
-// out of memory): an
-// empty file, or one that starts like a JPEG, is damaged or incomplete;
-// otherwise `message` stands. `head` is the file's first bytes, `read` whether
-// they could be read at all.
+// The message of a decode that failed: running out of memory ("内存不够")
+// stands whatever the file holds; otherwise an empty file, or one that starts
+// like a JPEG, is damaged or incomplete, and any other `message` stands.
+// `head` is the file's first bytes, `read` whether they could be read at all.
 const wchar_t* DecodeFailureMessage(const wchar_t* message, bool read, std::string_view head);
 
 // The failed image: ok false, error "{message} (error code)" in the UI language.

@@ -78,7 +78,7 @@ DeletionHost SystemDeletionHost() {
     host.showFailure = [](const DeletionCard& card) { ShowDeletionCard(card, {}); };
     host.pathsDeleted = [](const std::vector<std::wstring>& removed) { NotifyPathsDeleted(removed); };
     host.clearPasteHistory = [] { ClearPasteHistory(); };
-    host.saveUndoLog = [] { SaveUndoLog(); };
+    host.saveUndoLog = [] { return SaveUndoLogSayingWhy(); };
     return host;
 }
 
@@ -110,13 +110,26 @@ void RecyclePathsWith(const DeletionHost& host, const std::vector<std::wstring>&
 void RecycleWorker(const DeletionHost& host, RecycleJob job) {
     std::vector<std::wstring> removed;
     bool allRecycled = false;
-    const bool ok = DeleteFiles(host, job.recycle, job.permanent, removed, allRecycled);
+    std::wstring saveFailure;
+    const bool ok = DeleteFiles(host, job.recycle, job.permanent, removed, allRecycled, &saveFailure);
     if (host.pathsDeleted) host.pathsDeleted(removed);
+    if (saveFailure.empty()) {
+        if (job.onDone) job.onDone(removed, allRecycled, ok);
+        return;
+    }
+    // The caller's toast ("Ctrl+Z 撤销") is true for this run only: the failed
+    // save is joined to it, whichever screen showed it.
+    const AppState& app = App();
+    const std::wstring toastBefore = app.toastText;
+    const double endBefore = app.animation.toastEndMs;
     if (job.onDone) job.onDone(removed, allRecycled, ok);
+    const bool toasted = app.toastText != toastBefore || app.animation.toastEndMs != endBefore;
+    ShowFailureToast(WithSaveFailure(toasted ? app.toastText : std::wstring(), saveFailure));
 }
 
 bool DeleteFiles(const DeletionHost& host, const std::vector<std::wstring>& recycle,
-                 const std::vector<std::wstring>& permanent, std::vector<std::wstring>& removed, bool& allRecycled) {
+                 const std::vector<std::wstring>& permanent, std::vector<std::wstring>& removed, bool& allRecycled,
+                 std::wstring* saveFailure) {
     FileOperations& ops = *host.ops;
     const uint64_t t0 = ops.Now();
     FileOpContext context;
@@ -142,7 +155,10 @@ bool DeleteFiles(const DeletionHost& host, const std::vector<std::wstring>& recy
     if (!removed.empty() && host.clearPasteHistory) host.clearPasteHistory();
     if (!recycled.empty() && host.undoList) {
         AppendUndoEntry(*host.undoList, UndoEntry{recycled, t0 - kUndoTimeSlackTicks});
-        if (host.saveUndoLog) host.saveUndoLog();
+        if (host.saveUndoLog) {
+            std::wstring failure = host.saveUndoLog();
+            if (saveFailure) *saveFailure = std::move(failure);
+        }
     }
     if (failed.empty()) return true;
     if (!context.aborted && host.showFailure) host.showFailure(DeleteFailedCard(failed.size(), context.result));

@@ -47,7 +47,8 @@ struct DeletionHost {
     std::function<void(const DeletionCard& card)> showFailure;
     std::function<void(const std::vector<std::wstring>& removed)> pathsDeleted;
     std::function<void()> clearPasteHistory;
-    std::function<void()> saveUndoLog;
+    // Writes the undo list; what to tell the user when that failed, else empty.
+    std::function<std::wstring()> saveUndoLog;
 };
 // The shell, the process-wide undo list and the real cards, file tracker and store.
 DeletionHost SystemDeletionHost();
@@ -62,9 +63,14 @@ struct RecycleJob {
 // never calls onDone. Without permanent paths it has finished when it returns.
 void RecyclePathsAsync(const std::vector<std::wstring>& paths, DeleteDone onDone);
 void RecyclePathsWith(const DeletionHost& host, const std::vector<std::wstring>& paths, DeleteDone onDone);
+// Deletes and calls onDone. When the undo list could not be saved, that is
+// said after the toast onDone shows, joined to it (WithSaveFailure) rather
+// than replacing it unread; alone when onDone shows none.
 void RecycleWorker(const DeletionHost& host, RecycleJob job);
+// `saveFailure`, when given, receives what saveUndoLog said went wrong.
 bool DeleteFiles(const DeletionHost& host, const std::vector<std::wstring>& recycle,
-                 const std::vector<std::wstring>& permanent, std::vector<std::wstring>& removed, bool& allRecycled);
+                 const std::vector<std::wstring>& permanent, std::vector<std::wstring>& removed, bool& allRecycled,
+                 std::wstring* saveFailure = nullptr);
 
 // The viewer's Delete (false) and Shift+Delete (true, with companion files).
 void DeleteCurrent(bool withCompanions);

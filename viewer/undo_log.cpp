@@ -7,6 +7,7 @@
 #include "viewer/hud_services.h"
 #include "photo/data_dirs.h"
 #include "photo/text_store.h"
+#include "photo/write_failure.h"
 #include "viewer/view_settings.h"
 
 namespace {
@@ -48,11 +49,24 @@ void LoadUndoLog() {
     UndoList() = ParseUndoLines(file.lines, SystemTimeTicks());
 }
 
-bool SaveUndoLog() {
+bool SaveUndoLog(unsigned long* error) {
+    if (error) *error = 0;
     if (g_blocked) return false;
     const std::wstring path = UndoLogPath();
     if (path.empty()) return false;
-    return WriteTextLines(path, FormatUndoLines(UndoList()));
+    return WriteTextLines(path, FormatUndoLines(UndoList()), error);
+}
+
+std::wstring SaveUndoLogSayingWhy() {
+    unsigned long error = 0;
+    if (SaveUndoLog(&error) || g_blocked) return {};
+    return StoreSaveFailureText(L"undo.txt", error);
+}
+
+std::wstring WithSaveFailure(const std::wstring& toast, const std::wstring& failure) {
+    if (failure.empty()) return toast;
+    if (toast.empty()) return failure;
+    return TrF(L"{0}；{1}", toast, failure);
 }
 
 bool UndoLogBlocked() { return g_blocked; }

@@ -26,7 +26,17 @@ void LoadUndoLog();
 void UndoDelete();
 // Writes the whole list to undo.txt; false when nothing was written (no path, the
 // store was unreadable at load, or the write failed: the old file then stays).
-bool SaveUndoLog();
+// `error`, when given, receives the failed write's Win32 error (else 0).
+bool SaveUndoLog(unsigned long* error = nullptr);
+// SaveUndoLog for a deletion or an undo the user just made: empty when the list
+// was written, else what to tell them, "没保存上：undo.txt" (naming a full disk).
+// The list in memory still undoes this run's deletions; only a restart loses
+// them. Empty too while undo.txt is unreadable: SayUndoLogTroubleOnce says that.
+std::wstring SaveUndoLogSayingWhy();
+// The toast of the deletion or undo whose save of undo.txt failed, with that
+// failure joined to it ("{toast}；{failure}"): one toast, both readable. The
+// failure alone when there is no toast; the toast alone when nothing failed.
+std::wstring WithSaveFailure(const std::wstring& toast, const std::wstring& failure);
 // True when the last LoadUndoLog found undo.txt present but unreadable.
 bool UndoLogBlocked();
 // Says, once per run, that undo.txt could not be read (UndoLogBlocked): the

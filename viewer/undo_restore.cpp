@@ -137,7 +137,7 @@ void UndoNewestDeletion() {
         return;
     }
     SettleUndoneEntry(list, e, notMoved);
-    SaveUndoLog();
+    const std::wstring saveFailure = SaveUndoLogSayingWhy();
     if (restored > 0 && !TheViewerHooks().isLibraryShown()) {
         if (!WatchedFolderPath().empty()) {
             PendingSelectPath() = e.paths.front();
@@ -155,10 +155,13 @@ void UndoNewestDeletion() {
         }
     }
     if (restored > 0) TheViewerHooks().rescanLibraryRoots();
-    // Anything not put back is a failure the user must be able to read.
+    // Anything not put back is a failure the user must be able to read, and so
+    // is an undo.txt that still lists what was just brought back.
     const std::wstring toast = UndoResultToast(restored, skipped, notFound, notMoved.size());
-    if (restored == 0 || skipped > 0 || notFound > 0 || !notMoved.empty()) ShowFailureToast(toast);
-    else ShowToast(toast);
+    if (restored == 0 || skipped > 0 || notFound > 0 || !notMoved.empty() || !saveFailure.empty())
+        ShowFailureToast(WithSaveFailure(toast, saveFailure));
+    else
+        ShowToast(toast);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/utf8.h"
 #include "base/worker_threads.h"
 #include "edit/engine/export_rules.h"
+#include "photo/write_failure.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ std::thread& ExportThread() {
     return *thread;
 }
 
+std::atomic<DWORD> copyFailure{0};
+
+// Copies the photo byte for byte to a new file; 0, or the copy's error.
+DWORD CopyUnchanged(const std::wstring& from, const std::wstring& to) {
+    if (const DWORD forced = copyFailure.load()) return forced;
+    return CopyFileW(from.c_str(), to.c_str(), TRUE) ? 0 : GetLastError();
+}
+
 // Writes one photo under the first free name; "" on success, else its error.
 std::wstring ExportOne(const BatchExportJob& job, const BatchExportItem& item, uint32_t number) {
     const BatchFileName name = BatchExportName(item.path, number, uint32_t(job.items.size()), job.sequenceNames,
@@ -37,9 +46,10 @@ std::wstring ExportOne(const BatchExportJob& job, const BatchExportItem& item, u
         const std::wstring candidate = BatchCandidatePath(job.folder, name, counter);
         if (SamePathKey(candidate, item.path) || PathExists(candidate)) continue;
         if (job.copyUnchanged) {
-            if (CopyFileW(item.path.c_str(), candidate.c_str(), TRUE)) return {};
-            if (GetLastError() == ERROR_FILE_EXISTS) continue;
-            return Tr(L"复制失败");
+            const DWORD error = CopyUnchanged(item.path, candidate);
+            if (error == 0) return {};
+            if (error == ERROR_FILE_EXISTS) continue;
+            return WriteFailureReason(error, Tr(L"复制失败"));
         }
         const ExportResult result = RenderEditedToFile(item.path, item.recipe, candidate, job.options);
         if (result.ok) return {};
@@ -94,6 +104,8 @@ void BatchExportWorker(std::unique_ptr<BatchExportJob> job) {
 }
 
 void SetBatchExportStartHookForTesting(void (*hook)()) { startHook = hook; }
+
+void SetCopyFailureForTesting(DWORD error) { copyFailure = error; }
 
 void PostToastMessage(HWND window, const std::wstring& text, bool progress) {
     auto* heap = new std::wstring(text);

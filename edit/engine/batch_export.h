@@ -44,6 +44,8 @@ void BatchExportWorker(std::unique_ptr<BatchExportJob> job);
 // Tests: called on the export thread before its first photo, so a test can
 // hold an export running; null for none.
 void SetBatchExportStartHookForTesting(void (*hook)());
+// Tests: every unchanged copy fails with this Win32 error; 0 copies for real.
+void SetCopyFailureForTesting(DWORD error);
 
 // Posts WM_TOAST with a heap copy of text that the window frees; frees it here
 // when the post fails. progress: kept 600 s until the next line, else 4 s.

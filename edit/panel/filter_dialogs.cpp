@@ -23,8 +23,14 @@
 
 namespace {
 
-// A change of the filters that did not reach filters.txt: a full disk is said as such.
+// A change of the filters that did not reach filters.txt, with its cause: a
+// damaged file, which is never written back, is said as the filters tab says
+// it, and a full disk as such.
 std::wstring FilterSaveFailureText(const std::wstring& otherwise) {
+    if (UserFiltersDamaged()) {
+        const std::wstring path = UserFiltersFilePath();
+        if (!path.empty()) return FiltersTroubleText(path);
+    }
     const unsigned long error = UserFiltersSaveError();
     return IsDiskFullError(error) ? StoreSaveFailureText(L"filters.txt", error) : otherwise;
 }
@@ -67,6 +73,11 @@ void RenameFilterFromCard(const std::wstring& id, const std::wstring& text) {
     InvalidateMain();
 }
 
+void SaveFilterFromCard(const Recipe& recipe, const std::wstring& name) {
+    if (!SaveRecipeAsFilter(name, recipe)) ShowFailureToast(FilterSaveFailureText(Tr(L"无法保存滤镜")));
+    InvalidateMain();
+}
+
 void ShowUserFilterMenu(int index, POINT client) {
     const std::vector<UserFilter> filters = LoadUserFilters();
     if (index < 0 || index >= static_cast<int>(filters.size())) return;
@@ -82,16 +93,15 @@ void PromptSaveAsFilter() {
     card.title = Tr(L"存为滤镜…");
     card.body = Tr(L"滤镜名称：");
     card.hasField = true;
-    card.onOk = [recipe = TheEditSession().working](const std::wstring& text) {
-        if (!SaveRecipeAsFilter(text, recipe)) ShowFailureToast(FilterSaveFailureText(Tr(L"无法保存滤镜")));
-        InvalidateMain();
-    };
+    card.onOk = [recipe = TheEditSession().working](const std::wstring& text) { SaveFilterFromCard(recipe, text); };
     ShowCardDialog(std::move(card));
 }
 
 bool ImportLutFile(const std::wstring& path) {
     std::wstring error;
     const bool imported = ImportLutAsFilter(path, error);
+    // A parser's message names the file's fault; the store's plain refusal gets its cause.
+    if (!imported && error == Tr(L"无法保存滤镜")) error = FilterSaveFailureText(error);
     if (!imported) ShowMessageCard(Tr(L"导入 LUT…"), error);
     InvalidateMain();
     return imported;

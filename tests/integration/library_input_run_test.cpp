@@ -60,6 +60,16 @@ protected:
     }
 
     void Shoot(HWND hwnd, const wchar_t* name) { LibraryRunTest::Shoot(hwnd, L"QE_LIBINPUT_SHOTS", name); }
+
+    // A look that passes the check twice in a row: no frame caught half drawn.
+    static std::optional<ClientPixels> Steady(HWND hwnd, const std::function<bool(const ClientPixels&)>& check) {
+        std::optional<ClientPixels> last;
+        return WaitForScreen(hwnd, [&](const ClientPixels& p) {
+            const bool same = last && last->argb == p.argb;
+            last = check(p) ? std::optional<ClientPixels>(p) : std::nullopt;
+            return same && last;
+        }, kWaitMs);
+    }
 };
 
 bool AllRated3(const std::wstring& folder) {
@@ -224,19 +234,10 @@ TEST_F(LibraryInputRun, AFavouriteThatCannotBeSavedIsNotShown) {
         tiles.push_back(TileBox(*selected, photo));
         belowTiles = std::max(belowTiles, tiles.back().bottom + 1);
     }
-    // A look that passes the check twice in a row: no frame caught half drawn.
-    auto steady = [&](const std::function<bool(const ClientPixels&)>& check) {
-        std::optional<ClientPixels> last;
-        return WaitForScreen(hwnd, [&](const ClientPixels& p) {
-            const bool same = last && last->argb == p.argb;
-            last = check(p) ? std::optional<ClientPixels>(p) : std::nullopt;
-            return same && last;
-        }, kWaitMs);
-    };
 
     ASSERT_TRUE(PressChords(hwnd, {{VK_OEM_PERIOD}}));
     const std::optional<ClientPixels> failed =
-        steady([&](const ClientPixels& p) { return !Changed(*selected, p, belowTiles).empty(); });
+        Steady(hwnd, [&](const ClientPixels& p) { return !Changed(*selected, p, belowTiles).empty(); });
     ASSERT_TRUE(failed) << "a toast shows";
     Shoot(hwnd, L"libinput-not-saved.png");
     EXPECT_EQ(ReadFileBytes(CatalogPath()).value_or(""), catalog);
@@ -249,12 +250,55 @@ TEST_F(LibraryInputRun, AFavouriteThatCannotBeSavedIsNotShown) {
                                     return CountLines(bytes, "fav\t") == 1;
                                 }).value_or("");
     EXPECT_EQ(CountLines(written, "fav\t"), 1) << written;
-    const std::optional<ClientPixels> saved = steady([&](const ClientPixels& p) {
+    const std::optional<ClientPixels> saved = Steady(hwnd, [&](const ClientPixels& p) {
         return !SameIn(*selected, p, tiles[0]) && !Changed(*selected, p, belowTiles).empty();
     });
     ASSERT_TRUE(saved) << "the heart on the tile and a toast";
     Shoot(hwnd, L"libinput-saved.png");
     const PixelBox savedToast = Changed(*selected, *saved, belowTiles);
     EXPECT_LT(savedToast.width(), failureToast.width()) << "\"❤ 已收藏\" is narrower than the failure";
+    Close(hwnd);
+}
+
+// undo.txt cannot be replaced (its temporary name is taken by a folder): Delete
+// on a tile recycles the photo and its toast is wider than a plain deletion's,
+// the failure joined to it; Ctrl+Z still brings the photo back from the list in
+// memory. Once the file can be written a deletion's toast is the plain one.
+TEST_F(LibraryInputRun, ADeletionWhoseUndoListCannotBeSavedSaysSoAndStillUndoes) {
+    const std::wstring undoFile = CatalogPath().substr(0, CatalogPath().rfind(L'\\')) + L"\\undo.txt";
+    const std::wstring blocker = undoFile + L".tmp";
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    HWND hwnd = Start();
+    ASSERT_NE(hwnd, nullptr);
+    const std::wstring victim = Path(kPhotos[1]);
+    // Deletes the victim's tile and measures the toast that follows.
+    auto deleteAndMeasure = [&](const wchar_t* shot) -> std::optional<PixelBox> {
+        std::optional<ClientPixels> pixels = WaitForTiles(hwnd, std::size(kPhotos));
+        if (!pixels || !ClickTile(hwnd, *pixels, kPhotos[1])) return std::nullopt;
+        const std::optional<ClientPixels> selected = WaitForStillScreen(hwnd, kWaitMs);
+        if (!selected) return std::nullopt;
+        int belowTiles = 0;
+        for (const SolidPhoto& photo : kPhotos) belowTiles = std::max(belowTiles, TileBox(*selected, photo).bottom + 1);
+        if (!PressChords(hwnd, {{VK_DELETE}}) || !WaitForPath(victim, false, kWaitMs)) return std::nullopt;
+        const std::optional<ClientPixels> toast =
+            Steady(hwnd, [&](const ClientPixels& p) { return !Changed(*selected, p, belowTiles).empty(); });
+        if (!toast) return std::nullopt;
+        Shoot(hwnd, shot);
+        return Changed(*selected, *toast, belowTiles);
+    };
+
+    const std::optional<PixelBox> failed = deleteAndMeasure(L"libinput-undo-not-saved.png");
+    ASSERT_TRUE(failed) << "recycled, with a toast";
+    EXPECT_EQ(GetFileAttributesW(undoFile.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+    ASSERT_TRUE(PressChords(hwnd, {{VK_CONTROL, 'Z'}}));
+    EXPECT_TRUE(WaitForPath(victim, true, kWaitMs)) << "back from the Recycle Bin all the same";
+
+    ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
+    const std::optional<PixelBox> plain = deleteAndMeasure(L"libinput-undo-saved.png");
+    ASSERT_TRUE(plain) << "recycled, with a toast";
+    EXPECT_LT(plain->width(), failed->width()) << "the plain deletion's toast is narrower";
+    EXPECT_TRUE(WaitForFile(undoFile, kWaitMs, [](const std::string& bytes) { return !bytes.empty(); }));
+    ASSERT_TRUE(PressChords(hwnd, {{VK_CONTROL, 'Z'}}));
+    EXPECT_TRUE(WaitForPath(victim, true, kWaitMs));
     Close(hwnd);
 }

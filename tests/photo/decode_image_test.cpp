@@ -198,11 +198,16 @@ TEST_F(DecodeImageFakes, FailuresCarryTheTranslatedMessageAndCode) {
         EXPECT_EQ(image.error, L"图片尺寸不对（错误码 0x00000000）");
     }
     {
-        // Nothing limits this decode; 70000 x 70000 x 4 bytes overflows 32-bit sizes.
-        Image image = Decode(MakeFrame({70000, 70000}).Get(), nullptr, 0, 0, false, DecodeMode::Exact);
+        // Nothing limits this decode; 40000 x 30000 x 4 bytes overflows 32-bit
+        // sizes. The file starts like a JPEG, and still the panorama is not
+        // called damaged: it is only too large.
+        const std::wstring panorama = folder_ / L"panorama.jpg";
+        ASSERT_TRUE(WriteFileBytes(panorama, "\xFF\xD8\xFF\xE0"));
+        ComPtr<Decoder> decoder = MakeDecoder(MakeFrame({40000, 30000}), nullptr);
+        Image image = DecodeFromDecoder(wic_.Factory(), decoder.Get(), panorama, 0, 0, false, DecodeMode::Exact);
         EXPECT_FALSE(image.ok);
         EXPECT_EQ(image.error, L"内存不够（错误码 0x8007000E）");
-        EXPECT_EQ(image.fullWidth, 70000u);  // what was known before the failure stays
+        EXPECT_EQ(image.fullWidth, 40000u);  // what was known before the failure stays
         EXPECT_TRUE(image.pixels.empty());
     }
     {
@@ -436,18 +441,21 @@ TEST_F(DecodeImageWic, TruncatedJpegFailsWithItsMessage) {
 
 TEST(DecodeFailureMessage, EmptyOrJpegBytesAreDamagedTheRestMayLackACodec) {
     const wchar_t* codec = L"打不开这个文件，可能缺少对应的系统解码组件";
+    const wchar_t* memory = L"内存不够";
     struct Case {
+        const wchar_t* message;
         bool read;
         std::string_view head;
         const wchar_t* expected;
     } cases[] = {
-        {true, "", L"这个文件已损坏或不完整"},
-        {true, "\xFF\xD8", L"这个文件已损坏或不完整"},
-        {true, "\xFF", codec},
-        {true, "\x89P", codec},
-        {false, "", codec},  // not even readable: nothing known about its bytes
+        {codec, true, "", L"这个文件已损坏或不完整"},
+        {codec, true, "\xFF\xD8", L"这个文件已损坏或不完整"},
+        {codec, true, "\xFF", codec},
+        {codec, true, "\x89P", codec},
+        {codec, false, "", codec},  // not even readable: nothing known about its bytes
+        {memory, true, "\xFF\xD8", memory},  // a good JPEG too large to hold is not damaged
     };
-    for (const Case& c : cases) EXPECT_STREQ(DecodeFailureMessage(codec, c.read, c.head), c.expected);
+    for (const Case& c : cases) EXPECT_STREQ(DecodeFailureMessage(c.message, c.read, c.head), c.expected);
 }
 
 TEST_F(DecodeImageWic, SampleOrientationsAllComeOutUpright) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "base/path.h"
 #include "support/scoped_ui_language.h"
 #include "tests/viewer/fake_file_operations.h"
+#include "viewer/app_state.h"
+#include "viewer/hud_services.h"
 
 namespace {
 
@@ -154,6 +157,43 @@ TEST(Deletion, TheFiftyFirstDeletionDropsTheOldestEntry) {
     ASSERT_EQ(rec.undo.size(), 50u);
     EXPECT_EQ(rec.undo.front().paths, (Paths{L"C:\\p\\1.jpg"}));
     EXPECT_EQ(rec.undo.back().paths, (Paths{L"C:\\p\\50.jpg"}));
+}
+
+// The undo list could not be written: said after the caller's own toast, in
+// the same toast, or alone when the caller shows none (its failure card
+// instead); the entry is in the list all the same.
+TEST(Deletion, AnUndoListThatWasNotSavedIsSaidAfterTheCallersToast) {
+    const std::wstring failure = L"没保存上：undo.txt，磁盘满了";
+    struct Case {
+        const char* name;
+        bool locked;  // the deletion leaves a file and shows its card instead of a toast
+        std::wstring toast;
+    } cases[] = {
+        {"deleted", false, L"已移到回收站（含同名 RAW/JPG）  Ctrl+Z 撤销；没保存上：undo.txt，磁盘满了"},
+        {"a file left", true, failure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost rec;
+        rec.saveFailure = failure;
+        rec.fake->files = {L"C:\\p\\a.jpg", L"C:\\p\\b.jpg"};
+        if (c.locked) rec.fake->locked = {L"C:\\p\\b.jpg"};
+        App().toastText = L"an older toast";
+        RecyclePathsWith(rec.Host(), {L"C:\\p\\a.jpg", L"C:\\p\\b.jpg"},
+                         [](const Paths& removed, bool allRecycled, bool ok) {
+                             const std::wstring toast = DeleteDoneToast(removed.size(), allRecycled, ok);
+                             if (!toast.empty()) ShowToast(toast);
+                         });
+        EXPECT_EQ(App().toastText, c.toast);
+        EXPECT_EQ(ToastOpacity(NowMs() + kFailureToastMs - 100, App().animation.toastEndMs), 1.0f)
+            << "kept as long as a failure";
+        EXPECT_EQ(rec.undo.size(), 1u);
+    }
+    // A save that worked leaves the caller's toast as it was.
+    RecordingHost rec;
+    rec.fake->files = {L"C:\\p\\a.jpg"};
+    RecyclePathsWith(rec.Host(), {L"C:\\p\\a.jpg"}, [](const Paths&, bool, bool) { ShowToast(L"done"); });
+    EXPECT_EQ(App().toastText, L"done");
 }
 
 TEST(Deletion, ToastNamesThePairOnlyWhenMoreThanOneFileWasRecycled) {

@@ -94,6 +94,7 @@ struct RecordingHost {
     std::vector<std::function<void()>> pendingOk;
     std::vector<std::vector<std::wstring>> tracked;
     int saves = 0, pasteClears = 0;
+    std::wstring saveFailure;  // what each save of the undo list reports
 
     DeletionHost Host() {
         DeletionHost host;
@@ -106,7 +107,10 @@ struct RecordingHost {
         host.showFailure = [this](const DeletionCard& card) { failures.push_back(card); };
         host.pathsDeleted = [this](const std::vector<std::wstring>& removed) { tracked.push_back(removed); };
         host.clearPasteHistory = [this] { ++pasteClears; };
-        host.saveUndoLog = [this] { ++saves; };
+        host.saveUndoLog = [this] {
+            ++saves;
+            return saveFailure;
+        };
         return host;
     }
 };

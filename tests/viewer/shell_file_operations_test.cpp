@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <utility>
+
 #include "base/scoped_win.h"
+#include "support/scoped_ui_language.h"
+#include "support/temp_data_dir.h"
 #include "tests/photo/scratch_folder.h"
+#include "viewer/app_state.h"
 #include "viewer/deletion.h"
+#include "viewer/hud_services.h"
+#include "viewer/undo_log.h"
 #include "viewer/undo_restore.h"
 
 namespace {
@@ -108,6 +115,47 @@ TEST(ShellFileOperations, PermanentDeletionLeavesNoUndoEntry) {
     ASSERT_EQ(context.deletes.size(), 1u);
     EXPECT_TRUE(context.deletes[0].target.empty());
     EXPECT_GE(context.deletes[0].result, 0);
+}
+
+// undo.txt cannot be replaced (its temporary name is taken by a folder): the
+// deletion's own toast carries the failure after it, Ctrl+Z still brings the
+// photo back from the list in memory and says the same, and once the file can
+// be written a deletion says nothing more.
+TEST(ShellFileOperations, AnUndoListThatCannotBeSavedIsSaidAndStillUndoes) {
+    const ScopedComInit com(COINIT_APARTMENTTHREADED);
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    if (!HasRecycleBin(folder.path())) GTEST_SKIP() << "the temporary folder has no Recycle Bin";
+    const ScopedUiLanguage simplified(kUiSimplified);
+    TempDataDir data;
+    const std::vector<UndoEntry> saved = std::exchange(UndoList(), {});
+    const std::wstring blocker = data.File(L"undo.txt.tmp");
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    const std::wstring photo = folder / L"undo-kept.jpg";
+    ASSERT_TRUE(WriteFileBytes(photo, "photo"));
+    const DeleteDone viewerToast = [](const std::vector<std::wstring>& removed, bool allRecycled, bool ok) {
+        ShowToast(DeleteDoneToast(removed.size(), allRecycled, ok));
+    };
+
+    RecyclePathsAsync({photo}, viewerToast);
+    EXPECT_FALSE(PathExists(photo));
+    EXPECT_EQ(App().toastText, L"已移到回收站  Ctrl+Z 撤销；没保存上：undo.txt");
+    EXPECT_FALSE(PathExists(data.File(L"undo.txt")));
+    ASSERT_EQ(UndoList().size(), 1u);
+
+    UndoDelete();
+    EXPECT_EQ(ReadBytes(photo), "photo");
+    EXPECT_EQ(App().toastText, L"已撤销删除；没保存上：undo.txt");
+    EXPECT_TRUE(UndoList().empty());
+
+    ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
+    RecyclePathsAsync({photo}, viewerToast);
+    EXPECT_EQ(App().toastText, L"已移到回收站  Ctrl+Z 撤销");
+    EXPECT_TRUE(PathExists(data.File(L"undo.txt")));
+    UndoDelete();
+    EXPECT_EQ(ReadBytes(photo), "photo");
+    EXPECT_EQ(App().toastText, L"已撤销删除");
+    UndoList() = saved;
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ protected:
         JoinExportThread();
         DrainToasts();
         SetBatchExportStartHookForTesting(nullptr);
+        SetCopyFailureForTesting(0);
         SetThreadStartRefusedForTesting(false);
         SetPickedFolderForTesting(std::nullopt);
         if (IsCardOpen()) CloseCard(false);
@@ -222,6 +223,28 @@ TEST_F(BatchExportTest, UnchangedCopiesKeepTheirNamesWithoutACard) {
     EXPECT_EQ(ToastsUntilFinal().back().text, L"已导出 2 张到「out」");
     EXPECT_EQ(ReadBytes(Out() + L"\\IMG_1.CR2"), "raw bytes");
     EXPECT_EQ(ReadBytes(Out() + L"\\README"), "text");
+}
+
+TEST_F(BatchExportTest, AFailedCopyNamesAFullDiskAndSaysCopyFailedOtherwise) {
+    const std::wstring raw = folder_ / L"IMG_1.CR2";
+    WriteFileBytes(raw, "raw bytes");
+    struct Case {
+        DWORD error;
+        const wchar_t* toast;
+    } cases[] = {
+        {ERROR_DISK_FULL, L"导出了 0 / 1 张，IMG_1.CR2：磁盘满了"},
+        {ERROR_HANDLE_DISK_FULL, L"导出了 0 / 1 张，IMG_1.CR2：磁盘满了"},
+        {ERROR_ACCESS_DENIED, L"导出了 0 / 1 张，IMG_1.CR2：复制失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        SetCopyFailureForTesting(c.error);
+        StartBatchExport({raw}, true, nullptr);
+        EXPECT_EQ(ToastsUntilFinal().back().text, c.toast);
+        JoinExportThread();
+    }
+    SetCopyFailureForTesting(0);
+    EXPECT_FALSE(Exists(Out() + L"\\IMG_1.CR2"));
 }
 
 TEST_F(BatchExportTest, AnUnreadablePhotoIsCountedAndItsDecoderTextReported) {

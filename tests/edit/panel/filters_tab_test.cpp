@@ -315,4 +315,20 @@ TEST_F(FiltersTab, ABlankNameIsRefusedAndTheFilterKeepsItsName) {
     EXPECT_EQ(LoadUserFilters()[0].name, L"Ours");
 }
 
+// A filters.txt with lines it cannot read is never written back: saving the
+// working recipe as a filter says so, as the filters tab does, and the file stays.
+TEST_F(FiltersTab, SavingAsAFilterOverADamagedFileSaysTheFileIsDamaged) {
+    const std::wstring file = dir_.File(L"filters.txt");
+    const std::string bytes = "\xEF\xBB\xBF" "1-1\tF\tgood\texp=1\r\n1-2\tF\tonly two tabs\r\n";
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    ASSERT_EQ(LoadUserFilters().size(), 1u);
+    App().toastText.clear();
+    SaveFilterFromCard(ParseRecipe(L"exp=0.5"), L"Mine");
+    EXPECT_EQ(App().toastText, FiltersTroubleText(file));
+    RenameFilterFromCard(L"1-1", L"Ours");
+    EXPECT_EQ(App().toastText, FiltersTroubleText(file));
+    EXPECT_EQ(LoadUserFilters().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+}
+
 }  // namespace
