@@ -125,6 +125,7 @@ bool SaveUserFilters() {
 }
 
 bool SaveRecipeAsFilter(const std::wstring& name, const Recipe& recipe) {
+    saveError = 0;  // a refusal before the save must not report an older save's cause
     if (!IsValidFilterName(name)) return false;
     std::vector<UserFilter>& filters = Filters();
     filters.push_back(UserFilter{NewFilterId(), name, false, MakeFilterRecipe(recipe)});
@@ -134,6 +135,7 @@ bool SaveRecipeAsFilter(const std::wstring& name, const Recipe& recipe) {
 }
 
 bool RenameUserFilter(const std::wstring& id, const std::wstring& newName) {
+    saveError = 0;
     if (!IsValidFilterName(newName)) return false;
     auto found = FindFilter(id);
     if (found == Filters().end()) return false;
@@ -149,6 +151,7 @@ bool RenameUserFilter(const UserFilter& filter, const std::wstring& newName) {
 }
 
 bool DeleteUserFilter(const std::wstring& id) {
+    saveError = 0;
     auto found = FindFilter(id);
     if (found == Filters().end()) return false;
     std::vector<UserFilter>& filters = Filters();
