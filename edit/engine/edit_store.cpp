@@ -141,7 +141,7 @@ std::wstring EditStore::TakeTroubleNotice() {
     if (troubleSaid_ || (!unreadable_ && !damaged_)) return {};
     troubleSaid_ = true;
     if (unreadable_) return TrF(L"读不出 {0}：编辑保存不了，已有的编辑也显示不出来", EditsFilePath());
-    return TrF(L"{0} 里有读不出来的行，已略过；改动前原文件会留一份：{1}", L"edits.txt", damagedCopyPath_);
+    return TrF(L"{0} 里有读不出来的内容，已略过；改动前原文件会留一份：{1}", L"edits.txt", damagedCopyPath_);
 }
 
 const Recipe* EditStore::Find(const std::wstring& path) {

@@ -3,9 +3,11 @@
 // once per run, rewritten whole after every change; a paste and its undo are
 // written on a background thread that posts WM_PASTE_DONE to the main window.
 // An edits.txt that exists but cannot be read is never written in that run and
-// every change is refused. A line that cannot be read costs only itself: the
-// rest is used, and before the next write the file as it was is kept beside it
-// as "edits.txt.damaged-YYYYMMDD-HHMMSS". UI thread only.
+// every change is refused. A line that cannot be read whole (see
+// EditsFromLines: no TAB, no path, a recipe key or value it does not know)
+// costs only itself: the rest is used, and before the next write the file as
+// it was is kept beside it as "edits.txt.damaged-YYYYMMDD-HHMMSS", so nothing
+// the next write leaves out is lost. UI thread only.
 #pragma once
 
 #include <windows.h>
@@ -55,7 +57,7 @@ public:
     void Reset();
     // edits.txt exists but could not be read in this run (loads first).
     bool Unreadable();
-    // Lines of edits.txt were left out when it was read (loads first).
+    // Lines of edits.txt were left out, whole or in part, when it was read (loads first).
     bool HadDamagedLines();
     // Where edits.txt as it was is kept before the store next writes; empty
     // unless lines were left out.

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "edit/engine/filter_rules.h"
 #include "edit/engine/recipe_text.h"
+#include "edit/engine/white_space.h"
 #include "photo/text_store_bytes.h"
 
 namespace {
@@ -18,23 +19,30 @@ bool IsPathKey(std::wstring_view key) {
 
 }  // namespace
 
-EditMap EditsFromLines(const std::vector<std::wstring>& lines) {
-    EditMap map;
+EditsLoad EditsFromLines(const std::vector<std::wstring>& lines) {
+    EditsLoad load;
     for (const std::wstring& line : lines) {
+        // A blank line holds nothing to lose.
+        if (std::all_of(line.begin(), line.end(), IsWhiteSpace)) continue;
         const size_t tab = line.find(L'\t');
-        if (tab == std::wstring::npos || tab == 0) continue;
-        const std::wstring_view key(line.data(), tab);
-        if (!IsPathKey(key)) continue;
-        Recipe recipe = ParseRecipe(line.substr(tab + 1));
-        if (recipe.IsIdentity()) continue;
-        map.insert_or_assign(ToLowerPath(key), std::move(recipe));
+        const std::wstring_view key(line.data(), tab == std::wstring::npos ? 0 : tab);
+        if (!IsPathKey(key)) {
+            ++load.droppedLines;
+            continue;
+        }
+        ParsedRecipe parsed = ParseRecipeText(line.substr(tab + 1));
+        if (parsed.droppedText) ++load.droppedLines;
+        if (parsed.recipe.IsIdentity()) continue;
+        load.map.insert_or_assign(ToLowerPath(key), std::move(parsed.recipe));
     }
-    return map;
+    return load;
 }
 
 EditsLoad EditsFromBytes(std::string_view bytes) {
     KeptTextLines kept = ParseTextBytesKeepingGoodLines(bytes, kMaxEditsLineUnits);
-    return EditsLoad{EditsFromLines(kept.lines), kept.dropped};
+    EditsLoad load = EditsFromLines(kept.lines);
+    load.droppedLines += kept.dropped;
+    return load;
 }
 
 std::wstring EditsDamagedCopyPath(const std::wstring& editsPath, const LocalStamp& time) {

@@ -23,19 +23,22 @@ using PasteSnapshot = std::map<std::wstring, std::optional<Recipe>>;
 // longer line was never written by this program.
 inline constexpr size_t kMaxEditsLineUnits = 65535;
 
-// The entries of the file's lines ("<path>\t<recipe text>"): lines without a
-// TAB, with the TAB first, with a key that cannot be a path or with a recipe
-// that changes nothing are dropped; of two lines with the same key in any
-// case, the later wins.
-EditMap EditsFromLines(const std::vector<std::wstring>& lines);
-// The whole file. A line that is not UTF-8, is longer than kMaxEditsLineUnits
-// or holds a CR before its end costs only itself: it is left out and counted,
-// and every other line is used. A file that had such lines is kept beside the
-// store before the store next writes (EditsDamagedCopyPath).
+// The entries of the file's lines ("<path>\t<recipe text>"); of two lines
+// with the same key in any case, the later wins. A line that loses text on
+// reading costs only itself and is counted: no TAB, the TAB first, a key that
+// cannot be a path, or a recipe text that ParseRecipeText did not take whole
+// (a key it does not know, a value that is not what its key holds); such a
+// recipe is still used for what it did read. Blank lines and a recipe that
+// changes nothing are left out uncounted: they lose nothing.
 struct EditsLoad {
     EditMap map;
     size_t droppedLines = 0;
 };
+EditsLoad EditsFromLines(const std::vector<std::wstring>& lines);
+// The whole file. A line that is not UTF-8, is longer than kMaxEditsLineUnits
+// or holds a CR before its end is left out and counted too, and every other
+// line is used. A file that had such lines is kept beside the store before
+// the store next writes (EditsDamagedCopyPath).
 EditsLoad EditsFromBytes(std::string_view bytes);
 // Where edits.txt as it was is kept: "<path>.damaged-YYYYMMDD-HHMMSS", local time.
 struct LocalStamp {

@@ -20,33 +20,171 @@ XmpMarkup WalkBounded(std::string_view xmp) {
 
 bool IsWs(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(text[i]) != Lower(prefix[i])) return false;
+    return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+
 std::string_view LocalName(std::string_view name) {
     const size_t colon = name.rfind(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// The prefix is not trusted: a file may bind any prefix to the EXIF namespace,
-// even through character references, so every GPS name goes.
-bool IsLocationName(std::string_view name) { return LocalName(name).starts_with("GPS"); }
-
 bool IsNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+
+// The namespace drones of that maker write their flight data under; besides
+// GpsLatitude and GpsLongitude (also misspelt GpsLongtitude) it holds the
+// drone's altitude and the position of what its rangefinder aimed at.
+constexpr std::string_view kDroneNamespace = "http://www.dji.com/drone-dji/1.0/";
+constexpr std::string_view kDronePrefix = "drone-dji";
+
+// An attribute value with its character references and the five predefined
+// entities resolved; a reference that does not parse stays as it is.
+std::string Unescaped(std::string_view value) {
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '&') {
+            out.push_back(value[i]);
+            continue;
+        }
+        const std::string_view rest = value.substr(i + 1);
+        bool done = false;
+        for (const auto& [name, c] : kEntities) {
+            if (!rest.starts_with(name)) continue;
+            out.push_back(c);
+            i += name.size();
+            done = true;
+            break;
+        }
+        const size_t semicolon = rest.find(';');
+        if (!done && rest.starts_with('#') && semicolon != std::string_view::npos && semicolon < 12) {
+            const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+            uint32_t code = 0;
+            bool digits = semicolon > (hex ? 2u : 1u);
+            for (size_t k = hex ? 2 : 1; k < semicolon && digits; ++k) {
+                const char d = Lower(rest[k]);
+                const bool dec = d >= '0' && d <= '9';
+                const bool hexLetter = hex && d >= 'a' && d <= 'f';
+                digits = (dec || hexLetter) && code <= 0x10FFFF;
+                if (digits) code = code * (hex ? 16 : 10) + uint32_t(dec ? d - '0' : d - 'a' + 10);
+            }
+            // Only ASCII matters for the namespace compared against.
+            if (digits && code > 0 && code < 0x80) {
+                out.push_back(char(code));
+                i += semicolon + 1;
+                done = true;
+            }
+        }
+        if (!done) out.push_back('&');
+    }
+    return out;
+}
+
+bool IsDroneNamespace(std::string_view value) {
+    std::string uri = Unescaped(value);
+    const auto notWs = [](char c) { return !IsWs(c); };
+    uri.erase(uri.begin(), std::find_if(uri.begin(), uri.end(), notWs));
+    uri.erase(std::find_if(uri.rbegin(), uri.rend(), notWs).base(), uri.end());
+    if (!uri.empty() && uri.back() != '/') uri.push_back('/');
+    return EqualsNoCase(uri, kDroneNamespace);
+}
+
+// Which prefixes stand for the drone namespace at each tag, followed through
+// the tags in text order: a start tag's declarations hold until its end tag.
+// The prefix is not trusted alone (a file may bind any prefix), but the
+// maker's own prefix counts even where it was never declared.
+class DroneScopes {
+public:
+    // Every tag in text order; between Enter and Leave, IsDrone answers for the tag's names.
+    void Enter(const XmpTag& tag) {
+        std::vector<std::string_view>& pushed = pushed_.emplace_back();
+        for (const XmpAttribute& a : tag.attributes) {
+            if (!IsNamespaceDeclaration(a.name)) continue;
+            const std::string_view prefix = a.name == "xmlns" ? std::string_view() : a.name.substr(6);
+            bound_[prefix].push_back(IsDroneNamespace(a.value));
+            pushed.push_back(prefix);
+        }
+    }
+    void Leave() {
+        if (pushed_.empty()) return;
+        for (std::string_view prefix : pushed_.back()) {
+            auto it = bound_.find(prefix);
+            if (it == bound_.end()) continue;
+            it->second.pop_back();
+            if (it->second.empty()) bound_.erase(it);
+        }
+        pushed_.pop_back();
+    }
+    // An attribute without a prefix is in no namespace; an element without one in the default namespace.
+    bool IsDrone(std::string_view name, bool element) const {
+        const size_t colon = name.find(':');
+        if (colon == std::string_view::npos && !element) return false;
+        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+        if (EqualsNoCase(prefix, kDronePrefix)) return true;
+        const auto it = bound_.find(prefix);
+        return it != bound_.end() && it->second.back();
+    }
+
+private:
+    std::map<std::string_view, std::vector<bool>> bound_;  // prefix ("" the default) to its bindings, innermost last
+    std::vector<std::vector<std::string_view>> pushed_;    // the prefixes each open tag declared
+};
+
+// The prefix is not trusted: a file may bind any prefix to the EXIF namespace,
+// even through character references, and other makers spell the names as they
+// like (GpsLatitude), so every name whose local part begins with "gps" in any
+// case goes, and in the drone namespace its altitudes and the rangefinder's
+// target position too.
+bool IsLocationName(std::string_view name, bool drone) {
+    const std::string_view local = LocalName(name);
+    if (StartsWithNoCase(local, "gps")) return true;
+    return drone && (EqualsNoCase(local, "AbsoluteAltitude") || EqualsNoCase(local, "RelativeAltitude") ||
+                     StartsWithNoCase(local, "LRFTarget"));
+}
 
 struct Drops {
     bool location = true;
     bool extendedNote = false;
-    bool operator()(std::string_view name) const {
-        return (location && IsLocationName(name)) || (extendedNote && LocalName(name) == "HasExtendedXMP");
+    bool operator()(std::string_view name, bool drone) const {
+        return (location && IsLocationName(name, drone)) || (extendedNote && LocalName(name) == "HasExtendedXMP");
     }
 };
 
-bool NamesLocation(const XmpMarkup& m) {
-    for (const XmpTag& tag : m.tags) {
-        if (tag.kind == XmpTag::Kind::End) continue;
-        if (IsLocationName(tag.name)) return true;
-        for (const XmpAttribute& a : tag.attributes)
-            if (!IsNamespaceDeclaration(a.name) && IsLocationName(a.name)) return true;
+// Calls visit(index, scopes) for every start and empty tag in text order, with
+// the namespaces in scope at that tag; stops when visit returns false.
+template <typename Visit>
+void VisitTags(const XmpMarkup& m, Visit visit) {
+    DroneScopes scopes;
+    for (size_t i = 0; i < m.tags.size(); ++i) {
+        const XmpTag& tag = m.tags[i];
+        if (tag.kind == XmpTag::Kind::End) {
+            scopes.Leave();
+            continue;
+        }
+        scopes.Enter(tag);
+        if (!visit(i, scopes)) return;
+        if (tag.kind == XmpTag::Kind::Empty) scopes.Leave();
     }
-    return false;
+}
+
+bool NamesLocation(const XmpMarkup& m) {
+    bool found = false;
+    VisitTags(m, [&](size_t i, const DroneScopes& scopes) {
+        const XmpTag& tag = m.tags[i];
+        found = IsLocationName(tag.name, scopes.IsDrone(tag.name, true));
+        for (const XmpAttribute& a : tag.attributes)
+            found = found || (!IsNamespaceDeclaration(a.name) && IsLocationName(a.name, scopes.IsDrone(a.name, false)));
+        return !found;
+    });
+    return found;
 }
 
 uint32_t BigEndian32(std::string_view bytes) {
@@ -68,23 +206,25 @@ std::optional<std::string> XmpWithoutLocation(std::string_view xmp, bool dropExt
     const Drops drops{true, dropExtendedNote};
     std::vector<std::pair<size_t, size_t>> cuts;  // [from, to), in text order
     size_t inside = 0;                             // end of the element cut last
-    for (const XmpTag& tag : m.tags) {
-        if (tag.start < inside || tag.kind == XmpTag::Kind::End) continue;
-        if (drops(tag.name)) {
+    VisitTags(m, [&](size_t i, const DroneScopes& scopes) {
+        const XmpTag& tag = m.tags[i];
+        if (tag.start < inside) return true;
+        if (drops(tag.name, scopes.IsDrone(tag.name, true))) {
             // The whole element, its nested structure and text with it.
             const size_t end = tag.kind == XmpTag::Kind::Empty ? tag.end + 1
                                                                : m.tags[static_cast<size_t>(tag.match)].end + 1;
             cuts.emplace_back(tag.start, end);
             inside = end;
-            continue;
+            return true;
         }
         for (const XmpAttribute& a : tag.attributes) {
-            if (IsNamespaceDeclaration(a.name) || !drops(a.name)) continue;
+            if (IsNamespaceDeclaration(a.name) || !drops(a.name, scopes.IsDrone(a.name, false))) continue;
             size_t from = a.start;
             while (from > tag.start && IsWs(xmp[from - 1])) --from;
             cuts.emplace_back(from, a.valueStart + a.value.size() + 1);  // through the closing mark
         }
-    }
+        return true;
+    });
     std::string out;
     out.reserve(xmp.size());
     size_t at = 0;

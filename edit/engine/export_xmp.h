@@ -1,5 +1,6 @@
 // The XMP an exported JPEG carries without the photo's location: the packet
-// with every GPS property taken out (attribute or element form), and the test
+// with every GPS property taken out (attribute or element form, any maker's
+// spelling, a drone's altitudes with them), and the test
 // that decides whether extended-XMP chunks may travel along. The text is the
 // photo's, so hostile: it is only ever cut along the markup the XMP walk
 // followed, and whatever cannot be cleaned with certainty is refused so that
@@ -13,10 +14,13 @@
 #include <vector>
 
 // True when the text names a location: its markup cannot be followed (or has
-// more than 200,000 tags, too many to walk within bounds), a start
-// tag or an attribute has a local name that begins with "GPS" (exif:GPS* under
-// any prefix, whatever namespace a prefix was bound to), or the bytes
-// "exif:GPS" stand anywhere.
+// more than 200,000 tags, too many to walk within bounds), a start tag or an
+// attribute has a local name that begins with "gps" in any case (exif:GPS*,
+// a drone's drone-dji:GpsLatitude, under any prefix, whatever namespace a
+// prefix was bound to), or is AbsoluteAltitude, RelativeAltitude or LRFTarget*
+// in the drone namespace http://www.dji.com/drone-dji/1.0/ (bound to any
+// prefix, or under the prefix drone-dji), or the bytes "exif:GPS" stand
+// anywhere. Place names (photoshop:City, Iptc4xmpCore:Location) are no GPS data.
 bool XmpHoldsLocation(std::string_view xmp);
 
 // The text with every GPS property removed, and with xmpNote:HasExtendedXMP

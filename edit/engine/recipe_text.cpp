@@ -97,13 +97,35 @@ const wchar_t* ReadDouble(const wchar_t* p, const wchar_t* end, double& out) {
     return p + (stop - first);
 }
 
+bool OnlySpace(const wchar_t* p, const wchar_t* end) { return std::all_of(p, end, IsAsciiSpace); }
+
 // A value for a float field: no number reads as 0, and so does anything that
-// is not finite as a float.
-float ReadFloat(std::wstring_view text) {
+// is not finite as a float. `whole` is cleared unless the value was one finite
+// number and nothing else.
+float ReadFloat(std::wstring_view text, bool& whole) {
     double value = 0;
-    if (!ReadDouble(text.data(), text.data() + text.size(), value)) return 0.0f;
+    const wchar_t* end = text.data() + text.size();
+    const wchar_t* stop = ReadDouble(text.data(), end, value);
     const float f = static_cast<float>(value);
-    return std::isfinite(f) ? f : 0.0f;
+    whole = stop && OnlySpace(stop, end) && std::isfinite(f);
+    return stop && std::isfinite(f) ? f : 0.0f;
+}
+
+// True when the text is one decimal integer (white space around it allowed),
+// followed by `suffix` when one is given: what the writer puts there.
+bool IsWholeInt(std::wstring_view text, std::wstring_view suffix = {}) {
+    const auto space = [](std::wstring_view& t) {
+        while (!t.empty() && IsAsciiSpace(t.front())) t.remove_prefix(1);
+    };
+    space(text);
+    if (!text.empty() && (text.front() == L'+' || text.front() == L'-')) text.remove_prefix(1);
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9') ++digits;
+    if (digits == 0) return false;
+    text.remove_prefix(digits);
+    if (text.starts_with(suffix)) text.remove_prefix(suffix.size());
+    space(text);
+    return text.empty();
 }
 
 // Like the runtime's text-to-int conversion; values beyond int saturate.
@@ -121,10 +143,12 @@ int ReadInt(std::wstring_view text) {
 }
 
 // The scanf pattern "%f,%f,...": count numbers, each but the first right after
-// a comma. False unless all were read; the values may be non-finite.
-bool ScanFloats(std::wstring_view text, float* values, int count) {
+// a comma. False unless all were read; the values may be non-finite. `whole`
+// tells whether only white space followed the last number.
+bool ScanFloats(std::wstring_view text, float* values, int count, bool& whole) {
     const wchar_t* p = text.data();
     const wchar_t* end = p + text.size();
+    whole = false;
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
             if (p == end || *p != L',') return false;
@@ -135,44 +159,100 @@ bool ScanFloats(std::wstring_view text, float* values, int count) {
         if (!p) return false;
         values[i] = static_cast<float>(value);
     }
+    whole = OnlySpace(p, end);
     return true;
 }
 
-void ReadCurvePoint(std::wstring_view text, ToneCurve& curve) {
+// False when the text was not taken whole as a point: no two finite numbers,
+// more after them, or a curve already full. An empty text is no point at all.
+bool ReadCurvePoint(std::wstring_view text, ToneCurve& curve) {
     float point[2];
-    if (!ScanFloats(text, point, 2) || !std::isfinite(point[0]) || !std::isfinite(point[1])) return;
-    if (curve.count >= kMaxCurvePoints) return;
+    bool whole = false;
+    if (!ScanFloats(text, point, 2, whole) || !std::isfinite(point[0]) || !std::isfinite(point[1])) {
+        return OnlySpace(text.data(), text.data() + text.size());
+    }
+    if (curve.count >= kMaxCurvePoints) return false;
     curve.x[curve.count] = point[0];
     curve.y[curve.count] = point[1];
     ++curve.count;
+    return whole;
 }
 
 // Refused unless all four numbers are finite: the size of an exported photo
 // is made an integer from the crop, which a not-a-number would make undefined.
-void ReadCrop(std::wstring_view text, Recipe& recipe) {
+// False when the text was not taken whole (a clamp into the photo still is).
+bool ReadCrop(std::wstring_view text, Recipe& recipe) {
     float c[4];
-    if (!ScanFloats(text, c, 4)) return;
+    bool whole = false;
+    if (!ScanFloats(text, c, 4, whole)) return false;
     for (float v : c) {
-        if (!std::isfinite(v)) return;
+        if (!std::isfinite(v)) return false;
     }
-    if (!(c[2] > 0.001f && c[3] > 0.001f)) return;
+    if (!(c[2] > 0.001f && c[3] > 0.001f)) return false;
     const float width = std::clamp(c[2], 0.01f, 1.0f);
     const float height = std::clamp(c[3], 0.01f, 1.0f);
     recipe.crop = {std::clamp(c[0], 0.0f, 1.0f - width), std::clamp(c[1], 0.0f, 1.0f - height), width, height};
+    return whole;
 }
 
-// A section is off when its key is one whole element of the list.
-void ReadOffSections(std::wstring_view text, Recipe& recipe) {
+// A section is off when its key is one whole element of the list. False when
+// an element names no section.
+bool ReadOffSections(std::wstring_view text, Recipe& recipe) {
+    bool whole = true;
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(L',', start);
         const std::wstring_view element = text.substr(start, comma == std::wstring_view::npos ? text.npos : comma - start);
+        bool known = false;
         for (int s = 0; s < kSectionCount; ++s) {
-            if (element == SectionKey(s)) recipe.sectionOff[s] = true;
+            if (element != SectionKey(s)) continue;
+            recipe.sectionOff[s] = true;
+            known = true;
         }
+        whole = whole && known;
         if (comma == std::wstring_view::npos) break;
         start = comma + 1;
     }
+    return whole;
+}
+
+// ParseMask, also telling whether every field was taken whole.
+bool ReadMask(std::wstring_view text, LocalMask& mask, bool& whole) {
+    mask = LocalMask{};
+    whole = false;
+    std::wstring_view fields[16];
+    size_t count = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(L',', start);
+        const size_t stop = comma == std::wstring_view::npos ? text.size() : comma;
+        if (count < 16) fields[count] = text.substr(start, stop - start);
+        ++count;
+        if (comma == std::wstring_view::npos) break;
+        start = comma + 1;
+    }
+    if (count < 8) return false;
+    int kind = 0;
+    if (fields[0] == L"lin") kind = 1;
+    if (fields[0] == L"rad") kind = 2;
+    if (kind == 0) return false;
+    mask.kind = kind;
+    whole = count <= 16;
+    for (int i = 0; i < 6; ++i) {
+        const float limit = i == 4 ? 360.0f : 10.0f;  // the fifth value is an angle in degrees
+        bool number = false;
+        mask.geom[i] = std::clamp(ReadFloat(fields[1 + i], number), -limit, limit);
+        whole = whole && number;
+    }
+    if (kind == 2) mask.geom[5] = std::clamp(mask.geom[5], 0.0f, 1.0f);
+    mask.invert = ReadInt(fields[7]) != 0;
+    whole = whole && IsWholeInt(fields[7]);
+    for (size_t i = 0; i < 8 && 8 + i < count; ++i) {
+        bool number = false;
+        mask.amount[i] = std::clamp(ReadFloat(fields[8 + i], number), i == 7 ? 0.0f : -1.0f, 1.0f);
+        whole = whole && number;
+    }
+    return true;
 }
 
 std::wstring_view Trim(std::wstring_view text) {
@@ -188,37 +268,59 @@ int CurveOfKey(std::wstring_view key) {
     return -1;
 }
 
-// One "key=value" item other than a curve's.
-void ReadItem(std::wstring_view key, std::wstring_view value, Recipe& recipe) {
-    const float v = ReadFloat(value);
+// One "key=value" item other than a curve's. False when some of its text was
+// not taken: an unknown key, a value that is not what the key holds, a mask
+// beyond the last one kept. A value clamped into its range was taken.
+bool ReadItem(std::wstring_view key, std::wstring_view value, Recipe& recipe) {
+    bool number = false;
+    const float v = ReadFloat(value, number);
     const int slider = SliderIndexOfKey(key);
     if (slider >= 0) {
         recipe.sliders[slider] = ClampSliderValue(slider, v);
-    } else if (key == L"mask") {
+        return number;
+    }
+    if (key == L"mask") {
         LocalMask mask;
-        if (ParseMask(std::wstring(value), mask) && recipe.masks.size() < kMaxMasksRead) recipe.masks.push_back(mask);
-    } else if (key == L"off") {
-        ReadOffSections(value, recipe);
-    } else if (key == L"filter") {
+        bool whole = false;
+        if (!ReadMask(value, mask, whole) || recipe.masks.size() >= kMaxMasksRead) return false;
+        recipe.masks.push_back(mask);
+        return whole;
+    }
+    if (key == L"off") return ReadOffSections(value, recipe);
+    if (key == L"filter") {
         const int preset = FilterPresetOfKey(value);
         if (preset >= 0) recipe.filter = preset;
-    } else if (key == L"lut") {
+        return preset >= 0;
+    }
+    if (key == L"lut") {
         std::wstring name(value);
-        if (IsValidLutFileName(name)) recipe.lut = std::move(name);
-    } else if (key == L"lutamt") {
+        if (!IsValidLutFileName(name)) return false;
+        recipe.lut = std::move(name);
+        return true;
+    }
+    if (key == L"lutamt") {
         recipe.lutamt = std::clamp(v, 0.0f, 1.0f);
-    } else if (key == L"rot") {
+        return number;
+    }
+    if (key == L"rot") {
         recipe.rot = ((ReadInt(value) % 4) + 4) % 4;
-    } else if (key == L"flip") {
+        return IsWholeInt(value);
+    }
+    if (key == L"flip") {
         recipe.flip = ReadInt(value) != 0;
-    } else if (key == L"straight") {
+        return IsWholeInt(value);
+    }
+    if (key == L"straight") {
         recipe.straight = std::clamp(v, -45.0f, 45.0f);
-    } else if (key == L"crop") {
-        ReadCrop(value, recipe);
-    } else if (key == L"aspect") {
+        return number;
+    }
+    if (key == L"crop") return ReadCrop(value, recipe);
+    if (key == L"aspect") {
         recipe.aspect = std::clamp(ReadInt(value), 0, 5);
         recipe.portrait = value.find(L'p') != std::wstring_view::npos;
+        return IsWholeInt(value, L"p");
     }
+    return false;
 }
 
 }  // namespace
@@ -241,34 +343,8 @@ std::wstring MaskToString(const LocalMask& mask) {
 }
 
 bool ParseMask(const std::wstring& text, LocalMask& mask) {
-    mask = LocalMask{};
-    std::wstring_view fields[16];
-    size_t count = 0;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(L',', start);
-        const size_t stop = comma == std::wstring::npos ? text.size() : comma;
-        if (count < 16) fields[count] = std::wstring_view(text).substr(start, stop - start);
-        ++count;
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
-    }
-    if (count < 8) return false;
-    int kind = 0;
-    if (fields[0] == L"lin") kind = 1;
-    if (fields[0] == L"rad") kind = 2;
-    if (kind == 0) return false;
-    mask.kind = kind;
-    for (int i = 0; i < 6; ++i) {
-        const float limit = i == 4 ? 360.0f : 10.0f;  // the fifth value is an angle in degrees
-        mask.geom[i] = std::clamp(ReadFloat(fields[1 + i]), -limit, limit);
-    }
-    if (kind == 2) mask.geom[5] = std::clamp(mask.geom[5], 0.0f, 1.0f);
-    mask.invert = ReadInt(fields[7]) != 0;
-    for (size_t i = 0; i < 8 && 8 + i < count; ++i) {
-        mask.amount[i] = std::clamp(ReadFloat(fields[8 + i]), i == 7 ? 0.0f : -1.0f, 1.0f);
-    }
-    return true;
+    bool whole = false;
+    return ReadMask(text, mask, whole);
 }
 
 std::wstring RecipeToString(const Recipe& recipe) {
@@ -320,8 +396,12 @@ std::wstring RecipeToString(const Recipe& recipe) {
     return text;
 }
 
-Recipe ParseRecipe(const std::wstring& text) {
-    Recipe recipe;
+Recipe ParseRecipe(const std::wstring& text) { return ParseRecipeText(text).recipe; }
+
+ParsedRecipe ParseRecipeText(const std::wstring& text) {
+    ParsedRecipe parsed;
+    Recipe& recipe = parsed.recipe;
+    bool& dropped = parsed.droppedText;
     ToneCurve working[kCurveCount];
     bool present[kCurveCount] = {};
     int current = -1;  // the curve that key-less point items belong to
@@ -343,12 +423,14 @@ Recipe ParseRecipe(const std::wstring& text) {
                 working[current].x.fill(0.0f);
                 working[current].y.fill(0.0f);
                 present[current] = true;
-                ReadCurvePoint(value, working[current]);
+                dropped |= !ReadCurvePoint(value, working[current]);
             } else {
-                ReadItem(key, value, recipe);
+                dropped |= !ReadItem(key, value, recipe);
             }
         } else if (current >= 0) {
-            ReadCurvePoint(piece, working[current]);
+            dropped |= !ReadCurvePoint(piece, working[current]);
+        } else {
+            dropped |= !OnlySpace(piece.data(), piece.data() + piece.size());
         }
         if (semicolon == std::wstring_view::npos) break;
         start = semicolon + 1;
@@ -359,5 +441,5 @@ Recipe ParseRecipe(const std::wstring& text) {
         recipe.curves[c].Normalize();
     }
     if (!recipe.lut.empty()) recipe.filter = 0;
-    return recipe;
+    return parsed;
 }

@@ -13,6 +13,19 @@
 std::wstring RecipeToString(const Recipe& recipe);
 Recipe ParseRecipe(const std::wstring& text);
 
+// ParseRecipe, also telling whether any text was left unread: a key it does
+// not know (a newer version's), a value that is not what its key holds (not a
+// number, trailing text, a LUT name or preset it refuses, a mask or crop that
+// does not parse), a curve point or mask beyond the limit, or a piece without
+// a key outside a curve. A value clamped into its range, white space and empty
+// pieces lose nothing. A store that writes back what it read uses this to keep
+// the text it would otherwise lose.
+struct ParsedRecipe {
+    Recipe recipe;
+    bool droppedText = false;
+};
+ParsedRecipe ParseRecipeText(const std::wstring& text);
+
 // "lin" or "rad", six geometry values, the invert flag and eight amounts,
 // comma-separated; also the key of a mask's cached weight bitmap.
 std::wstring MaskToString(const LocalMask& mask);

@@ -1,7 +1,9 @@
-// edits.txt as any bytes: a line that cannot be read is left out and counted,
-// and only a file without such lines reads as the strict store reader reads it;
+// edits.txt as any bytes: a line that cannot be read whole is counted, and
+// only a file without such lines reads as the strict store reader reads it,
+// every line a key, a TAB and a recipe read whole;
 // whatever loads is written back and reloads to the same map without a
 // dropped line, and writing is stable.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "base/path.h"
 #include "edit/engine/edit_store_map.h"
 #include "edit/engine/recipe_text.h"
+#include "edit/engine/white_space.h"
 #include "photo/text_store_bytes.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -40,7 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::vector<std::wstring>> strict = ParseTextBytes(bytes, kMaxEditsLineUnits);
     if (loaded.droppedLines == 0) {
         FUZZ_CHECK(strict.has_value());
-        FUZZ_CHECK(SameMap(loaded.map, EditsFromLines(*strict)));
+        FUZZ_CHECK(SameMap(loaded.map, EditsFromLines(*strict).map));
+        // Nor any text of a line: each one that is not blank is a key, a TAB
+        // and a recipe text read whole.
+        for (const std::wstring& line : *strict) {
+            if (std::all_of(line.begin(), line.end(), IsWhiteSpace)) continue;
+            const size_t tab = line.find(L'\t');
+            FUZZ_CHECK(tab != std::wstring::npos && tab > 0);
+            FUZZ_CHECK(!ParseRecipeText(line.substr(tab + 1)).droppedText);
+        }
     }
     // A recipe's written form may be longer than the text it was read from; such
     // a map is refused by the writer (the store then keeps the old file).

@@ -1,5 +1,5 @@
 // The recipe text form: any text reads without failing into a recipe whose
-// values lie in their ranges; what it writes reads back with the same
+// values lie in their ranges; what it writes reads back whole, with the same
 // switches, preset, LUT, turns and masks; and after one round through the text
 // a recipe survives further rounds unchanged. (The first round may round
 // numbers to four digits and drop what is never written, such as a LUT
@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Recipe first = ParseRecipe(WideInput(data, size));
     CheckInRange(first);
     const std::wstring written = RecipeToString(first);
-    const Recipe second = ParseRecipe(written);
+    const ParsedRecipe reread = ParseRecipeText(written);
+    FUZZ_CHECK(!reread.droppedText);
+    const Recipe& second = reread.recipe;
     CheckInRange(second);
     FUZZ_CHECK(second.sectionOff == first.sectionOff);
     FUZZ_CHECK(second.filter == first.filter && second.lut == first.lut);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,63 +44,78 @@ TEST(EditStoreMap, WritesOneLowerCasedLinePerPhotoInKeyOrder) {
     EXPECT_EQ(EditsFileBytes({}), kBom);
 }
 
-TEST(EditStoreMap, LoadingDropsDamagedLinesAndKeepsTheLaterOfTwoCases) {
+TEST(EditStoreMap, LoadingKeepsTheLaterOfTwoCasesAndCountsEveryDamagedLine) {
     struct Case {
         const char* name;
         std::string bytes;
         std::vector<std::string> entries;
+        size_t dropped;
     };
     const Case cases[] = {
         {"later line of the same key wins",
-         kBom + "C:\\P\\A.jpg\texp=0.5\r\nc:\\p\\a.JPG\texp=-1\r\n", {"c:\\p\\a.jpg exp=-1"}},
-        {"no BOM, bare LF", "c:\\p\\a.jpg\tsat=0.2\n", {"c:\\p\\a.jpg sat=0.2"}},
+         kBom + "C:\\P\\A.jpg\texp=0.5\r\nc:\\p\\a.JPG\texp=-1\r\n", {"c:\\p\\a.jpg exp=-1"}, 0},
+        {"no BOM, bare LF", "c:\\p\\a.jpg\tsat=0.2\n", {"c:\\p\\a.jpg sat=0.2"}, 0},
+        // No TAB, the TAB first and a recipe with text it cannot read lose
+        // text; an empty or identity recipe and a blank line lose nothing.
         {"damaged lines",
          kBom + "c:\\p\\no-tab exp=0.5\r\n\texp=0.5\r\nc:\\p\\empty.jpg\t\r\nc:\\p\\identity.jpg\texp=0.0001\r\n"
-                "c:\\p\\junk.jpg\tnonsense;=;;\r\n\r\nc:\\p\\ok.jpg\texp=0.5\r\n",
-         {"c:\\p\\ok.jpg exp=0.5"}},
+                "c:\\p\\junk.jpg\tnonsense;=;;\r\n\r\n \r\nc:\\p\\ok.jpg\texp=0.5\r\n\r\n",
+         {"c:\\p\\ok.jpg exp=0.5"}, 3},
         {"a TAB inside the recipe text is the recipe's", "c:\\p\\a.jpg\texp=0.5\tsat=0.2\r\n",
-         {"c:\\p\\a.jpg exp=0.5"}},
+         {"c:\\p\\a.jpg exp=0.5"}, 1},
         {"control characters are no path", "c:\\p\x01\\a.jpg\texp=0.5\r\nc:\\p\\b.jpg\texp=0.5\r\n",
-         {"c:\\p\\b.jpg exp=0.5"}},
-        {"empty file", "", {}},
-        {"BOM only", kBom, {}},
+         {"c:\\p\\b.jpg exp=0.5"}, 1},
+        {"empty file", "", {}, 0},
+        {"BOM only", kBom, {}, 0},
     };
     for (const Case& c : cases) {
         const EditsLoad load = EditsFromBytes(c.bytes);
         EXPECT_EQ(Entries(load.map), c.entries) << c.name;
-        EXPECT_EQ(load.droppedLines, 0u) << c.name << ": such lines disappear at the next write";
+        EXPECT_EQ(load.droppedLines, c.dropped) << c.name;
     }
 }
 
-// A line the reader cannot take costs only itself: it is counted (the store
-// then keeps the file as it was before writing) and every other line is used.
-TEST(EditStoreMap, AnOverLongOrInvalidLineIsDroppedAndCountedAndTheRestLoads) {
-    // A long path and a recipe with many masks: exactly the limit still loads.
-    const std::string key = "c:\\" + std::string(1000, 'p') + "\\a.jpg";
-    const std::string recipe = "exp=0.5";
-    const std::string fits = key + "\t" + recipe + ";" + std::string(kMaxEditsLineUnits - key.size() - recipe.size() - 2, 'x');
+// A line the reader cannot take whole costs only itself: it is counted (the
+// store then keeps the file as it was before writing), what it did read is
+// used, and every other line is used.
+TEST(EditStoreMap, ALineThatLosesTextIsCountedAndTheRestLoads) {
+    // A long path fits on one line: exactly the limit still loads.
+    const std::string recipe = "\texp=0.5";
+    const std::string key = "c:\\" + std::string(kMaxEditsLineUnits - 3 - 6 - recipe.size(), 'p') + "\\a.jpg";
+    const std::string fits = key + recipe;
     ASSERT_EQ(fits.size(), kMaxEditsLineUnits);
     const struct Case {
         const char* name;
         std::string line;
         size_t dropped;
+        std::vector<std::string> entries;  // besides b and c
     } cases[] = {
-        {"exactly the limit", fits, 0},
+        {"exactly the limit", fits, 0, {key + " exp=0.5"}},
         // Never written by the program; reading it in pieces would store a cut recipe.
-        {"one unit over the limit", fits + "y", 1},
-        {"invalid UTF-8", "c:\\x.jpg\texp=\xFF", 1},
-        {"a CR inside", "c:\\x.jpg\texp=1\rsat=1", 1},
+        {"one unit over the limit", fits + "y", 1, {}},
+        {"invalid UTF-8", "c:\\x.jpg\texp=\xFF", 1, {}},
+        {"a CR inside", "c:\\x.jpg\texp=1\rsat=1", 1, {}},
+        {"no TAB", "c:\\x.jpg exp=0.5", 1, {}},
+        {"the TAB first", "\texp=0.5", 1, {}},
+        // A newer version's keys: the line's known items are still used.
+        {"a key it does not know", "c:\\x.jpg\texp=0.5;grain=0.8;dehaze=0.3", 1, {"c:\\x.jpg exp=0.5"}},
+        {"a value that is no number", "c:\\x.jpg\texp=bright;sat=0.5", 1, {"c:\\x.jpg sat=0.5"}},
+        {"a value clamped into its range", "c:\\x.jpg\texp=9", 0, {"c:\\x.jpg exp=2"}},
+        {"a recipe at its defaults", "c:\\x.jpg\texp=0;rot=4", 0, {}},
+        {"a blank line", " \t ", 0, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const EditsLoad load = EditsFromBytes(kBom + "c:\\b.jpg\texp=1\r\n" + c.line + "\r\nc:\\c.jpg\tsat=0.5\r\n");
-        EXPECT_EQ(load.droppedLines, c.dropped) << c.name;
+        EXPECT_EQ(load.droppedLines, c.dropped);
         std::vector<std::string> expected{"c:\\b.jpg exp=1", "c:\\c.jpg sat=0.5"};
-        if (c.dropped == 0) expected.push_back(key + " exp=0.5");
-        EXPECT_EQ(Entries(load.map), expected) << c.name;
+        expected.insert(expected.end(), c.entries.begin(), c.entries.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(load.map), expected);
         // What is left is a store that writes and reads back whole.
         const std::optional<std::string> written = EditsFileBytes(load.map);
-        ASSERT_TRUE(written) << c.name;
-        EXPECT_EQ(EditsFromBytes(*written).droppedLines, 0u) << c.name;
+        ASSERT_TRUE(written);
+        EXPECT_EQ(EditsFromBytes(*written).droppedLines, 0u);
     }
 }
 

@@ -188,40 +188,49 @@ TEST_F(EditStoreTest, AnUnreadableFileStaysAsItWasAndChangesAreRefused) {
     EXPECT_FALSE(PathExists(EditsFile() + L".tmp"));
 }
 
-// A line the reader cannot take costs only itself: the other photos keep
-// their edits, the store stays writable, and the file as it was is kept
-// beside it before the first write.
+// A line the reader cannot take whole costs only itself: the other photos
+// keep their edits, the store stays writable, and the file as it was is kept
+// beside it before the first write, so the text the write leaves out is never
+// lost: lines that cannot be read at all, and lines without a TAB or with a
+// newer version's recipe keys.
 TEST_F(EditStoreTest, AnUnreadableLineCostsOnlyItselfAndTheFileIsKeptBeforeTheNextWrite) {
-    const std::string bytes = kBom + "c:\\a.jpg\texp=0.5\r\n" + "c:\\long.jpg\texp=1;" +
-                              std::string(kMaxEditsLineUnits, 'x') + "\r\nc:\\bad.jpg\texp=\xFF\r\n" +
-                              "c:\\b.jpg\tsat=0.5\r\n";
-    MessageWindow window;
-    ScopedUiHost host(UiHost{window.get()});
-    FailureToastLog failures;
-    ASSERT_TRUE(WriteFileBytes(EditsFile(), bytes));
-    EditStore store;
-    EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.5");
-    EXPECT_EQ(TextOf(store.Find(L"c:\\b.jpg")), L"sat=0.5");
-    EXPECT_FALSE(store.Unreadable());
-    EXPECT_TRUE(store.HadDamagedLines());
-    const std::wstring copy = store.DamagedCopyPath();
-    ASSERT_EQ(copy.rfind(EditsFile() + L".damaged-", 0), 0u) << "beside edits.txt";
-    EXPECT_EQ(copy.size(), EditsFile().size() + std::wstring(L".damaged-YYYYMMDD-HHMMSS").size());
-    EXPECT_FALSE(PathExists(copy)) << "nothing is written before a change";
+    const std::string files[] = {
+        kBom + "c:\\a.jpg\texp=0.5\r\n" + "c:\\long.jpg\texp=1;" + std::string(kMaxEditsLineUnits, 'x') +
+            "\r\nc:\\bad.jpg\texp=\xFF\r\n" + "c:\\b.jpg\tsat=0.5\r\n",
+        kBom + "c:\\a.jpg\texp=0.5;grain=0.8;dehaze=0.3\r\nc:\\no-tab.jpg exp=1\r\n" + "c:\\b.jpg\tsat=0.5\r\n",
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 60));
+        MessageWindow window;
+        ScopedUiHost host(UiHost{window.get()});
+        FailureToastLog failures;
+        ASSERT_TRUE(WriteFileBytes(EditsFile(), bytes));
+        EditStore store;
+        EXPECT_EQ(TextOf(store.Find(L"c:\\a.jpg")), L"exp=0.5");
+        EXPECT_EQ(TextOf(store.Find(L"c:\\b.jpg")), L"sat=0.5");
+        EXPECT_FALSE(store.Unreadable());
+        EXPECT_TRUE(store.HadDamagedLines());
+        const std::wstring copy = store.DamagedCopyPath();
+        ASSERT_EQ(copy.rfind(EditsFile() + L".damaged-", 0), 0u) << "beside edits.txt";
+        EXPECT_EQ(copy.size(), EditsFile().size() + std::wstring(L".damaged-YYYYMMDD-HHMMSS").size());
+        EXPECT_FALSE(PathExists(copy)) << "nothing is written before a change";
 
-    store.CopyEditsOfPhoto(L"c:\\a.jpg");
-    store.CopyEditsOfPhoto(L"c:\\b.jpg");
-    EXPECT_EQ(failures.Shown(), std::vector<std::wstring>{L"edits.txt 里有读不出来的行，已略过；改动前原文件会留一份：" + copy});
+        store.CopyEditsOfPhoto(L"c:\\a.jpg");
+        store.CopyEditsOfPhoto(L"c:\\b.jpg");
+        EXPECT_EQ(failures.Shown(),
+                  std::vector<std::wstring>{L"edits.txt 里有读不出来的内容，已略过；改动前原文件会留一份：" + copy});
 
-    ASSERT_TRUE(store.Set(L"c:\\c.jpg", ParseRecipe(L"rot=1")));
-    EXPECT_EQ(ReadFileBytes(copy), bytes) << "the dropped lines are never lost";
-    EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\a.jpg\texp=0.5\r\nc:\\b.jpg\tsat=0.5\r\nc:\\c.jpg\trot=1\r\n");
-    ASSERT_TRUE(store.Set(L"c:\\c.jpg", Recipe()));
-    EXPECT_EQ(ReadFileBytes(copy), bytes) << "kept once";
+        ASSERT_TRUE(store.Set(L"c:\\c.jpg", ParseRecipe(L"rot=1")));
+        EXPECT_EQ(ReadFileBytes(copy), bytes) << "the dropped text is never lost";
+        EXPECT_EQ(ReadFileBytes(EditsFile()), kBom + "c:\\a.jpg\texp=0.5\r\nc:\\b.jpg\tsat=0.5\r\nc:\\c.jpg\trot=1\r\n");
+        ASSERT_TRUE(store.Set(L"c:\\c.jpg", Recipe()));
+        EXPECT_EQ(ReadFileBytes(copy), bytes) << "kept once";
 
-    EditStore restarted;
-    EXPECT_FALSE(restarted.HadDamagedLines());
-    EXPECT_TRUE(restarted.Has(L"c:\\a.jpg"));
+        EditStore restarted;
+        EXPECT_FALSE(restarted.HadDamagedLines());
+        EXPECT_TRUE(restarted.Has(L"c:\\a.jpg"));
+        DeleteFileW(copy.c_str());  // the next file may be read within the same second
+    }
 }
 
 // Holding edits.txt open without delete sharing makes the replacing move fail.

@@ -219,6 +219,34 @@ TEST(ExportApp1, WithoutLocationTheXmpTravelsWithoutItsGpsProperties) {
     EXPECT_NE(Read(lost).xmp.find("harbour"), std::string::npos);
 }
 
+// A drone's packet as its maker writes it: the position in its own spelling,
+// which the platform's removal of exif:GPS* leaves in place.
+const char kDroneXmp[] = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description rdf:about="DJI Meta Data" xmlns:tiff="http://ns.adobe.com/tiff/1.0/"
+ xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/" xmlns:drone-dji="http://www.dji.com/drone-dji/1.0/"
+ tiff:Make="DJI" photoshop:City="Sydney" drone-dji:AbsoluteAltitude="+152.48" drone-dji:RelativeAltitude="+120.10"
+ drone-dji:GpsLatitude="-33.85678912" drone-dji:GpsLongtitude="151.21529874" drone-dji:GimbalYawDegree="-87.30"/>
+</rdf:RDF></x:xmpmeta>)";
+
+TEST(ExportApp1, APlatformCopyLeavingADronesPositionIsMended) {
+    TiffBuilder tiff(true);
+    tiff.Ascii(TiffBuilder::kIfd0, 0x010F, "DJI");
+    tiff.Short(TiffBuilder::kIfd0, 0x0112, {1});
+    const std::vector<uint8_t> source = JpegWith({ExifSegment(tiff.Build()), XmpSegment(kDroneXmp)});
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        // The blocks copied whole, as a platform copy does.
+        std::vector<uint8_t> out = source;
+        EXPECT_EQ(InspectExportedMetadata(source.data(), source.size(), out.data(), out.size(), keep).faultless, keep);
+        ASSERT_TRUE(SettleExportMetadata(source.data(), source.size(), out, keep, true));
+        const std::string xmp = Read(out).xmp;
+        for (const char* place : {"photoshop:City=\"Sydney\"", "GimbalYawDegree"})
+            EXPECT_NE(xmp.find(place), std::string::npos) << place;
+        for (const char* gone : {"Gps", "Altitude", "-33.856", "151.215"})
+            EXPECT_EQ(xmp.find(gone) != std::string::npos, keep) << gone;
+    }
+}
+
 TEST(ExportApp1, EveryRepeatedOrientationOrGpsEntryIsPatched) {
     // A forged IFD0 whose make and a second entry also claim the orientation and GPS tags.
     TiffBuilder builder = CameraTiff(true);

@@ -25,6 +25,26 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
         {"any prefix bound to the EXIF namespace",
          R"(<d xmlns:e="http://ns.adobe.com/exif/1.0/" e:GPSAltitude="12/1"><e:GPSSpeed>3</e:GPSSpeed></d>)", false,
          R"(<d xmlns:e="http://ns.adobe.com/exif/1.0/"></d>)"},
+        {"a drone's own spellings and altitudes; place names stay",
+         R"(<d xmlns:drone-dji="http://www.dji.com/drone-dji/1.0/" photoshop:City="Sydney" )"
+         R"(drone-dji:GpsLatitude="-33.85" drone-dji:GpsLongtitude="151.21" drone-dji:GpsLongitude="151.21" )"
+         R"(drone-dji:AbsoluteAltitude="+152.48" drone-dji:RelativeAltitude="+120.10" drone-dji:GimbalYawDegree="-87.3">)"
+         R"(<Iptc4xmpCore:Location>Harbour</Iptc4xmpCore:Location></d>)",
+         false,
+         R"(<d xmlns:drone-dji="http://www.dji.com/drone-dji/1.0/" photoshop:City="Sydney" drone-dji:GimbalYawDegree="-87.3">)"
+         R"(<Iptc4xmpCore:Location>Harbour</Iptc4xmpCore:Location></d>)"},
+        {"the drone namespace under any prefix, in element form, or as the default",
+         R"(<d xmlns:q="http://www.dji.com/drone-dji/1.0/"><q:AbsoluteAltitude>152</q:AbsoluteAltitude>)"
+         R"(<q:FlightYawDegree>3</q:FlightYawDegree><RelativeAltitude xmlns="http://www.dji.com/drone-dji/1.0/">1)"
+         R"(</RelativeAltitude><z:gpsTrack>4</z:gpsTrack></d>)",
+         false, R"(<d xmlns:q="http://www.dji.com/drone-dji/1.0/"><q:FlightYawDegree>3</q:FlightYawDegree></d>)"},
+        {"the drone namespace written with references",
+         R"(<d xmlns:q="&#104;ttp://www.dji.com/drone-dji/1.0/" q:RelativeAltitude="5" q:CamReverse="0"/>)", false,
+         R"(<d xmlns:q="&#104;ttp://www.dji.com/drone-dji/1.0/" q:CamReverse="0"/>)"},
+        {"altitudes of another namespace stay, also after a drone scope ends",
+         R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/" q:RelativeAltitude="1"/>)"
+         R"(<c xmlns:q="http://example.com/sea/" q:RelativeAltitude="2"/></a>)",
+         false, R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/"/><c xmlns:q="http://example.com/sea/" q:RelativeAltitude="2"/></a>)"},
         {"the extended note only when asked", R"(<d xmpNote:HasExtendedXMP="0123" xmp:Label="Red"/>)", true,
          R"(<d xmp:Label="Red"/>)"},
         {"the extended note kept", R"(<d xmpNote:HasExtendedXMP="0123"/>)", false,
@@ -46,6 +66,8 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
     }
     EXPECT_TRUE(XmpHoldsLocation(R"(<d exif:GPSLatitude="1"/>)"));
     EXPECT_FALSE(XmpHoldsLocation(R"(<d xmlns:GPSx="u" xmp:Rating="1"/>)"));
+    EXPECT_TRUE(XmpHoldsLocation(R"(<d drone-dji:GpsLongtitude="151.2"/>)"));
+    EXPECT_TRUE(XmpHoldsLocation(R"(<d xmlns:q="http://www.dji.com/drone-dji/1.0" q:AbsoluteAltitude="9"/>)"));
     // Too many tags to walk within bounds: not cleaned, so never shipped without location.
     std::string many;
     for (int i = 0; i < 200001; ++i) many += "<a/>";

@@ -207,6 +207,70 @@ TEST(RecipeText, MaskItems) {
     EXPECT_EQ(RecipeToString(empties), L"");
 }
 
+// A store that writes back what it read must know when text was left unread;
+// a value clamped into its range, white space and empty pieces lose nothing.
+TEST(RecipeText, TextLeftUnreadIsReportedForEveryKindOfItem) {
+    const std::wstring mask = L"mask=rad,0.5,0.5,0.3,0.2,30,0.5,0,0.2,0,0,0,0,0,0,0";
+    std::wstring masks33;
+    for (int i = 0; i < 33; ++i) AppendKeyValue(masks33, L"mask", L"lin,0,0,1,1,0,0,0");
+    std::wstring points17 = L"curve_b=0,0";
+    for (int i = 1; i < 17; ++i) points17 += L";" + std::to_wstring(i / 16.0) + L",0.5";
+    const struct Case {
+        std::wstring text;
+        bool dropped;
+    } cases[] = {
+        {L"", false},
+        {L";;exp=0.5; ;", false},
+        {L" exp = 0.5 ", false},
+        {L"exp=9;straight=-90;lutamt=3;aspect=9p;rot=-5;flip=2", false},  // clamped or taken modulo
+        {L"exp=0;sat=0", false},                                          // the identity
+        {L"exp=1e-400", false},                                           // a number too small for a float
+        {L"grain=0.8", true},
+        {L"EXP=0.5", true},
+        {L"=0.5", true},
+        {L"loose", true},
+        {L"exp=", true},
+        {L"exp=abc", true},
+        {L"exp=0.5x", true},
+        {L"exp=1e39", true},
+        {L"exp=nan", true},
+        {L"rot=1.5", true},
+        {L"flip=yes", true},
+        {L"aspect=3p", false},
+        {L"aspect=3q", true},
+        {L"off=light,bw", false},
+        {L"off=light, bw", true},
+        {L"off=", true},
+        {L"filter=vivid", false},
+        {L"filter=Vivid", true},
+        {L"lut=look.cube;lutamt=0.5", false},
+        {L"lut=../evil.cube", true},
+        {L"crop=0.5,0.5,0.8,0.8", false},  // moved into the photo
+        {L"crop=0.1,0.1,0.5", true},
+        {L"crop=0,0,0.0005,1", true},
+        {L"crop=0.1,0.1,0.5,0.5,0.2", true},
+        {L"curve_rgb=;0,0;0.5,0.7;1,1", false},
+        {L"curve_rgb=0,0;0.5,0.7;1,1;", false},
+        {L"curve_r=0.5,0.7x", true},
+        {L"curve_r=0.5;0.6,0.7", true},
+        {L"curve_r=0.4,nan", true},
+        {points17, true},
+        {mask, false},
+        {mask + L",0.5", true},
+        {L"mask=lin,1,2", true},
+        {L"mask=rad,0,0,1,1,0,0,x", true},
+        {L"mask=rad,0,0,1,1,0,abc,0", true},
+        {L"mask=rad,0,0,1,1,0,0,0;0.5,0.9", true},
+        {L"mask=rad,20,-20,0.3,0.2,400,3,0,2", false},  // clamped
+        {masks33, true},
+    };
+    for (const Case& c : cases) {
+        const ParsedRecipe parsed = ParseRecipeText(c.text);
+        EXPECT_EQ(parsed.droppedText, c.dropped) << c.text;
+        EXPECT_TRUE(parsed.recipe.SameAs(ParseRecipe(c.text))) << c.text;
+    }
+}
+
 TEST(RecipeText, NumbersHaveFixedBytes) {
     struct Case {
         float value;
@@ -249,6 +313,7 @@ TEST(RecipeText, DecimalCommaLocaleChangesNothing) {
     recipe.masks[0].geom = {0.5f, 0.25f, 0.3f, 0.2f, 15.5f, 0.75f};
     const std::wstring text = RecipeToString(recipe);
     const Recipe back = ParseRecipe(text);
+    EXPECT_FALSE(ParseRecipeText(text).droppedText) << text;
     std::setlocale(LC_ALL, previous.c_str());
 
     EXPECT_EQ(text, L"exp=0.5;tinthue=123.4;crop=0.25,0.125,0.5,0.75;mask=rad,0.5,0.25,0.3,0.2,15.5,0.75,0,0,0,0,0,0,0,0,0")
@@ -282,6 +347,7 @@ TEST(RecipeText, WriteThenReadIsTheSameRecipe) {
 
     const std::wstring text = RecipeToString(recipe);
     const Recipe back = ParseRecipe(text);
+    EXPECT_FALSE(ParseRecipeText(text).droppedText) << text;
     Recipe expected = recipe;
     expected.sliders[kTintHue] = 200.0f;
     EXPECT_TRUE(back.SameAs(expected)) << text;
