@@ -141,7 +141,8 @@ TEST(WrappedText, LongTextsWrapOntoThreeLinesAndAreCutAtTheirEnd) {
         L"Some lines of edits.txt could not be read and were skipped; before it changes, the file as it was is "
         L"kept as C:\\Users\\Photographer\\AppData\\Roaming\\Velisk\\edits.txt.damaged-20240518-141233";
     std::wstring chinese;
-    for (int i = 0; i < 4; ++i) chinese += L"读不出编辑文件：编辑保存不了，已有的编辑也显示不出来。";
+    // One run of ideographs without a space or a punctuation mark to break at.
+    for (int i = 0; i < 4; ++i) chinese += L"读不出编辑文件编辑保存不了已有的编辑也显示不出来";
     const std::wstring overlong = notice + L" " + notice + L" " + notice + L" " + notice;
     struct Case {
         const char* name;
