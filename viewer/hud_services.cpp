@@ -129,9 +129,7 @@ float ToastOpacity(double nowMs, double endMs) {
     return static_cast<float>(1.0 - EaseInOutCubic((nowMs - endMs) / 250.0));
 }
 
-float ToastTextRoom(double width, float scale) {
-    return std::max(0.0f, static_cast<float>(width) - 80.0f * scale);
-}
+float ToastTextRoom(double width, float scale) { return std::max(0.0f, static_cast<float>(width) - 80.0f * scale); }
 
 ToastLayout ToastGeometry(double width, double height, int stars, const ToastTextSize& text, float scale) {
     auto dp = [scale](double v) { return static_cast<float>(v * scale); };

@@ -70,7 +70,7 @@ float ToastOpacity(double nowMs, double endMs);
 // up to kToastMaxLines lines when one line would be wider than the room.
 inline constexpr int kToastMaxLines = 3;
 struct ToastTextSize {
-    float width = 0;   // pixels: the one line, or the widest wrapped line
+    float width = 0;  // pixels: the one line, or the widest wrapped line
     int lines = 1;
     float height = 0;  // pixels of all the wrapped lines; unused for one line
 };
@@ -78,7 +78,7 @@ struct ToastTextSize {
 float ToastTextRoom(double width, float scale);
 struct ToastLayout {
     D2D1_RECT_F card;
-    D2D1_RECT_F text;                         // text toast: inset 8 DIP left and right
+    D2D1_RECT_F text;                          // text toast: inset 8 DIP left and right
     std::array<D2D1_POINT_2F, 5> starCentres;  // star toast
 };
 // Card of a toast in a client of width x height (ignoring the text for a star

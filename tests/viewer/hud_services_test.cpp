@@ -188,10 +188,12 @@ TEST(HudServices, ToastsShowTheirTextOrStarsForTheirTime) {
         {"rating cleared", [] { ShowRatingToast(0); }, -1, L"清除星级", 900},
         {"rejected", [] { ShowRatingToast(-1); }, -1, L"已拒绝", 900},
         // A plain toast after a star toast is a text toast again.
-        {"plain after stars", [] {
+        {"plain after stars",
+         [] {
              ShowRatingToast(4);
              ShowToast(L"x");
-         }, -1, L"x", 900},
+         },
+         -1, L"x", 900},
         // A failure stays long enough to read what failed and why.
         {"failure", [] { ShowFailureToast(L"y"); }, -1, L"y", 3000},
     };
