@@ -211,6 +211,24 @@ void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D
     DrawClippedText(text, format, rect, s.whiteBrush);
 }
 
+void DrawWrappedTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect,
+                         float wrapWidth, float opacity, const D2D1_COLOR_F& color) {
+    UiSurface s = CurrentUiSurface();
+    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
+    if (!format || !factory || !s.target || !s.whiteBrush || text.empty()) return;
+    if (rect.right <= rect.left || rect.bottom <= rect.top || wrapWidth <= 0) return;
+    ComPtr<IDWriteTextLayout> layout;
+    if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, wrapWidth,
+                                         rect.bottom - rect.top, &layout)))
+        return;
+    layout->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
+    s.whiteBrush->SetColor(D2D1::ColorF(color.r, color.g, color.b, color.a * opacity));
+    const D2D1_POINT_2F origin = D2D1::Point2F((rect.left + rect.right - wrapWidth) / 2, rect.top);
+    s.target->PushAxisAlignedClip(rect, D2D1_ANTIALIAS_MODE_ALIASED);
+    s.target->DrawTextLayout(origin, layout.Get(), s.whiteBrush, D2D1_DRAW_TEXT_OPTIONS_CLIP);
+    s.target->PopAxisAlignedClip();
+}
+
 void ResetTransform() {
     if (ID2D1RenderTarget* target = CurrentUiSurface().target) target->SetTransform(D2D1::Matrix3x2F::Identity());
 }

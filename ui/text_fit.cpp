@@ -1,7 +1,9 @@
 #include "ui/text_fit.h"
 
+#include <windows.h>
 #include <dwrite.h>
 
+#include <cwctype>
 #include <map>
 #include <tuple>
 
@@ -34,31 +36,65 @@ TextNeed LayOutNeed(const std::wstring& text, IDWriteTextFormat* format, float w
 
 }  // namespace
 
-// Painters ask on every frame (the local tab during a slider drag), so each
-// answer is kept for its text, format and width; a new scale, language or font
-// makes new formats, and with them new keys.
+// Painters ask on every frame (the local tab during a slider drag, a toast), so
+// each answer is kept for its text, slot and width until any slot's format is
+// made anew (another scale, language or font): a new format may sit at a freed
+// one's address, so the format itself cannot tell old answers from new ones.
 TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth) {
     struct Key {
         std::wstring text;
-        const void* factory;
-        const IDWriteTextFormat* format;  // with the scale: a freed format's address may come back
-        float scale;
+        int slot;
         float wrapWidth;
         bool operator<(const Key& o) const {
-            return std::tie(factory, format, scale, wrapWidth, text) <
-                   std::tie(o.factory, o.format, o.scale, o.wrapWidth, o.text);
+            return std::tie(slot, wrapWidth, text) < std::tie(o.slot, o.wrapWidth, o.text);
         }
     };
     static std::map<Key, TextNeed> known;
-    IDWriteTextFormat* format = GetTextFormat(slot);
-    IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
-    if (!format || !factory) return {};
-    Key key{text, factory, format, Dp(1), wrapWidth};
+    static uint32_t knownGeneration = 0;
+    IDWriteTextFormat* format = GetTextFormat(slot);  // first: it may rebuild the formats
+    if (!format || !CurrentUiHost().dwriteFactory) return {};
+    if (knownGeneration != TextFormatGeneration()) {
+        known.clear();
+        knownGeneration = TextFormatGeneration();
+    }
+    Key key{text, slot, wrapWidth};
     if (const auto it = known.find(key); it != known.end()) return it->second;
     const TextNeed need = LayOutNeed(text, format, wrapWidth);
-    if (known.size() >= 512) known.clear();  // old formats' answers, never asked again
+    if (known.size() >= 512) known.clear();
     if (need.lines > 0) known.emplace(std::move(key), need);
     return need;
+}
+
+namespace {
+
+// The first `length` characters, never ending inside a surrogate pair, less
+// trailing white space, with the ellipsis after them.
+std::wstring ElidedStart(const std::wstring& text, size_t length) {
+    if (length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
+    while (length > 0 && iswspace(text[length - 1])) --length;
+    return text.substr(0, length) + L"\u2026";
+}
+
+}  // namespace
+
+WrappedText WrapTextInLines(const std::wstring& text, int slot, float wrapWidth, int maxLines) {
+    const TextNeed whole = MeasureTextNeed(text, slot, wrapWidth);
+    if (whole.lines <= maxLines) return {text, whole};  // fits, or cannot be measured (no lines)
+    // The longest start that still fits with its ellipsis. Lines only grow as
+    // the start does, so halving the range finds it in a dozen measurements,
+    // each kept by MeasureTextNeed for the frames that follow.
+    size_t fits = 0, tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        const TextNeed need = MeasureTextNeed(ElidedStart(text, middle), slot, wrapWidth);
+        if (need.lines >= 1 && need.lines <= maxLines)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    std::wstring shown = ElidedStart(text, fits);
+    const TextNeed need = MeasureTextNeed(shown, slot, wrapWidth);
+    return {std::move(shown), need};
 }
 
 namespace {

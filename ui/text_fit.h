@@ -32,6 +32,16 @@ struct TextNeed {
 };
 TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth = 0);
 
+// A text wrapped at wrapWidth pixels onto at most maxLines lines, in the
+// slot's font with word wrapping on whatever the slot's own paragraph says.
+// What needs more lines is cut at its end with "…", never at its start. No
+// lines when it cannot be measured.
+struct WrappedText {
+    std::wstring text;  // as shown: whole, or its longest start that fits with "…"
+    TextNeed need;      // of the text as shown: widest line, lines, height
+};
+WrappedText WrapTextInLines(const std::wstring& text, int slot, float wrapWidth, int maxLines);
+
 // The box's text fits: one line within the width, or a wrapped text within its
 // lines. A text that could not be measured does not fit.
 bool TextBoxFits(const TextBox& box);

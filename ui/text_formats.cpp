@@ -40,6 +40,7 @@ struct SlotTable {
     std::array<ComPtr<IDWriteTextFormat>, kTextSlotCount> formats;
     float scale = 0;
     IDWriteFactory* factory = nullptr;  // the factory the formats came from
+    uint32_t generation = 0;
 };
 
 SlotTable& Slots() {
@@ -77,6 +78,7 @@ bool CreateTextFormatSlot(int slot, float sizeDip, int weight, int align, bool w
     if (slot < 0 || slot >= kTextSlotCount) return false;
     ComPtr<IDWriteTextFormat>& format = Slots().formats[static_cast<size_t>(slot)];
     format.Reset();
+    ++Slots().generation;
     IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
     if (!factory) return false;
     // The UI face, or an installed stand-in where it is missing (DirectWrite
@@ -151,4 +153,7 @@ void ReleaseTextFormats() {
     for (auto& format : table.formats) format.Reset();
     table.scale = 0;
     table.factory = nullptr;
+    ++table.generation;
 }
+
+uint32_t TextFormatGeneration() { return Slots().generation; }

@@ -6,6 +6,7 @@
 #include <dwrite.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 constexpr int kTextSlotCount = 22;
@@ -46,3 +47,7 @@ bool LayoutTextMetrics(const std::wstring& text, IDWriteTextFormat* format, floa
                        DWRITE_TEXT_METRICS& metrics, const DWRITE_WORD_WRAPPING* wrapping = nullptr);
 // Releases every slot (process exit, or a test that swaps the factory).
 void ReleaseTextFormats();
+// Advances whenever a slot's format is made anew or released. A new format may
+// come back at a freed one's address with another font or size, so whatever
+// keeps answers about a slot's text keys them on this, never on the address.
+uint32_t TextFormatGeneration();

@@ -6,6 +6,7 @@
 #include "i18n/translate.h"
 #include "ui/draw.h"
 #include "ui/hud_draw.h"
+#include "ui/text_fit.h"
 #include "ui/text_formats.h"
 #include "ui/ui_overlay.h"
 #include "base/clock.h"
@@ -128,18 +129,24 @@ float ToastOpacity(double nowMs, double endMs) {
     return static_cast<float>(1.0 - EaseInOutCubic((nowMs - endMs) / 250.0));
 }
 
-ToastLayout ToastGeometry(double width, double height, int stars, float textWidth, float scale) {
+float ToastTextRoom(double width, float scale) { return std::max(0.0f, static_cast<float>(width) - 80.0f * scale); }
+
+ToastLayout ToastGeometry(double width, double height, int stars, const ToastTextSize& text, float scale) {
     auto dp = [scale](double v) { return static_cast<float>(v * scale); };
+    const bool wrapped = stars < 1 && text.lines > 1;
     // A window narrower than 80 DIP leaves no room for text; the card then
     // shrinks to its padding rather than turning inside out.
-    float content = stars >= 1 ? dp(90) : std::max(0.0f, std::min(textWidth, static_cast<float>(width) - dp(80)));
+    float content = stars >= 1 ? dp(90) : std::max(0.0f, std::min(text.width, ToastTextRoom(width, scale)));
     float cardWidth = content + 2 * dp(18);
+    float cardHeight = dp(40);
+    if (wrapped) cardHeight += text.height * static_cast<float>(text.lines - 1) / static_cast<float>(text.lines);
     float left = static_cast<float>(width / 2) - cardWidth / 2;
     // 24 DIP above the filmstrip band.
-    float top = static_cast<float>(height) - dp(100) - dp(40) - dp(24);
+    float bottom = static_cast<float>(height) - dp(100) - dp(24);
+    float top = bottom - cardHeight;
     ToastLayout layout{};
-    layout.card = D2D1::RectF(left, top, left + cardWidth, top + dp(40));
-    layout.text = D2D1::RectF(left + dp(8), top, left + cardWidth - dp(8), top + dp(40));
+    layout.card = D2D1::RectF(left, top, left + cardWidth, bottom);
+    layout.text = D2D1::RectF(left + dp(8), top, left + cardWidth - dp(8), bottom);
     for (int i = 0; i < 5; ++i) {
         layout.starCentres[static_cast<size_t>(i)] =
             D2D1::Point2F(left + dp(18) + dp(18.0 * i + 9), top + dp(20) + dp(0.7));
@@ -153,11 +160,26 @@ void PaintToast(double width, double height) {
     if (app.toastText.empty() || now > app.animation.toastEndMs + 250) return;
     float e = ToastOpacity(now, app.animation.toastEndMs);
     bool starToast = app.toastStars >= 1;
-    float textWidth = starToast ? 0 : MeasureSlotTextWidth(app.toastText, 3);
-    ToastLayout layout = ToastGeometry(width, height, app.toastStars, textWidth, app.dpiScale);
+    // Slot 10 is what the text is drawn in; kept measurements make each frame
+    // of a toast's 3 s cost a lookup rather than a layout.
+    constexpr int kToastSlot = 10;
+    ToastTextSize size;
+    WrappedText wrapped;
+    const float room = ToastTextRoom(width, app.dpiScale);
+    if (!starToast) {
+        size.width = MeasureTextNeed(app.toastText, kToastSlot).width;
+        if (size.width > room) {
+            wrapped = WrapTextInLines(app.toastText, kToastSlot, room, kToastMaxLines);
+            if (wrapped.need.lines > 1) size = {wrapped.need.width, wrapped.need.lines, wrapped.need.height};
+        }
+    }
+    ToastLayout layout = ToastGeometry(width, height, app.toastStars, size, app.dpiScale);
     DrawPanel(layout.card, Dp(12), e);
     if (!starToast) {
-        DrawTextLine(app.toastText, GetTextFormat(10), layout.text, e, White(1));
+        if (size.lines > 1)
+            DrawWrappedTextLine(wrapped.text, GetTextFormat(kToastSlot), layout.text, room, e, White(1));
+        else
+            DrawTextLine(app.toastText, GetTextFormat(kToastSlot), layout.text, e, White(1));
         return;
     }
     for (int i = 0; i < 5; ++i) {

@@ -66,13 +66,25 @@ inline constexpr double kToastMs = 900;
 inline constexpr double kFailureToastMs = 3000;
 // Toast opacity at nowMs: 1 until endMs, then easing out over 250 ms; 0 after.
 float ToastOpacity(double nowMs, double endMs);
+// A text toast's text as the painter measured it: one line, or wrapped onto
+// up to kToastMaxLines lines when one line would be wider than the room.
+inline constexpr int kToastMaxLines = 3;
+struct ToastTextSize {
+    float width = 0;  // pixels: the one line, or the widest wrapped line
+    int lines = 1;
+    float height = 0;  // pixels of all the wrapped lines; unused for one line
+};
+// Room for a text toast's text: the client width less 80 DIP, never negative.
+float ToastTextRoom(double width, float scale);
 struct ToastLayout {
     D2D1_RECT_F card;
-    D2D1_RECT_F text;                         // text toast: inset 8 DIP left and right
+    D2D1_RECT_F text;                          // text toast: inset 8 DIP left and right
     std::array<D2D1_POINT_2F, 5> starCentres;  // star toast
 };
-// Card of a toast in a client of width x height; textWidth is the text's
-// one-line width (ignored for a star toast, stars >= 1).
-ToastLayout ToastGeometry(double width, double height, int stars, float textWidth, float scale);
+// Card of a toast in a client of width x height (ignoring the text for a star
+// toast, stars >= 1). One line keeps the 40 DIP card; each further line adds
+// one line's height above it, the bottom edge staying 24 DIP above the
+// filmstrip band.
+ToastLayout ToastGeometry(double width, double height, int stars, const ToastTextSize& text, float scale);
 // "适合屏幕 {0}%" with the rounded percentage while fitted, else "200%".
 std::wstring ZoomToastText(bool fit, double fitScale, double zoom);

@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 
 #include "ui/font_fallback.h"
+#include "ui/text_fit.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
 
@@ -104,6 +105,76 @@ TEST(TextFormats, ScaleChangeRebuildsOnNextUse) {
     EXPECT_NEAR(MeasureSlotTextWidth(L"Measure me ", 3), 2 * narrow, narrow * 0.1f);
     // Trailing white space counts.
     EXPECT_GT(MeasureSlotTextWidth(L"Measure me   ", 3), MeasureSlotTextWidth(L"Measure me", 3));
+}
+
+// Answers kept for a slot's text must never outlive the slot's format: a new
+// format often lands at the freed one's address with another size or font.
+TEST(TextFormats, KeptTextNeedsFollowFormatsMadeAnew) {
+    ScopedDwrite dwrite;
+    dwrite.SetScale(1);
+    ScopedUiLanguage english(kUiEnglish);
+    const std::wstring text = L"Measure me 中文";
+    auto expectFresh = [&](const char* when) {
+        for (int slot = 0; slot < kTextSlotCount; ++slot) {
+            EXPECT_FLOAT_EQ(MeasureTextNeed(text, slot).width, MeasureSlotTextWidth(text, slot))
+                << when << ", slot " << slot;
+        }
+    };
+    expectFresh("first measure");
+    ASSERT_TRUE(CreateTextFormatSlot(3, 28, 600, kAlignLeading, false));
+    expectFresh("slot 3 made anew at twice the size");
+    for (int mode : {kUiSimplified, kUiTraditional, kUiEnglish}) {
+        ScopedUiLanguage language(mode);
+        ReleaseTextFormats();
+        expectFresh("formats rebuilt in another language's font");
+    }
+}
+
+// Toast texts at the room of a 1280 and a 1024 wide window (less 80 DIP), in
+// the toast's slot: what fits stays whole, a long text wraps (Chinese, which
+// has no spaces, between any two characters), and what needs more than three
+// lines keeps its start and is cut at its end with an ellipsis.
+TEST(WrappedText, LongTextsWrapOntoThreeLinesAndAreCutAtTheirEnd) {
+    ScopedDwrite dwrite;
+    dwrite.SetScale(1);
+    const std::wstring notice =
+        L"Some lines of edits.txt could not be read and were skipped; before it changes, the file as it was is "
+        L"kept as C:\\Users\\Photographer\\AppData\\Roaming\\Velisk\\edits.txt.damaged-20240518-141233";
+    std::wstring chinese;
+    // One run of ideographs without a space or a punctuation mark to break at.
+    for (int i = 0; i < 4; ++i) chinese += L"读不出编辑文件编辑保存不了已有的编辑也显示不出来";
+    const std::wstring overlong = notice + L" " + notice + L" " + notice + L" " + notice;
+    struct Case {
+        const char* name;
+        int language;
+        std::wstring text;
+        int lines;  // 0: more than three, cut
+    } cases[] = {
+        {"short", kUiEnglish, L"Copied 3 photos", 1},
+        {"long English", kUiEnglish, notice, 2},
+        {"long Chinese", kUiSimplified, chinese, 2},
+        {"over-long English", kUiEnglish, overlong, 0},
+        {"over-long Chinese", kUiSimplified, chinese + chinese + chinese, 0},
+    };
+    for (float room : {1200.0f, 944.0f}) {
+        for (const Case& c : cases) {
+            ScopedUiLanguage language(c.language);
+            ReleaseTextFormats();
+            const WrappedText w = WrapTextInLines(c.text, 10, room, 3);
+            const std::string name = std::string(c.name) + " at " + std::to_string(static_cast<int>(room));
+            EXPECT_LE(w.need.width, room) << name;
+            if (c.lines > 0) {
+                EXPECT_EQ(w.text, c.text) << name;
+                EXPECT_EQ(w.need.lines, c.lines) << name;
+                continue;
+            }
+            EXPECT_EQ(w.need.lines, 3) << name << ": the three lines are filled";
+            ASSERT_GT(w.text.size(), 1u) << name;
+            EXPECT_EQ(w.text.back(), L'\u2026') << name;
+            EXPECT_EQ(c.text.compare(0, w.text.size() - 1, w.text, 0, w.text.size() - 1), 0)
+                << name << ": the start is kept";
+        }
+    }
 }
 
 TEST(TextFormats, MeasuringWithoutAFactoryFallsBackToDefaults) {

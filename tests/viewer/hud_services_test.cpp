@@ -102,27 +102,59 @@ TEST(HudServices, ToastOpacityHoldsThenEasesOut) {
 
 TEST(HudServices, ToastCardSitsAboveTheFilmstripBand) {
     // Text toast at scale 1.5 in a 1000 x 800 client: 200 px of text.
-    ToastLayout text = ToastGeometry(1000, 800, -1, 200, 1.5f);
+    ToastLayout text = ToastGeometry(1000, 800, -1, {200}, 1.5f);
     EXPECT_FLOAT_EQ(text.card.left, 500 - (200 + 54) / 2.0f);
     EXPECT_FLOAT_EQ(text.card.right, 500 + (200 + 54) / 2.0f);
     EXPECT_FLOAT_EQ(text.card.top, 800 - 164 * 1.5f);
     EXPECT_FLOAT_EQ(text.card.bottom, 800 - 124 * 1.5f);
     EXPECT_FLOAT_EQ(text.text.left, text.card.left + 12);
     EXPECT_FLOAT_EQ(text.text.right, text.card.right - 12);
-    // A text wider than the client minus 80 DIP is cut to it.
-    ToastLayout wide = ToastGeometry(400, 800, -1, 5000, 1);
-    EXPECT_FLOAT_EQ(wide.card.right - wide.card.left, 320 + 36);
     // In a window narrower than 80 DIP the card keeps its padding, never a negative width.
-    ToastLayout tiny = ToastGeometry(50, 800, -1, 200, 1);
+    ToastLayout tiny = ToastGeometry(50, 800, -1, {200}, 1);
     EXPECT_FLOAT_EQ(tiny.card.right - tiny.card.left, 36);
     EXPECT_LE(tiny.text.left, tiny.text.right);
     // Star toast: 90 DIP of content whatever the text; stars 18 DIP apart.
-    ToastLayout stars = ToastGeometry(1000, 800, 3, 5000, 1);
+    ToastLayout stars = ToastGeometry(1000, 800, 3, {5000, 3, 57}, 1);
     EXPECT_FLOAT_EQ(stars.card.left, 500 - 63);
     EXPECT_FLOAT_EQ(stars.card.right, 500 + 63);
+    EXPECT_FLOAT_EQ(stars.card.top, 800 - 164);
     EXPECT_FLOAT_EQ(stars.starCentres[0].x, 437 + 27);
     EXPECT_FLOAT_EQ(stars.starCentres[4].x, 437 + 18 + 81);
     EXPECT_FLOAT_EQ(stars.starCentres[2].y, 636 + 20.7f);
+}
+
+// A text wider than the room (the window less 80 DIP) wraps onto up to three
+// lines: the card keeps its bottom edge and grows upward by a line's height
+// per further line, as wide as its widest line; what fits stays one line.
+TEST(HudServices, ToastCardGrowsUpwardForWrappedText) {
+    struct Case {
+        const char* name;
+        double window;
+        ToastTextSize text;
+        float cardWidth, cardHeight;
+    } cases[] = {
+        {"short, 1280", 1280, {200}, 236, 40},
+        {"short, 1024", 1024, {200}, 236, 40},
+        {"exactly the room, 1024", 1024, {944}, 980, 40},
+        {"long: two lines, 1280", 1280, {1150, 2, 38}, 1186, 59},
+        {"long: two lines, 1024", 1024, {930, 2, 38}, 966, 59},
+        {"over-long: three lines, 1280", 1280, {1199, 3, 57}, 1235, 78},
+        {"over-long: three lines, 1024", 1024, {943, 3, 57}, 979, 78},
+        {"one line that could not wrap is cut to the room", 1024, {5000}, 980, 40},
+    };
+    for (const Case& c : cases) {
+        const ToastLayout l = ToastGeometry(c.window, 800, -1, c.text, 1);
+        EXPECT_FLOAT_EQ(l.card.right - l.card.left, c.cardWidth) << c.name;
+        EXPECT_FLOAT_EQ(l.card.left + l.card.right, static_cast<float>(c.window)) << c.name << ": centred";
+        EXPECT_FLOAT_EQ(l.card.bottom, 800 - 124) << c.name;
+        EXPECT_FLOAT_EQ(l.card.bottom - l.card.top, c.cardHeight) << c.name;
+        EXPECT_FLOAT_EQ(l.text.left, l.card.left + 8) << c.name;
+        EXPECT_FLOAT_EQ(l.text.right, l.card.right - 8) << c.name;
+        EXPECT_FLOAT_EQ(l.text.top, l.card.top) << c.name;
+        EXPECT_FLOAT_EQ(l.text.bottom, l.card.bottom) << c.name;
+    }
+    EXPECT_FLOAT_EQ(ToastTextRoom(1280, 1.5f), 1160);
+    EXPECT_FLOAT_EQ(ToastTextRoom(50, 1), 0);
 }
 
 TEST(HudServices, ZoomToastRoundsThePercentage) {
@@ -138,28 +170,41 @@ TEST(HudServices, ZoomToastRoundsThePercentage) {
 #include "base/clock.h"
 #include "viewer/app_state.h"
 
-TEST(HudServices, RatingToastShowsStarShapesOnlyForPositiveRatings) {
+TEST(HudServices, ToastsShowTheirTextOrStarsForTheirTime) {
     ScopedUiLanguage simplified(kUiSimplified);
     AppState& app = App();
     const std::wstring savedText = app.toastText;
     const int savedStars = app.toastStars;
     const double savedEnd = app.animation.toastEndMs, savedTick = app.animation.lastTickMs;
     struct Case {
-        int rating, stars;
+        const char* name;
+        void (*show)();
+        int stars;
         const wchar_t* text;
-    } cases[] = {{3, 3, L"★★★☆☆"}, {7, 5, L"★★★★★"}, {0, -1, L"清除星级"}, {-1, -1, L"已拒绝"}};
+        double ms;
+    } cases[] = {
+        {"rating 3", [] { ShowRatingToast(3); }, 3, L"★★★☆☆", 900},
+        {"rating 7", [] { ShowRatingToast(7); }, 5, L"★★★★★", 900},
+        {"rating cleared", [] { ShowRatingToast(0); }, -1, L"清除星级", 900},
+        {"rejected", [] { ShowRatingToast(-1); }, -1, L"已拒绝", 900},
+        // A plain toast after a star toast is a text toast again.
+        {"plain after stars",
+         [] {
+             ShowRatingToast(4);
+             ShowToast(L"x");
+         },
+         -1, L"x", 900},
+        // A failure stays long enough to read what failed and why.
+        {"failure", [] { ShowFailureToast(L"y"); }, -1, L"y", 3000},
+    };
     for (const Case& c : cases) {
         double before = NowMs();
-        ShowRatingToast(c.rating);
-        EXPECT_EQ(app.toastStars, c.stars) << c.rating;
-        EXPECT_EQ(app.toastText, c.text) << c.rating;
-        EXPECT_GE(app.animation.toastEndMs, before + 900);
-        EXPECT_LE(app.animation.toastEndMs, NowMs() + 900);
+        c.show();
+        EXPECT_EQ(app.toastStars, c.stars) << c.name;
+        EXPECT_EQ(app.toastText, c.text) << c.name;
+        EXPECT_GE(app.animation.toastEndMs, before + c.ms) << c.name;
+        EXPECT_LE(app.animation.toastEndMs, NowMs() + c.ms) << c.name;
     }
-    // A plain toast after a star toast is a text toast again.
-    ShowRatingToast(4);
-    ShowToast(L"x");
-    EXPECT_EQ(app.toastStars, -1);
     app.toastText = savedText;
     app.toastStars = savedStars;
     app.animation.toastEndMs = savedEnd;
