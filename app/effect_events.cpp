@@ -21,9 +21,10 @@ std::vector<EffectLogLine> EffectEventQueue::Take() {
 
 namespace {
 
+// Never destroyed: a renderer thread let go at shutdown may still add to it while exit runs.
 EffectEventQueue& Queue() {
-    static EffectEventQueue queue;
-    return queue;
+    static EffectEventQueue* queue = new EffectEventQueue;
+    return *queue;
 }
 
 std::atomic<DWORD> g_interfaceThread{0};

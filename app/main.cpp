@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "ui/folder_picker.h"
 #include "base/scoped_win.h"
 #include "app/window_chrome.h"
+#include "edit/engine/edited_photo.h"
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
@@ -43,6 +45,11 @@
 #include "viewer/view_transform.h"
 
 namespace {
+
+// Longer than the effect renderer's probe takes even under a software
+// rasterizer, short enough that a hung driver does not keep a closed window's
+// process alive for long.
+constexpr std::chrono::milliseconds kProbeWaitAtExit{5000};
 
 // Restores the saved normal rectangle while the window is still hidden, only when
 // it is a real rectangle on a connected monitor.
@@ -131,6 +138,11 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     frameTimer.reset();
     ReleaseWarmUp();  // a window closed before its first photo still ends the thread
     if (warmUp.joinable()) warmUp.join();
+    // The effect renderer's probe may still be making its device (seconds
+    // under a software rasterizer): exit waits for it, a hung driver only so
+    // long, and its choice still reaches the timing log.
+    FinishEditedPhotoPreparation(kProbeWaitAtExit);
+    WriteEffectEvents();
     StopFileTracker();
     StopFolderWatch();
     app.decodePool.Stop();

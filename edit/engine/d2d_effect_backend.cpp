@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "edit/engine/d2d_declarations.h"
 #include "edit/engine/edit_hooks.h"
@@ -233,16 +234,17 @@ EffectBackendChoice DecideEffectBackend(const char* environmentValue, EffectProb
 
 const EffectBackendChoice& ChosenEffectBackend() {
     // A function-local static: the first caller decides, concurrent first callers wait for it.
-    static const EffectBackendChoice choice = [] {
+    // Never destroyed: the background probe may still be deciding while exit runs.
+    static const EffectBackendChoice* const choice = [] {
         char value[32] = {};
         DWORD n = GetEnvironmentVariableA("QE_EFFECTS", value, sizeof value);
         const char* env = n > 0 && n < sizeof value ? value : nullptr;
         auto probe = CreateDirect3DProbeTarget();
         EffectBackendChoice decided = DecideEffectBackend(env, *probe);
         TheEditHooks().effectEvent(EffectEvent::kBackendChosen, decided.kind == EffectBackendKind::kDirect2D ? 1 : 0);
-        return decided;
+        return new EffectBackendChoice(std::move(decided));
     }();
-    return choice;
+    return *choice;
 }
 
 std::unique_ptr<EffectBackend> CreateEffectBackend(ID2D1DeviceContext* context) {

@@ -1,9 +1,8 @@
 #include "edit/engine/edited_photo.h"
 
-#include <mutex>
-#include <thread>
-
+#include "edit/engine/effect_backend.h"
 #include "edit/engine/effect_graph.h"
+#include "edit/engine/probe_thread.h"
 #include "edit/engine/recipe.h"
 
 namespace {
@@ -14,6 +13,14 @@ namespace {
 EffectCache& ViewerEffectCache() {
     static EffectCache* cache = new EffectCache;
     return *cache;
+}
+
+// The probe writes only the backend choice and the effect-event queue, both
+// kept until the process ends, so one let go by a shutdown that stopped
+// waiting for it can finish (or be ended with the process) harmlessly.
+ProbeThread& BackendProbe() {
+    static ProbeThread probe;
+    return probe;
 }
 
 }  // namespace
@@ -37,7 +44,8 @@ bool DrawEditedPhoto(ID2D1DeviceContext* context, ID2D1Bitmap* bitmap, uint32_t 
                                deviceGeneration, destination, opacity, interpolation);
 }
 
-void PrepareEditedPhotoDrawing() {
-    static std::once_flag started;
-    std::call_once(started, [] { std::thread([] { ChosenEffectBackend(); }).detach(); });
+bool PrepareEditedPhotoDrawing() {
+    return BackendProbe().Start([] { ChosenEffectBackend(); });
 }
+
+bool FinishEditedPhotoPreparation(std::chrono::milliseconds limit) { return BackendProbe().Finish(limit); }

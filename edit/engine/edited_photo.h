@@ -3,6 +3,7 @@
 
 #include <d2d1_1.h>
 
+#include <chrono>
 #include <cstdint>
 
 struct EffectCache;
@@ -27,4 +28,9 @@ bool DrawEditedPhotoWith(EffectCache& cache, ID2D1DeviceContext* context, ID2D1B
 // Starts deciding the effect backend on a worker thread, once per process: the
 // decision creates a graphics device, which under a software rasterizer takes
 // seconds the interface thread should not wait at the first edited frame.
-void PrepareEditedPhotoDrawing();
+// False when no thread could be started: the first edited frame decides then.
+bool PrepareEditedPhotoDrawing();
+// Shutdown: waits up to limit for that decision so that exit does not tear
+// down what it writes. True when it ended (or never started); false when it
+// was still running and has been let go.
+bool FinishEditedPhotoPreparation(std::chrono::milliseconds limit);

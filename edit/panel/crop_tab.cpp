@@ -7,10 +7,12 @@
 
 #include "i18n/translate.h"
 #include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "edit/engine/crop_rules.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
 #include "edit/panel/panel_text_boxes.h"
+#include "edit/panel/straighten_ruler.h"
 
 namespace {
 
@@ -32,23 +34,24 @@ void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
     target->FillRoundedRectangle(D2D1::RoundedRect(r, Dp(8), Dp(8)), brush);
     target->PushAxisAlignedClip(D2D1::RectF(r.left + Dp(6), r.top, r.right - Dp(6), r.bottom),
                                 D2D1_ANTIALIAS_MODE_ALIASED);
-    const float straight = TheEditSession().working.straight;
-    const float xc = (r.left + r.right) / 2;
-    for (int i = -45; i <= 45; ++i) {
-        const float x = xc + (i - straight) * Dp(6);
-        if (x < r.left - Dp(20) || x > r.right + Dp(20)) continue;
-        const bool major = i % 5 == 0;
-        brush->SetColor(White((major ? 0.7f : 0.35f) * opacity));
-        target->FillRectangle(D2D1::RectF(x - Dp(0.5f), r.top + Dp(6), x + Dp(0.5f), r.top + Dp(6) + Dp(major ? 12 : 6)),
-                              brush);
-        if (i % 15 == 0) {
-            DrawTextInRect(std::to_wstring(i), 6, D2D1::RectF(x - Dp(20), r.top + Dp(20), x + Dp(20), r.bottom - Dp(2)),
-                           0.5f * opacity, White(1));
+    const RulerLayout layout =
+        LayOutStraightenRuler(r, TheEditSession().working.straight, Dp(1),
+                              [](int degrees) { return MeasureSlotTextWidth(std::to_wstring(degrees), 6); });
+    for (const RulerMark& mark : layout.marks) {
+        const float x = mark.x;
+        brush->SetColor(White((mark.major ? 0.7f : 0.35f) * opacity));
+        target->FillRectangle(
+            D2D1::RectF(x - Dp(0.5f), r.top + Dp(6), x + Dp(0.5f), r.top + Dp(6) + Dp(mark.major ? 12 : 6)), brush);
+        if (mark.labelled) {
+            DrawTextInRect(std::to_wstring(mark.degrees), 6,
+                           D2D1::RectF(x - Dp(20), r.top + Dp(20), x + Dp(20), r.bottom - Dp(2)), 0.5f * opacity,
+                           White(1));
         }
     }
     target->PopAxisAlignedClip();
+    const float xc = (r.left + r.right) / 2;
     brush->SetColor(D2D1::ColorF(kAccent.r, kAccent.g, kAccent.b, opacity));
-    target->FillRectangle(D2D1::RectF(xc - Dp(1), r.top + Dp(3), xc + Dp(1), r.bottom - Dp(3)), brush);
+    target->FillRectangle(D2D1::RectF(xc - Dp(1), r.top + Dp(3), xc + Dp(1), layout.needleBottom), brush);
     RegisterHitRegion(kDragStraighten, r, true);
 }
 

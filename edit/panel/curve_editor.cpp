@@ -171,9 +171,15 @@ void DrawCurveHistogram(const D2D1_RECT_F& graph, float opacity, bool sectionOff
         b.Line(a.left + i * w / 4, a.top, a.left + i * w / 4, a.bottom, Dp(1), White(0.08f * opacity));
         b.Line(a.left, a.top + i * h / 4, a.right, a.top + i * h / 4, Dp(1), White(0.08f * opacity));
     }
-    b.Line(a.left, a.bottom, a.right, a.top, Dp(1), White(0.15f * opacity));
 
-    b.target->PushAxisAlignedClip(graph, D2D1_ANTIALIAS_MODE_ALIASED);
+    // The curves, and the diagonal under them, are clipped to the curve area
+    // widened by half the widest stroke: a stroke along an edge stays whole,
+    // but nothing is drawn past the end points into the frame's rounded
+    // corners (a stroked path can overshoot its last point there).
+    const float half = Dp(1);
+    b.target->PushAxisAlignedClip(D2D1::RectF(a.left - half, a.top - half, a.right + half, a.bottom + half),
+                                  D2D1_ANTIALIAS_MODE_ALIASED);
+    b.Line(a.left, a.bottom, a.right, a.top, Dp(1), White(0.15f * opacity));
     for (int c = 0; c < kCurveCount; ++c) {
         if (c == channel || s.working.curves[c].IsIdentity()) continue;
         StrokeCurve(b, s.working.curves[c], a, WithAlpha(kChannels[c].color, 0.35f * opacity * dim), Dp(1.5f));

@@ -77,6 +77,20 @@ TEST_F(CurvePaint, TheEditorRegistersItsRowAndAGraphAsWideAsTheSection) {
     EXPECT_GT(corner.b, 200);
 }
 
+TEST_F(CurvePaint, NoCurveStrokeReachesPastItsEndPointsIntoTheFramesCorners) {
+    Paint([] { DrawCurveEditor(40, 296, 20, 1, false); });
+    // The area runs from (48, 58) to (288, 298); the end points' discs reach 6
+    // pixels around its corners, the graph's frame 8 beyond it.
+    struct Probe {
+        UINT x, y;
+    };
+    for (const Probe p : {Probe{295, 51}, Probe{294, 52}, Probe{41, 305}, Probe{42, 304}}) {
+        const OffscreenPixel pixel = screen_.Pixel(p.x, p.y);
+        EXPECT_LT(pixel.r, 40) << p.x << ", " << p.y;
+        EXPECT_LT(pixel.g, 40) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(CurvePaint, TheHistogramBoxStaysEmptyUntilTheFirstResult) {
     Paint([] { DrawHistogramPanel(D2D1::RectF(20, 20, 276, 84), 1); });
     const OffscreenPixel empty = screen_.Pixel(148, 70);
