@@ -7,7 +7,7 @@
 
 #include "i18n/translate.h"
 #include "ui/draw.h"
-#include "ui/text_formats.h"
+#include "ui/text_fit.h"
 #include "edit/engine/crop_rules.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_tools.h"
@@ -34,9 +34,10 @@ void DrawStraightenRuler(const D2D1_RECT_F& r, float opacity) {
     target->FillRoundedRectangle(D2D1::RoundedRect(r, Dp(8), Dp(8)), brush);
     target->PushAxisAlignedClip(D2D1::RectF(r.left + Dp(6), r.top, r.right - Dp(6), r.bottom),
                                 D2D1_ANTIALIAS_MODE_ALIASED);
+    // Kept measurements: the ruler repaints on every frame of a drag.
     const RulerLayout layout =
         LayOutStraightenRuler(r, TheEditSession().working.straight, Dp(1),
-                              [](int degrees) { return MeasureSlotTextWidth(std::to_wstring(degrees), 6); });
+                              [](int degrees) { return MeasureTextNeed(std::to_wstring(degrees), 6).width; });
     for (const RulerMark& mark : layout.marks) {
         const float x = mark.x;
         brush->SetColor(White((mark.major ? 0.7f : 0.35f) * opacity));
