@@ -27,7 +27,6 @@
 #include "ui/folder_picker.h"
 #include "base/scoped_win.h"
 #include "app/window_chrome.h"
-#include "edit/engine/edited_photo.h"
 #include "edit/panel/edit_panel.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
@@ -46,10 +45,11 @@
 
 namespace {
 
-// Longer than the effect renderer's probe takes even under a software
-// rasterizer, short enough that a hung driver does not keep a closed window's
-// process alive for long.
-constexpr std::chrono::milliseconds kProbeWaitAtExit{5000};
+// How long the exit waits for the warm-up and the effect renderer's probe
+// together: longer than the probe takes even under a software rasterizer,
+// short enough that a hung driver does not keep a closed window's process
+// (and the single-instance mutex) alive for long.
+constexpr std::chrono::milliseconds kDriverWaitAtExit{5000};
 
 // Restores the saved normal rectangle while the window is still hidden, only when
 // it is a real rectangle on a connected monitor.
@@ -115,11 +115,8 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     LogEvent("t_listed", NowMs() - app.startMs, false);
 
     // The warm-up only loads the driver early; a thread that cannot start changes nothing.
-    std::thread warmUp;
-    try {
-        warmUp = std::thread(WarmUpD3D11Thread);
-    } catch (...) {
-    }
+    ProbeThread warmUp;
+    warmUp.Start(WarmUpDriverHangsForTesting() ? WarmUpWithHungDriver : WarmUpD3D11Thread);
 
     if (settings.fullscreen && !path.empty()) {
         ToggleFullscreen(true);
@@ -136,12 +133,14 @@ int RunViewer(HINSTANCE instance, const std::wstring& path, UniqueHandle mutex, 
     SetEffectEventWindow(nullptr);
 
     frameTimer.reset();
-    ReleaseWarmUp();  // a window closed before its first photo still ends the thread
-    if (warmUp.joinable()) warmUp.join();
-    // The effect renderer's probe may still be making its device (seconds
-    // under a software rasterizer): exit waits for it, a hung driver only so
-    // long, and its choice still reaches the timing log.
-    FinishEditedPhotoPreparation(kProbeWaitAtExit);
+    // The warm-up and the effect renderer's probe may still be making their
+    // devices (seconds under a software rasterizer): exit waits for them, a
+    // hung driver only so long, and the probe's choice still reaches the
+    // timing log. What is let go ends with the process (ExitProcess, after
+    // the static destructors that run once this returns): it touches only
+    // objects that are never destroyed.
+    const int letGo = FinishStartupThreads(warmUp, std::chrono::steady_clock::now() + kDriverWaitAtExit);
+    if (letGo > 0) LogEvent("exit_threads_let_go", letGo, false);
     WriteEffectEvents();
     StopFileTracker();
     StopFolderWatch();

@@ -15,6 +15,7 @@
 #include "ui/font_fallback.h"
 #include "ui/ui_hooks.h"
 #include "edit/engine/edit_hooks.h"
+#include "edit/engine/edited_photo.h"
 #include "edit/panel/batch_export_card.h"
 #include "edit/panel/edit_panel.h"
 #include "edit/panel/edit_panel_hooks.h"
@@ -115,31 +116,68 @@ int DecodeThreadCount(unsigned logicalProcessors, bool seekPenalty) {
 
 namespace {
 
-std::mutex warmUpMutex;
-std::condition_variable warmUpWake;
-bool warmUpReleased = false;  // guarded by warmUpMutex
+// When the warm-up may make its device. Never destroyed: a warm-up the exit
+// stopped waiting for may still be waking from it while exit runs.
+struct WarmUpGate {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;  // guarded by mutex
+    bool exiting = false;   // guarded by mutex: released by the exit, not by start-up
+};
+
+WarmUpGate& Gate() {
+    static WarmUpGate* gate = new WarmUpGate;
+    return *gate;
+}
+
+void OpenGate(bool exiting) {
+    WarmUpGate& gate = Gate();
+    {
+        std::lock_guard lock(gate.mutex);
+        gate.exiting = gate.exiting || exiting;
+        gate.released = true;
+    }
+    gate.wake.notify_all();
+}
+
+// True when the device is still worth making: start-up released the warm-up,
+// and the exit has not come first.
+bool WaitForRelease() {
+    WarmUpGate& gate = Gate();
+    std::unique_lock lock(gate.mutex);
+    gate.wake.wait(lock, [&] { return gate.released; });
+    return !gate.exiting;
+}
 
 }  // namespace
 
-void ReleaseWarmUp() {
-    {
-        std::lock_guard lock(warmUpMutex);
-        warmUpReleased = true;
-    }
-    warmUpWake.notify_all();
-}
-
 void ReleaseStartupWork() {
     App().decodePool.ReleasePrefetch();
-    ReleaseWarmUp();
+    OpenGate(false);
 }
 
+// After the driver call it touches nothing of the process: the device is a
+// local, released inside the driver's own code.
 void WarmUpD3D11Thread() {
-    {
-        std::unique_lock lock(warmUpMutex);
-        warmUpWake.wait(lock, [] { return warmUpReleased; });
-    }
+    if (!WaitForRelease()) return;
     Microsoft::WRL::ComPtr<ID3D11Device> device;
-    D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
-                      nullptr, 0, D3D11_SDK_VERSION, &device, nullptr, nullptr);
+    D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0,
+                      D3D11_SDK_VERSION, &device, nullptr, nullptr);
+}
+
+void WarmUpWithHungDriver() {
+    if (!WaitForRelease()) return;
+    for (;;) Sleep(INFINITE);
+}
+
+bool WarmUpDriverHangsForTesting() {
+    return GetEnvironmentVariableW(L"QE_HANG_WARMUP", nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+int FinishStartupThreads(ProbeThread& warmUp, std::chrono::steady_clock::time_point deadline) {
+    OpenGate(true);  // a window closed before its first photo ends the warm-up without a device
+    // The probe first: its choice goes to the timing log, the warm-up leaves nothing behind.
+    int letGo = FinishEditedPhotoPreparation(deadline) ? 0 : 1;
+    if (!warmUp.Finish(deadline)) ++letGo;
+    return letGo;
 }

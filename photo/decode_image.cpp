@@ -274,8 +274,12 @@ const wchar_t* DecodeFailureMessage(const wchar_t* message, bool read, std::stri
 namespace {
 
 // The same judged on the file itself: its first two bytes are read only now
-// that the decode failed.
-const wchar_t* FileFailureMessage(const std::wstring& path, const wchar_t* message) {
+// that the decode failed. A step that ran out of memory is reported so, with
+// whatever message it has: the imaging component allocates inside its own
+// calls (the copy out of a turned panorama holds the whole frame), and its
+// failure there is no sign of a damaged file.
+const wchar_t* FileFailureMessage(const std::wstring& path, const wchar_t* message, HRESULT hr) {
+    if (hr == E_OUTOFMEMORY || hr == HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY)) return kOutOfMemory;
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     char head[2] = {};
@@ -347,7 +351,8 @@ Image DecodeImage(IWICImagingFactory* factory, const std::wstring& path, uint32_
     if (FAILED(hr)) {
         Image image;
         image.fullRequest = fullRequest;
-        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"打不开这个文件，可能缺少对应的系统解码组件"), hr);
+        return DecodeErrorText(std::move(image),
+                               FileFailureMessage(path, L"打不开这个文件，可能缺少对应的系统解码组件", hr), hr);
     }
     return DecodeFromDecoder(factory, decoder.Get(), path, boxWidth, boxHeight, fullRequest, mode, start);
 }
@@ -363,11 +368,12 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     ComPtr<IWICBitmapFrameDecode> frame;
     HRESULT hr = factory && decoder ? decoder->GetFrame(0, &frame) : E_POINTER;
     if (FAILED(hr) || !frame)
-        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"读取图像失败"), FAILED(hr) ? hr : E_POINTER);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"读取图像失败", hr),
+                               FAILED(hr) ? hr : E_POINTER);
     UINT frameWidth = 0, frameHeight = 0;
     hr = frame->GetSize(&frameWidth, &frameHeight);
     if (FAILED(hr) || frameWidth == 0 || frameHeight == 0)
-        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"图片尺寸不对"), FAILED(hr) ? hr : S_OK);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"图片尺寸不对", hr), FAILED(hr) ? hr : S_OK);
 
     JpegFileBlocks file(path);
     std::unique_ptr<MetadataSource> metadata = OpenFrameMetadata(frame.Get(), file);
@@ -388,7 +394,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     if (!StartAtPlannedSource(plan, ask, chain, image) && plan.lockUnreducedFrame) hugeDecode.lock();
 
     if (std::optional<DecodeFailure> failure = RunPlannedSteps(plan, frame.Get(), file, chain, image))
-        return DecodeErrorText(std::move(image), FileFailureMessage(path, failure->message), failure->hr);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, failure->message, failure->hr), failure->hr);
 
     std::optional<uint32_t> bytes = PixelBufferBytes(chain.width, chain.height);
     if (!bytes || chain.width > INT32_MAX || chain.height > INT32_MAX)
@@ -403,7 +409,7 @@ Image DecodeFromDecoder(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
     hr = CopyRows(chain.source.Get(), chain.width, chain.height, chain.width * 4, *bytes, image.pixels.data());
     if (FAILED(hr)) {
         image.pixels.clear();
-        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"解码失败"), hr);
+        return DecodeErrorText(std::move(image), FileFailureMessage(path, L"解码失败", hr), hr);
     }
     image.ok = true;
     image.decodeMs = NowMs() - start;

@@ -239,9 +239,14 @@ const EffectBackendChoice& ChosenEffectBackend() {
         char value[32] = {};
         DWORD n = GetEnvironmentVariableA("QE_EFFECTS", value, sizeof value);
         const char* env = n > 0 && n < sizeof value ? value : nullptr;
+        // Taken before the device is made: a probe that the exit stopped waiting
+        // for (a slow or hung driver) must not reach for the hooks while exit
+        // tears the process down. The hook itself writes only to what is never
+        // destroyed.
+        const auto report = TheEditHooks().effectEvent;
         auto probe = CreateDirect3DProbeTarget();
         EffectBackendChoice decided = DecideEffectBackend(env, *probe);
-        TheEditHooks().effectEvent(EffectEvent::kBackendChosen, decided.kind == EffectBackendKind::kDirect2D ? 1 : 0);
+        report(EffectEvent::kBackendChosen, decided.kind == EffectBackendKind::kDirect2D ? 1 : 0);
         return new EffectBackendChoice(std::move(decided));
     }();
     return *choice;

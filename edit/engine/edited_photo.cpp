@@ -1,8 +1,8 @@
 #include "edit/engine/edited_photo.h"
 
+#include "base/probe_thread.h"
 #include "edit/engine/effect_backend.h"
 #include "edit/engine/effect_graph.h"
-#include "edit/engine/probe_thread.h"
 #include "edit/engine/recipe.h"
 
 namespace {
@@ -48,4 +48,6 @@ bool PrepareEditedPhotoDrawing() {
     return BackendProbe().Start([] { ChosenEffectBackend(); });
 }
 
-bool FinishEditedPhotoPreparation(std::chrono::milliseconds limit) { return BackendProbe().Finish(limit); }
+bool FinishEditedPhotoPreparation(std::chrono::steady_clock::time_point deadline) {
+    return BackendProbe().Finish(deadline);
+}

@@ -30,7 +30,7 @@ bool DrawEditedPhotoWith(EffectCache& cache, ID2D1DeviceContext* context, ID2D1B
 // seconds the interface thread should not wait at the first edited frame.
 // False when no thread could be started: the first edited frame decides then.
 bool PrepareEditedPhotoDrawing();
-// Shutdown: waits up to limit for that decision so that exit does not tear
-// down what it writes. True when it ended (or never started); false when it
-// was still running and has been let go.
-bool FinishEditedPhotoPreparation(std::chrono::milliseconds limit);
+// Shutdown: waits until deadline at most for that decision so that exit does
+// not tear down what it writes. True when it ended (or never started); false
+// when it was still running and has been let go.
+bool FinishEditedPhotoPreparation(std::chrono::steady_clock::time_point deadline);

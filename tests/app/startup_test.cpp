@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "ui/ui_hooks.h"
 #include "library/index/file_tracker.h"
 #include "library/window/library_window.h"
@@ -55,4 +60,57 @@ TEST(Startup, InstalledHooksGiveTheUiKitTheViewersStateAndEndItsDrags) {
 
     // Moved files reach the library's model, not just a repaint.
     EXPECT_EQ(TheTrackerHooks().refreshLibraryIfOpen, &RefreshLibraryIfOpen);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The exit's wait on a thread of its own: a wait that never ended fails the
+// test at the deadline instead of hanging the test program.
+std::future<int> WaitAsTheExitDoes(std::shared_ptr<ProbeThread> warmUp, std::chrono::milliseconds bound) {
+    auto answer = std::make_shared<std::promise<int>>();
+    std::future<int> letGo = answer->get_future();
+    std::thread([warmUp, answer, bound] {
+        answer->set_value(FinishStartupThreads(*warmUp, std::chrono::steady_clock::now() + bound));
+    }).detach();
+    return letGo;
+}
+
+}  // namespace
+
+// A hung graphics driver: the warm-up never returns from making its device,
+// and the exit's wait still ends at its deadline, letting the thread go.
+TEST(Startup, AWarmUpHungInTheDriverEndsTheExitsWaitAtItsDeadline) {
+    auto inDriver = std::make_shared<std::promise<void>>();
+    auto driverAnswers = std::make_shared<std::promise<void>>();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> entered = inDriver->get_future();
+    std::shared_future<void> answered = driverAnswers->get_future().share();
+    std::future<void> done = finished->get_future();
+    auto warmUp = std::make_shared<ProbeThread>();
+    ASSERT_TRUE(warmUp->Start([inDriver, answered, finished] {
+        inDriver->set_value();
+        answered.wait();
+        finished->set_value();
+    }));
+    ASSERT_EQ(entered.wait_for(60s), std::future_status::ready);
+
+    std::future<int> letGo = WaitAsTheExitDoes(warmUp, 50ms);
+    ASSERT_EQ(letGo.wait_for(60s), std::future_status::ready) << "the exit waited past its deadline";
+    EXPECT_EQ(letGo.get(), 1) << "the warm-up is let go; the effect probe never started here";
+    EXPECT_EQ(done.wait_for(0ms), std::future_status::timeout) << "the wait ended while the warm-up still ran";
+    warmUp.reset();  // the exit goes on and its objects go; the thread keeps running
+    driverAnswers->set_value();
+    EXPECT_EQ(done.wait_for(60s), std::future_status::ready);
+}
+
+// A window closed before its first photo: the exit releases the warm-up, which
+// then ends without going into the driver at all (here one that would hang).
+TEST(Startup, AWarmUpReleasedByTheExitMakesNoDevice) {
+    auto warmUp = std::make_shared<ProbeThread>();
+    ASSERT_TRUE(warmUp->Start(WarmUpWithHungDriver));
+    std::future<int> letGo = WaitAsTheExitDoes(warmUp, 60s);
+    ASSERT_EQ(letGo.wait_for(120s), std::future_status::ready);
+    EXPECT_EQ(letGo.get(), 0);
 }

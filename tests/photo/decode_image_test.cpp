@@ -209,6 +209,17 @@ TEST_F(DecodeImageFakes, FailuresCarryTheTranslatedMessageAndCode) {
         EXPECT_EQ(image.error, L"内存不够（错误码 0x8007000E）");
         EXPECT_EQ(image.fullWidth, 40000u);  // what was known before the failure stays
         EXPECT_TRUE(image.pixels.empty());
+
+        // The imaging component runs out of memory while the pixels are copied
+        // out (where a turned panorama's whole frame is held): the same JPEG is
+        // still not called damaged.
+        ComPtr<Frame> frame = MakeFrame({64, 48});
+        frame->failAtRow = 20;
+        frame->failWith = E_OUTOFMEMORY;
+        image = DecodeFromDecoder(wic_.Factory(), MakeDecoder(frame).Get(), panorama, 0, 0, false, DecodeMode::Exact);
+        EXPECT_FALSE(image.ok);
+        EXPECT_EQ(image.error, L"内存不够（错误码 0x8007000E）");
+        EXPECT_TRUE(image.pixels.empty());
     }
     {
         Image image = DecodeImage(wic_.Factory(), path_, 100, 100, true, DecodeMode::Full);

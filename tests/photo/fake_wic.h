@@ -99,6 +99,7 @@ public:
     std::function<void()> onCopy;            // called as either copy begins, on the decoding thread
     std::vector<WICRect> copiedRects;        // every rectangle its own CopyPixels was asked for
     INT failAtRow = -1;                      // a copy that reaches this row fails
+    HRESULT failWith = E_FAIL;               // with this result
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IWICBitmapSource) || iid == __uuidof(IWICBitmapFrameDecode)) {
@@ -135,7 +136,7 @@ public:
         WICRect whole{0, 0, INT(setup_.width), INT(setup_.height)};
         const WICRect& r = rect ? *rect : whole;
         copiedRects.push_back(r);
-        if (failAtRow >= r.Y && failAtRow < r.Y + r.Height) return E_FAIL;
+        if (failAtRow >= r.Y && failAtRow < r.Y + r.Height) return failWith;
         if (uint64_t(stride) * (r.Height ? r.Height - 1 : 0) + uint64_t(r.Width) * 4 > size) return E_INVALIDARG;
         FillColour(buffer, stride, UINT(r.Width), UINT(r.Height), 4);
         return S_OK;

@@ -1,4 +1,4 @@
-#include "edit/engine/probe_thread.h"
+#include "base/probe_thread.h"
 
 #include <utility>
 
@@ -25,12 +25,12 @@ bool ProbeThread::Start(std::function<void()> job) {
     return started_;
 }
 
-bool ProbeThread::Finish(std::chrono::milliseconds limit) {
+bool ProbeThread::Finish(Deadline deadline) {
     if (!thread_.joinable()) return true;
     bool ended = false;
     {
         std::unique_lock lock(done_->mutex);
-        ended = done_->changed.wait_for(lock, limit, [this] { return done_->done; });
+        ended = done_->changed.wait_until(lock, deadline, [this] { return done_->done; });
     }
     if (ended) {
         thread_.join();

@@ -12,6 +12,8 @@
 
 class ProbeThread {
 public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
     ProbeThread() = default;
     // A job still running is let go, as Finish does after its wait.
     ~ProbeThread();
@@ -22,11 +24,12 @@ public:
     // thread: the job has not run, and whoever needs its result does the work
     // itself. Only the first call starts anything; later ones return its answer.
     bool Start(std::function<void()> job);
-    // Waits up to limit for the job. True when it ended (the thread is joined)
-    // or none was started; false when it is still running: the thread is then
-    // let go and ends on its own or with the process, so the job must touch
-    // nothing that exit destroys.
-    bool Finish(std::chrono::milliseconds limit);
+    // Waits until deadline at most for the job (several jobs waited for in turn
+    // share one deadline, so their waits together stay within it). True when
+    // it ended (the thread is joined) or none was started; false when it is
+    // still running: the thread is then let go and ends on its own or with the
+    // process, so the job must touch nothing that exit destroys.
+    bool Finish(Deadline deadline);
 
 private:
     // Shared with the thread, which may outlive this object.
