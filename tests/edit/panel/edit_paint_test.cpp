@@ -2,6 +2,7 @@
 // the regions the edit bar registers, the Revert button only with edits, the
 // edited badge of library tiles and the crop tab's controls.
 #include <gtest/gtest.h>
+#include <dwrite.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
@@ -18,6 +19,7 @@
 #include "edit/panel/edit_panel_hooks.h"
 #include "edit/panel/edit_tools.h"
 #include "support/offscreen_target.h"
+#include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
@@ -132,6 +134,13 @@ TEST_F(EditPaint, TheEditBarRegistersItsControlsAndRevertOnlyWithEdits) {
 // Half a 1366-pixel screen beside the caption buttons: Revert leaves the bar
 // for the More menu, the rest stays and no two registered controls meet.
 TEST_F(EditPaint, AtHalfScreenWidthRevertMovesIntoMoreAndNothingOverlaps) {
+    // Text measured and drawn by DirectWrite, as on screen.
+    ComPtr<IDWriteFactory> dwrite;
+    DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                        reinterpret_cast<IUnknown**>(dwrite.GetAddressOf()));
+    ASSERT_NE(dwrite, nullptr);
+    ScopedUiHost host(CurrentUiHost());
+    host.host().dwriteFactory = dwrite.Get();
     const auto savedCaption = TheEditPanelHooks().captionButtonsWidth;
     TheEditPanelHooks().captionButtonsWidth = [] { return 3 * Dp(46); };
     TheEditSession().storedRecipe = ParseRecipe(L"exp=1");
@@ -144,6 +153,7 @@ TEST_F(EditPaint, AtHalfScreenWidthRevertMovesIntoMoreAndNothingOverlaps) {
             screen_.target->Clear(D2D1::ColorF(0, 0, 0, 1));
             DrawEditTopBar(Dp(width), 1);
             ASSERT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
+            ASSERT_GT(MeasureEditBarTexts().revert, 0);
             const std::vector<int> codes = Codes();
             const bool revertOnBar = std::find(codes.begin(), codes.end(), 6) != codes.end();
             EXPECT_EQ(TheEditSession().revertInMore, !revertOnBar) << language << " at " << width;
