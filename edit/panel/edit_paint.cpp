@@ -248,9 +248,14 @@ struct BarChoice {
 // changes only one way as the window narrows; where not even Done fits the
 // bar stays empty.
 constexpr BarChoice kBarChoices[] = {
-    {true, true, true, true, true},   {true, true, true, false, true},  {false, true, true, false, true},
-    {false, true, false, false, true}, {true, false, true, false, true}, {false, false, true, false, true},
-    {false, false, false, false, true},
+    // before, tabs, more, revert, done
+    {true, true, true, true, true},      // the whole row
+    {true, true, true, false, true},     // Revert in the More menu
+    {false, true, true, false, true},    // without "原图"
+    {false, true, false, false, true},   // without More
+    {true, false, true, false, true},    // without the tabs: "原图" and More have room again
+    {false, false, true, false, true},   // More and Done
+    {false, false, false, false, true},  // Done alone
 };
 
 }  // namespace

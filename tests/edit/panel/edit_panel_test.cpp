@@ -206,8 +206,8 @@ TEST(EditLayout, NoTwoControlsOfTheBarMeetAtAnyWidthInAnyLanguage) {
             for (int dip = 1280; dip >= 320; dip -= 4) {
                 const double width = dip * scale;
                 const EditBarLayout l = LayoutEditBar(width, caption, t);
-                const std::string where = std::string(language.name) + " at " + std::to_string(dip) + " DIP, scale " +
-                                          std::to_string(scale);
+                const std::string where =
+                    std::string(language.name) + " at " + std::to_string(dip) + " DIP, scale " + std::to_string(scale);
                 std::vector<D2D1_RECT_F> shown;
                 if (l.beforeShown) shown.push_back(l.before);
                 if (l.tabsShown) shown.push_back(l.strip);
