@@ -34,6 +34,12 @@ std::vector<CardMenuItem> MoreMenuItems(const EditSession& s) {
     items.push_back(CardMenuItem{});
     items.push_back(Item(L"撤销", L"Ctrl+Z", !s.undoStack.empty(), UndoEdit));
     items.push_back(Item(L"重做", L"Ctrl+Shift+Z", !s.redoStack.empty(), RedoEdit));
+    // A narrow window has no room for Revert on the edit bar: it is offered here,
+    // enabled as the button would be and asking the same question.
+    if (s.revertInMore) {
+        items.push_back(CardMenuItem{});
+        items.push_back(Item(L"还原到原始", L"", CanRevert(s), Revert));
+    }
     return items;
 }
 

@@ -10,6 +10,7 @@
 #include "i18n/message_format.h"
 #include "i18n/translate.h"
 #include "ui/draw.h"
+#include "ui/text_fit.h"
 #include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/easing.h"
@@ -230,25 +231,112 @@ void DrawEditPanel(double W, double H) {
     DrawEditTopBar(W, u);
 }
 
-EditBarLayout LayoutEditBar(double width, float captionButtons, float doneText, float revertText, float tabText) {
-    EditBarLayout l;
+namespace {
+
+const wchar_t* const kTabLabels[] = {L"调整", L"滤镜", L"裁剪", L"局部"};
+
+// The controls one way of filling the edit bar's row shows.
+struct BarChoice {
+    bool before, tabs, more, revert, done;
+};
+
+// From the full row to the emptiest, each step leaving out what matters least
+// of what is still there: Revert first (the More menu carries it), then
+// "原图" (holding M shows the original too), then More; the tabs and Done
+// stay longest, Done the very last as the one button that keeps the edit.
+// Each row needs less room than the one before it, so the first that fits
+// changes only one way as the window narrows; where not even Done fits the
+// bar stays empty.
+constexpr BarChoice kBarChoices[] = {
+    // before, tabs, more, revert, done
+    {true, true, true, true, true},      // the whole row
+    {true, true, true, false, true},     // Revert in the More menu
+    {false, true, true, false, true},    // without "原图"
+    {false, true, false, false, true},   // without More
+    {true, false, true, false, true},    // without the tabs: "原图" and More have room again
+    {false, false, true, false, true},   // More and Done
+    {false, false, false, false, true},  // Done alone
+};
+
+}  // namespace
+
+EditBarTextWidths MeasureEditBarTexts() {
+    // Kept measurements: the bar is drawn on every frame.
+    EditBarTextWidths t;
+    t.done = MeasureTextNeed(Tr(L"完成"), 6).width;
+    t.revert = MeasureTextNeed(Tr(L"还原到原始"), 6).width;
+    for (int i = 0; i < 4; ++i) t.tabs[i] = MeasureTextNeed(Tr(kTabLabels[i]), 6).width;
+    return t;
+}
+
+bool CanRevert(const EditSession& s) { return !s.working.IsIdentity() || !s.storedRecipe.IsIdentity(); }
+
+EditBarLayout LayoutEditBar(double width, float captionButtons, const EditBarTextWidths& t) {
     const float c = EditTopBarHeight() / 2;
     const float bh = Dp(30);
-    l.before = D2D1::RectF(Dp(16), c - Dp(16), Dp(56), c + Dp(16));
-    const float wd = std::max(doneText + Dp(36), Dp(72));
-    const float wr = revertText + Dp(32);
-    const float wt = std::max(Dp(64), tabText + Dp(24));
+    const float wd = std::max(t.done + Dp(36), Dp(72));
+    const float wr = t.revert + Dp(32);
+    // A tab's least width is its own label with its padding; all four share
+    // the widest one's while there is room.
+    float least[4], leastTotal = 0, widest = 0;
+    for (int i = 0; i < 4; ++i) {
+        least[i] = t.tabs[i] + Dp(24);
+        leastTotal += least[i];
+        widest = std::max(widest, t.tabs[i]);
+    }
+    const float wt = std::max(Dp(64), widest + Dp(24));
     const float r0 = static_cast<float>(width) - Dp(16) - captionButtons;
-    l.done = D2D1::RectF(r0 - wd, c - bh / 2, r0, c + bh / 2);
-    l.revert = D2D1::RectF(l.done.left - Dp(10) - wr, c - bh / 2, l.done.left - Dp(10), c + bh / 2);
-    l.more = D2D1::RectF(l.revert.left - Dp(10) - Dp(30), c - bh / 2, l.revert.left - Dp(10), c + bh / 2);
-    const float total = 4 * wt;
-    float left = static_cast<float>(width) / 2 - total / 2;
-    left = std::min(left, l.more.left - Dp(12) - total);
-    left = std::max(left, Dp(56) + Dp(12));
-    l.strip = D2D1::RectF(left, c - Dp(14), left + total, c + Dp(14));
-    for (int i = 0; i < 4; ++i) l.tabs[i] = D2D1::RectF(left + i * wt, c - Dp(14), left + (i + 1) * wt, c + Dp(14));
-    return l;
+    const D2D1_RECT_F before = D2D1::RectF(Dp(16), c - Dp(16), Dp(56), c + Dp(16));
+
+    for (const BarChoice& choice : kBarChoices) {
+        EditBarLayout l;
+        // Done, Revert and More from the right, 10 apart.
+        float right = r0;
+        auto place = [&](float w) {
+            const D2D1_RECT_F r = D2D1::RectF(right - w, c - bh / 2, right, c + bh / 2);
+            right = r.left - Dp(10);
+            return r;
+        };
+        if (choice.done) l.done = place(wd);
+        if (choice.revert) l.revert = place(wr);
+        if (choice.more) l.more = place(Dp(30));
+        const float groupLeft = right + Dp(10);
+        // 12 clear of "原图"'s right edge, or the bar's 16 DIP margin without it.
+        const float leftBound = choice.before ? before.right + Dp(12) : Dp(16);
+        const float limit = choice.tabs ? groupLeft - Dp(12) : groupLeft;
+        if (limit - (choice.tabs ? leastTotal : 0) < leftBound) continue;
+
+        l.beforeShown = choice.before;
+        l.tabsShown = choice.tabs;
+        l.moreShown = choice.more;
+        l.revertShown = choice.revert;
+        l.doneShown = choice.done;
+        if (choice.before) l.before = before;
+        if (choice.tabs) {
+            float widths[4];
+            float total = 0, left = leftBound;
+            const float room = limit - leftBound;
+            if (room >= 4 * wt) {
+                // Centred, moved left to keep 12 clear of the right group.
+                for (float& w : widths) w = wt;
+                total = 4 * wt;
+                left = std::max(std::min(static_cast<float>(width) / 2 - total / 2, limit - total), leftBound);
+            } else {
+                // Every tab between its least width and the shared one, filling the room.
+                const float f = 4 * wt > leastTotal ? (room - leastTotal) / (4 * wt - leastTotal) : 0;
+                for (int i = 0; i < 4; ++i) widths[i] = least[i] + (wt - least[i]) * f;
+                total = room;
+            }
+            float x = left;
+            for (int i = 0; i < 4; ++i) {
+                l.tabs[i] = D2D1::RectF(x, c - Dp(14), i == 3 ? left + total : x + widths[i], c + Dp(14));
+                x += widths[i];
+            }
+            l.strip = D2D1::RectF(left, c - Dp(14), left + total, c + Dp(14));
+        }
+        return l;
+    }
+    return {};
 }
 
 void DrawEditTopBar(double W, double u) {
@@ -260,46 +348,53 @@ void DrawEditTopBar(double W, double u) {
     p.Fill(D2D1::RectF(0, 0, w, top), Rgba(0.16f, 0.16f, 0.17f, uf));
     p.Fill(D2D1::RectF(0, top - 1, w, top), Rgba(0, 0, 0, 0.6f * uf));
 
-    static const wchar_t* const kTabLabels[] = {L"调整", L"滤镜", L"裁剪", L"局部"};
-    float tabText = 0;
-    for (const wchar_t* label : kTabLabels) tabText = std::max(tabText, MeasureSlotTextWidth(Tr(label), 6));
-    const EditBarLayout l = LayoutEditBar(W, EditCaptionButtonsWidth(), MeasureSlotTextWidth(Tr(L"完成"), 6),
-                                          MeasureSlotTextWidth(Tr(L"还原到原始"), 6), tabText);
+    const EditBarLayout l = LayoutEditBar(W, EditCaptionButtonsWidth(), MeasureEditBarTexts());
+    s.revertInMore = !l.revertShown;
 
-    const float beforeHover = EasedHover(1);
-    if (s.beforeHeld || s.beforeKey) p.FillRounded(l.before, Dp(8), Rgba(1, 1, 1, 0.22f * uf));
-    else if (beforeHover > 0.01f) p.FillRounded(l.before, Dp(8), Rgba(1, 1, 1, 0.14f * beforeHover * uf));
-    DrawBeforeAfterIcon(p, l.before, uf);
-    RegisterHitRegion(1, l.before, false);
-
-    p.FillRounded(l.strip, Dp(7), Rgba(1, 1, 1, 0.08f * uf));
-    static constexpr int kTabCodes[] = {2, 3, 4, 8};
-    for (int i = 0; i < 4; ++i) {
-        const D2D1_RECT_F cell = l.tabs[i];
-        const D2D1_RECT_F inset{cell.left + Dp(2), cell.top + Dp(2), cell.right - Dp(2), cell.bottom - Dp(2)};
-        if (i == s.tab) {
-            p.FillRounded(D2D1::RectF(inset.left, inset.top + Dp(1), inset.right, inset.bottom + Dp(1)), Dp(5),
-                          Rgba(0, 0, 0, 0.3f * uf));
-            p.FillRounded(inset, Dp(5), Rgba(0.33f, 0.33f, 0.34f, uf));
-        } else if (const float hover = EasedHover(kTabCodes[i]); hover > 0) {
-            p.FillRounded(inset, Dp(5), Rgba(1, 1, 1, 0.06f * hover * uf));
-        }
-        DrawTextInRect(Tr(kTabLabels[i]), 6, cell, i == s.tab ? uf : 0.7f * uf, White(1));
-        RegisterHitRegion(kTabCodes[i], cell, false);
+    if (l.beforeShown) {
+        const float beforeHover = EasedHover(1);
+        if (s.beforeHeld || s.beforeKey) p.FillRounded(l.before, Dp(8), Rgba(1, 1, 1, 0.22f * uf));
+        else if (beforeHover > 0.01f) p.FillRounded(l.before, Dp(8), Rgba(1, 1, 1, 0.14f * beforeHover * uf));
+        DrawBeforeAfterIcon(p, l.before, uf);
+        RegisterHitRegion(1, l.before, false);
     }
 
-    DrawButton(l.done, Tr(L"完成"), true, EasedHover(7) > 0.5f, uf, true);
-    RegisterHitRegion(7, l.done, false);
-    const bool canRevert = !s.working.IsIdentity() || !s.storedRecipe.IsIdentity();
-    DrawButton(l.revert, Tr(L"还原到原始"), false, EasedHover(6) > 0.5f, uf, canRevert);
-    if (canRevert) RegisterHitRegion(6, l.revert, false);
+    if (l.tabsShown) {
+        p.FillRounded(l.strip, Dp(7), Rgba(1, 1, 1, 0.08f * uf));
+        static constexpr int kTabCodes[] = {2, 3, 4, 8};
+        for (int i = 0; i < 4; ++i) {
+            const D2D1_RECT_F cell = l.tabs[i];
+            const D2D1_RECT_F inset{cell.left + Dp(2), cell.top + Dp(2), cell.right - Dp(2), cell.bottom - Dp(2)};
+            if (i == s.tab) {
+                p.FillRounded(D2D1::RectF(inset.left, inset.top + Dp(1), inset.right, inset.bottom + Dp(1)), Dp(5),
+                              Rgba(0, 0, 0, 0.3f * uf));
+                p.FillRounded(inset, Dp(5), Rgba(0.33f, 0.33f, 0.34f, uf));
+            } else if (const float hover = EasedHover(kTabCodes[i]); hover > 0) {
+                p.FillRounded(inset, Dp(5), Rgba(1, 1, 1, 0.06f * hover * uf));
+            }
+            DrawTextInRect(Tr(kTabLabels[i]), 6, cell, i == s.tab ? uf : 0.7f * uf, White(1));
+            RegisterHitRegion(kTabCodes[i], cell, false);
+        }
+    }
 
-    const float moreHover = EasedHover(5);
-    const float bh = l.more.bottom - l.more.top;
-    p.FillRounded(l.more, bh / 2, Rgba(1, 1, 1, (0.1f + 0.06f * moreHover) * uf));
-    const float mx = (l.more.left + l.more.right) / 2, my = (l.more.top + l.more.bottom) / 2;
-    for (int i = -1; i <= 1; ++i) p.FillCircle(mx + i * Dp(5), my, Dp(1.6f), Rgba(1, 1, 1, 0.9f * uf));
-    RegisterHitRegion(5, l.more, false);
+    if (l.doneShown) {
+        DrawButton(l.done, Tr(L"完成"), true, EasedHover(7) > 0.5f, uf, true);
+        RegisterHitRegion(7, l.done, false);
+    }
+    if (l.revertShown) {
+        const bool canRevert = CanRevert(s);
+        DrawButton(l.revert, Tr(L"还原到原始"), false, EasedHover(6) > 0.5f, uf, canRevert);
+        if (canRevert) RegisterHitRegion(6, l.revert, false);
+    }
+
+    if (l.moreShown) {
+        const float moreHover = EasedHover(5);
+        const float bh = l.more.bottom - l.more.top;
+        p.FillRounded(l.more, bh / 2, Rgba(1, 1, 1, (0.1f + 0.06f * moreHover) * uf));
+        const float mx = (l.more.left + l.more.right) / 2, my = (l.more.top + l.more.bottom) / 2;
+        for (int i = -1; i <= 1; ++i) p.FillCircle(mx + i * Dp(5), my, Dp(1.6f), Rgba(1, 1, 1, 0.9f * uf));
+        RegisterHitRegion(5, l.more, false);
+    }
 }
 
 void DrawCropOverlay(const D2D1_RECT_F& k, const D2D1_RECT_F& a, float alpha) {

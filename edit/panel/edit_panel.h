@@ -44,13 +44,28 @@ void AppendInfoPart(std::wstring& line, const std::wstring& part);
 // ISO, focal length, f-number and exposure time of the photo, as far as known.
 std::wstring ExposureLine(int iso, double focalLength, double fNumber, double exposureTime);
 void DrawEditTopBar(double width, double u);
-// Where the edit bar's elements lie for a client width, the caption buttons'
-// width and the text widths of "完成", "还原到原始" and the widest tab label.
+// Widths in pixels of the edit bar's texts in its slot: "完成", "还原到原始"
+// and each of the four tab labels.
+struct EditBarTextWidths {
+    float done = 0;
+    float revert = 0;
+    float tabs[4]{};
+};
+EditBarTextWidths MeasureEditBarTexts();
+// Where the edit bar's controls lie for a client width and the caption
+// buttons' width. A row that does not fit gives way step by step: the tab
+// strip leaves the centre, then its tabs shrink towards their own labels,
+// then Revert moves into the More menu, then "原图", More, the tabs and at
+// last Done are left out in that order. A control left out is neither drawn
+// nor registered; shown controls never meet.
 struct EditBarLayout {
     D2D1_RECT_F before{}, more{}, revert{}, done{}, strip{};
     D2D1_RECT_F tabs[4]{};
+    bool beforeShown = false, tabsShown = false, moreShown = false, revertShown = false, doneShown = false;
 };
-EditBarLayout LayoutEditBar(double width, float captionButtons, float doneText, float revertText, float tabText);
+EditBarLayout LayoutEditBar(double width, float captionButtons, const EditBarTextWidths& texts);
+// Revert is offered while the working or the stored recipe holds an edit.
+bool CanRevert(const EditSession& session);
 float EditCaptionButtonsWidth();
 void DrawCropOverlay(const D2D1_RECT_F& crop, const D2D1_RECT_F& area, float opacity);
 // The edited mark in the bottom-right corner of a library tile.
@@ -75,5 +90,6 @@ bool IsOverEditControl(int x, int y);
 // --- More menu ---
 // Opens under the More button's rectangle.
 void ShowMore(const D2D1_RECT_F& anchor);
-// The menu's items for the session as it is now.
+// The menu's items for the session as it is now; "还原到原始" among them when
+// the last paint found no room for it on the edit bar.
 std::vector<CardMenuItem> MoreMenuItems(const EditSession& session);

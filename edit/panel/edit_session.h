@@ -75,6 +75,8 @@ struct EditSession {
     bool focused = false;
     double gridFade = 0;
     std::vector<HitRegion> regions;
+    // The last paint found no room for Revert on the edit bar: the More menu carries it.
+    bool revertInMore = false;
     int hoverCode = 0;
     std::map<int, double> hoverFade;
     int dragCode = 0;

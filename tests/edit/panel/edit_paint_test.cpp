@@ -2,19 +2,24 @@
 // the regions the edit bar registers, the Revert button only with edits, the
 // edited badge of library tiles and the crop tab's controls.
 #include <gtest/gtest.h>
+#include <dwrite.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "ui/draw.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
 #include "edit/engine/recipe_text.h"
 #include "edit/panel/edit_panel.h"
+#include "edit/panel/edit_panel_hooks.h"
 #include "edit/panel/edit_tools.h"
 #include "support/offscreen_target.h"
+#include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
 #include "viewer/app_state.h"
 
@@ -124,6 +129,61 @@ TEST_F(EditPaint, TheEditBarRegistersItsControlsAndRevertOnlyWithEdits) {
     EXPECT_FLOAT_EQ(revert.rect.right, done.rect.left - Dp(10));
     EXPECT_FLOAT_EQ(more.rect.right, revert.rect.left - Dp(10));
     EXPECT_FLOAT_EQ(more.rect.right - more.rect.left, Dp(30));
+}
+
+// Half a 1366-pixel screen beside the caption buttons: Revert leaves the bar
+// for the More menu, the rest stays and no two registered controls meet.
+TEST_F(EditPaint, AtHalfScreenWidthRevertMovesIntoMoreAndNothingOverlaps) {
+    // Text measured and drawn by DirectWrite, as on screen.
+    ComPtr<IDWriteFactory> dwrite;
+    DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                        reinterpret_cast<IUnknown**>(dwrite.GetAddressOf()));
+    ASSERT_NE(dwrite, nullptr);
+    ScopedUiHost host(CurrentUiHost());
+    host.host().dwriteFactory = dwrite.Get();
+    const auto savedCaption = TheEditPanelHooks().captionButtonsWidth;
+    TheEditPanelHooks().captionButtonsWidth = [] { return 3 * Dp(46); };
+    TheEditSession().storedRecipe = ParseRecipe(L"exp=1");
+    for (const int language : {kUiSimplified, kUiEnglish}) {
+        ScopedUiLanguage ui(language);
+        ReleaseTextFormats();  // built again in this language's face
+        for (const int width : {683, 640}) {
+            TheEditSession().regions.clear();
+            screen_.target->BeginDraw();
+            screen_.target->Clear(D2D1::ColorF(0, 0, 0, 1));
+            DrawEditTopBar(Dp(width), 1);
+            ASSERT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
+            ASSERT_GT(MeasureEditBarTexts().revert, 0);
+            const std::vector<int> codes = Codes();
+            const bool revertOnBar = std::find(codes.begin(), codes.end(), 6) != codes.end();
+            EXPECT_EQ(TheEditSession().revertInMore, !revertOnBar) << language << " at " << width;
+            for (const int code : {1, 2, 3, 4, 8, 5, 7})
+                EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code << " at " << width;
+            const std::vector<HitRegion>& regions = TheEditSession().regions;
+            for (size_t i = 0; i < regions.size(); ++i) {
+                EXPECT_LE(regions[i].rect.right, Dp(width) - 3 * Dp(46)) << regions[i].code;
+                for (size_t j = i + 1; j < regions.size(); ++j) {
+                    const D2D1_RECT_F &a = regions[i].rect, &b = regions[j].rect;
+                    // Neighbouring tabs share an edge; nothing else meets.
+                    EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
+                        << regions[i].code << " and " << regions[j].code << " at " << width;
+                }
+            }
+        }
+    }
+    // English at 683 has no room for "Revert to Original": More carries it.
+    {
+        ScopedUiLanguage ui(kUiEnglish);
+        ReleaseTextFormats();
+        ASSERT_TRUE(Render());  // the frame is 1200 wide: Revert is on the bar
+        EXPECT_FALSE(TheEditSession().revertInMore);
+        screen_.target->BeginDraw();
+        DrawEditTopBar(Dp(683), 1);
+        ASSERT_TRUE(SUCCEEDED(screen_.target->EndDraw()));
+        EXPECT_TRUE(TheEditSession().revertInMore);
+    }
+    ReleaseTextFormats();
+    TheEditPanelHooks().captionButtonsWidth = savedCaption;
 }
 
 TEST_F(EditPaint, AClosedPanelDrawsNoBarAndAChangedPhotoClosesWithoutSaving) {

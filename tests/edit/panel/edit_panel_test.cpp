@@ -5,13 +5,20 @@
 
 #include <windows.h>
 
+#include <dwrite.h>
 #include <gtest/gtest.h>
+#include <wrl/client.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/card_dialog.h"
+#include "ui/text_formats.h"
 #include "base/clock.h"
 #include "base/scoped_win.h"
 #include "edit/engine/edit_store.h"
@@ -104,8 +111,9 @@ TEST(EditLayout, ExposureLineJoinsTheKnownParts) {
 
 TEST(EditLayout, TabStripCentresThenMovesLeftButNeverOverTheOriginalButton) {
     ScopedUiHost host;
+    const EditBarTextWidths texts{28, 70, {28, 28, 28, 28}};
     // Wide: centred.
-    EditBarLayout wide = LayoutEditBar(1600, 138, 28, 70, 28);
+    EditBarLayout wide = LayoutEditBar(1600, 138, texts);
     EXPECT_FLOAT_EQ(wide.strip.left, 800 - 2 * 64);
     EXPECT_FLOAT_EQ(wide.tabs[3].right, 800 + 2 * 64);
     EXPECT_FLOAT_EQ(wide.before.left, 16);
@@ -116,13 +124,137 @@ TEST(EditLayout, TabStripCentresThenMovesLeftButNeverOverTheOriginalButton) {
     EXPECT_FLOAT_EQ(wide.revert.right - wide.revert.left, 102);
     EXPECT_FLOAT_EQ(wide.more.right, wide.revert.left - 10);
     EXPECT_FLOAT_EQ(wide.more.right - wide.more.left, 30);
+    EXPECT_TRUE(wide.beforeShown && wide.tabsShown && wide.moreShown && wide.revertShown && wide.doneShown);
     // Narrower: 12 DIP left of More.
-    EditBarLayout mid = LayoutEditBar(800, 138, 28, 70, 28);
+    EditBarLayout mid = LayoutEditBar(800, 138, texts);
     EXPECT_LT(mid.strip.left, 400 - 128);
     EXPECT_FLOAT_EQ(mid.strip.right, mid.more.left - 12);
-    // Narrow: never left of 68.
-    EditBarLayout narrow = LayoutEditBar(500, 138, 28, 70, 28);
+    // Narrower still: from 12 right of "原图" to 12 left of More, each tab
+    // between its own label's width and the shared one.
+    const EditBarTextWidths uneven{28, 70, {20, 40, 28, 28}};
+    EditBarLayout narrow = LayoutEditBar(690, 138, uneven);
+    ASSERT_TRUE(narrow.revertShown);
     EXPECT_FLOAT_EQ(narrow.strip.left, 68);
+    EXPECT_FLOAT_EQ(narrow.strip.right, narrow.more.left - 12);
+    EXPECT_FLOAT_EQ(narrow.tabs[1].right - narrow.tabs[1].left, 64);
+    EXPECT_GT(narrow.tabs[0].right - narrow.tabs[0].left, 44);
+    EXPECT_LT(narrow.tabs[0].right - narrow.tabs[0].left, 64);
+    EXPECT_FLOAT_EQ(narrow.tabs[3].right, narrow.strip.right);
+}
+
+// Sweeping the width down shows the order in which the bar gives way; each
+// state is listed with the widest width it starts at. Letters: B "原图",
+// T the tabs (c centred, l moved left, s shrunk), M More, R Revert, D Done.
+TEST(EditLayout, TheBarGivesWayInItsOrder) {
+    ScopedUiHost host;
+    const EditBarTextWidths texts{28, 70, {20, 40, 28, 28}};
+    auto state = [](const EditBarLayout& l, double width) {
+        std::string s;
+        if (l.beforeShown) s += 'B';
+        if (l.tabsShown) {
+            s += 'T';
+            bool shrunk = false;
+            for (const D2D1_RECT_F& tab : l.tabs) shrunk |= tab.right - tab.left < 64 - 0.01f;
+            const float centre = (l.strip.left + l.strip.right) / 2;
+            s += shrunk ? 's' : std::fabs(centre - width / 2) < 0.01 ? 'c' : 'l';
+        }
+        if (l.moreShown) s += 'M';
+        if (l.revertShown) s += 'R';
+        if (l.doneShown) s += 'D';
+        return s;
+    };
+    std::vector<std::pair<std::string, int>> seen;
+    for (int width = 1300; width >= 200; --width) {
+        const std::string now = state(LayoutEditBar(width, 138, texts), width);
+        if (seen.empty() || seen.back().first != now) seen.emplace_back(now, width);
+    }
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"BTcMRD", 1300}, {"BTlMRD", 1035}, {"BTsMRD", 713}, {"BTlMD", 669}, {"BTsMD", 601}, {"TlMD", 557},
+        {"TsMD", 549},    {"TsD", 505},     {"BMD", 465},    {"MD", 333},    {"D", 281},     {"", 241},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+// The edit bar's texts measured by DirectWrite in each language at two
+// display scales, every width from 1280 down to 320 DIP.
+TEST(EditLayout, NoTwoControlsOfTheBarMeetAtAnyWidthInAnyLanguage) {
+    Microsoft::WRL::ComPtr<IDWriteFactory> factory;
+    DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                        reinterpret_cast<IUnknown**>(factory.GetAddressOf()));
+    ASSERT_NE(factory, nullptr);
+    ScopedUiHost host;
+    host.host().dwriteFactory = factory.Get();
+    struct Language {
+        int mode;
+        const char* name;
+    };
+    static constexpr Language kLanguages[] = {{kUiSimplified, "zh"}, {kUiEnglish, "en"}, {kUiTraditional, "zh-Hant"}};
+    for (const Language& language : kLanguages) {
+        for (const float scale : {1.0f, 1.5f}) {
+            ScopedUiLanguage ui(language.mode);
+            host.host().scale = scale;
+            ReleaseTextFormats();  // built again in this language's face
+            const EditBarTextWidths t = MeasureEditBarTexts();
+            ASSERT_GT(t.done, 0) << language.name;
+            ASSERT_GT(t.revert, 0) << language.name;
+            float widest = 0;
+            for (const float tab : t.tabs) {
+                ASSERT_GT(tab, 0) << language.name;
+                widest = std::max(widest, tab);
+            }
+            const float caption = 3 * std::round(46 * scale);  // the windowed caption buttons
+            for (int dip = 1280; dip >= 320; dip -= 4) {
+                const double width = dip * scale;
+                const EditBarLayout l = LayoutEditBar(width, caption, t);
+                const std::string where =
+                    std::string(language.name) + " at " + std::to_string(dip) + " DIP, scale " + std::to_string(scale);
+                std::vector<D2D1_RECT_F> shown;
+                if (l.beforeShown) shown.push_back(l.before);
+                if (l.tabsShown) shown.push_back(l.strip);
+                if (l.moreShown) shown.push_back(l.more);
+                if (l.revertShown) shown.push_back(l.revert);
+                if (l.doneShown) shown.push_back(l.done);
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    const D2D1_RECT_F& r = shown[i];
+                    EXPECT_GE(r.left, 0) << where;
+                    EXPECT_LE(r.right, width - caption) << where;
+                    EXPECT_GE(r.top, 0) << where;
+                    EXPECT_LE(r.bottom, 56 * scale) << where;
+                    // Controls stand in a row, in order, at least 10 DIP apart.
+                    if (i > 0) {
+                        EXPECT_GE(r.left - shown[i - 1].right, 10 * scale - 0.01f) << where << ", control " << i;
+                    }
+                }
+                if (l.tabsShown) {
+                    // The four tabs fill the strip side by side, none narrower
+                    // than its label with its padding.
+                    EXPECT_FLOAT_EQ(l.tabs[0].left, l.strip.left) << where;
+                    EXPECT_FLOAT_EQ(l.tabs[3].right, l.strip.right) << where;
+                    for (int i = 0; i < 4; ++i) {
+                        const float w = l.tabs[i].right - l.tabs[i].left;
+                        EXPECT_GE(w, t.tabs[i] + 24 * scale - 0.01f) << where << ", tab " << i;
+                        EXPECT_LE(w, std::max(64 * scale, widest + 24 * scale) + 0.01f) << where << ", tab " << i;
+                        if (i > 0) {
+                            EXPECT_FLOAT_EQ(l.tabs[i].left, l.tabs[i - 1].right) << where;
+                        }
+                    }
+                }
+                // Revert is the first to go: while it is on the bar, so is everything else.
+                if (l.revertShown) {
+                    EXPECT_TRUE(l.beforeShown && l.tabsShown && l.moreShown && l.doneShown) << where;
+                }
+                EXPECT_TRUE(l.doneShown) << where;
+                // Half a 1366 or a 1920 (150 %) screen and wider: only Revert may have left.
+                if (dip >= 640) {
+                    EXPECT_TRUE(l.beforeShown && l.tabsShown && l.moreShown) << where;
+                }
+            }
+            const EditBarLayout half = LayoutEditBar(683 * scale, caption, t);
+            EXPECT_TRUE(half.beforeShown && half.tabsShown && half.moreShown && half.doneShown)
+                << language.name << " at 683 DIP, scale " << scale;
+        }
+    }
+    ReleaseTextFormats();
 }
 
 // --- Pure input ---
@@ -610,6 +742,41 @@ TEST_F(EditSessionTest, MoreMenuEnablesExportUndoAndRedoByState) {
     items = MoreMenuItems(s);
     items[5].action();
     EXPECT_FLOAT_EQ(s.working.sliders[0], 0.5f);
+}
+
+TEST_F(EditSessionTest, MoreMenuCarriesRevertOnlyWhenTheBarHadNoRoomForIt) {
+    EditSession& s = TheEditSession();
+    auto revertItem = [](const std::vector<CardMenuItem>& items) -> const CardMenuItem* {
+        for (const CardMenuItem& item : items)
+            if (!item.separator && item.label == L"还原到原始") return &item;
+        return nullptr;
+    };
+    std::vector<CardMenuItem> items;
+    s.storedRecipe = ParseRecipe(L"exp=1");
+    items = MoreMenuItems(s);
+    EXPECT_EQ(revertItem(items), nullptr);
+
+    s.revertInMore = true;
+    items = MoreMenuItems(s);
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_TRUE(items[6].separator);
+    ASSERT_EQ(revertItem(items), &items[7]);
+    EXPECT_TRUE(items[7].enabled);
+    // Chosen, it asks before clearing, as the button does.
+    items[7].action();
+    EXPECT_TRUE(IsCardOpen());
+    EXPECT_FALSE(s.storedRecipe.IsIdentity());
+    CloseCard(false);
+
+    // Disabled without edits, stored or working; a working edit enables it.
+    s.storedRecipe = Recipe{};
+    items = MoreMenuItems(s);
+    ASSERT_NE(revertItem(items), nullptr);
+    EXPECT_FALSE(revertItem(items)->enabled);
+    s.working.sliders[0] = 0.5f;
+    items = MoreMenuItems(s);
+    ASSERT_NE(revertItem(items), nullptr);
+    EXPECT_TRUE(revertItem(items)->enabled);
 }
 
 // --- Settings ---
