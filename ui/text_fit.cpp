@@ -22,8 +22,9 @@ std::wstring TextBoxText(const TextBox& box) {
 
 namespace {
 
-TextNeed LayOutNeed(const std::wstring& text, IDWriteTextFormat* format, float wrapWidth) {
-    const DWRITE_WORD_WRAPPING wrapping = wrapWidth > 0 ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP;
+TextNeed LayOutNeed(const std::wstring& text, IDWriteTextFormat* format, float wrapWidth, bool breakAnywhere) {
+    DWRITE_WORD_WRAPPING wrapping = DWRITE_WORD_WRAPPING_NO_WRAP;
+    if (wrapWidth > 0) wrapping = breakAnywhere ? DWRITE_WORD_WRAPPING_CHARACTER : DWRITE_WORD_WRAPPING_WRAP;
     DWRITE_TEXT_METRICS metrics{};
     if (!LayoutTextMetrics(text, format, wrapWidth > 0 ? wrapWidth : 100000.0f, 100000.0f, metrics, &wrapping))
         return {};
@@ -40,13 +41,15 @@ TextNeed LayOutNeed(const std::wstring& text, IDWriteTextFormat* format, float w
 // each answer is kept for its text, slot and width until any slot's format is
 // made anew (another scale, language or font): a new format may sit at a freed
 // one's address, so the format itself cannot tell old answers from new ones.
-TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth) {
+TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth, bool breakAnywhere) {
     struct Key {
         std::wstring text;
         int slot;
         float wrapWidth;
+        bool breakAnywhere;
         bool operator<(const Key& o) const {
-            return std::tie(slot, wrapWidth, text) < std::tie(o.slot, o.wrapWidth, o.text);
+            return std::tie(slot, wrapWidth, breakAnywhere, text) <
+                   std::tie(o.slot, o.wrapWidth, o.breakAnywhere, o.text);
         }
     };
     static std::map<Key, TextNeed> known;
@@ -57,9 +60,9 @@ TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth) {
         known.clear();
         knownGeneration = TextFormatGeneration();
     }
-    Key key{text, slot, wrapWidth};
+    Key key{text, slot, wrapWidth, wrapWidth > 0 && breakAnywhere};
     if (const auto it = known.find(key); it != known.end()) return it->second;
-    const TextNeed need = LayOutNeed(text, format, wrapWidth);
+    const TextNeed need = LayOutNeed(text, format, wrapWidth, key.breakAnywhere);
     if (known.size() >= 512) known.clear();
     if (need.lines > 0) known.emplace(std::move(key), need);
     return need;
@@ -67,34 +70,64 @@ TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth) {
 
 namespace {
 
+constexpr wchar_t kZeroWidthSpace = L'\u200B';
+
+// A path is one long word to the line breaker; a zero-width space after each
+// separator lets it wrap there without changing what is seen.
+std::wstring WithBreaksAfterSeparators(const std::wstring& text) {
+    std::wstring shown;
+    shown.reserve(text.size() + text.size() / 8);
+    for (const wchar_t c : text) {
+        shown += c;
+        if (c == L'\\' || c == L'/') shown += kZeroWidthSpace;
+    }
+    return shown;
+}
+
 // The first `length` characters, never ending inside a surrogate pair, less
-// trailing white space, with the ellipsis after them.
+// trailing white space and break opportunities, with the ellipsis after them.
 std::wstring ElidedStart(const std::wstring& text, size_t length) {
     if (length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
-    while (length > 0 && iswspace(text[length - 1])) --length;
+    while (length > 0 && (iswspace(text[length - 1]) || text[length - 1] == kZeroWidthSpace)) --length;
     return text.substr(0, length) + L"\u2026";
+}
+
+bool FitsIn(const TextNeed& need, float wrapWidth, int maxLines) {
+    return need.lines >= 1 && need.lines <= maxLines && need.width <= wrapWidth;
 }
 
 }  // namespace
 
 WrappedText WrapTextInLines(const std::wstring& text, int slot, float wrapWidth, int maxLines) {
-    const TextNeed whole = MeasureTextNeed(text, slot, wrapWidth);
-    if (whole.lines <= maxLines) return {text, whole};  // fits, or cannot be measured (no lines)
-    // The longest start that still fits with its ellipsis. Lines only grow as
-    // the start does, so halving the range finds it in a dozen measurements,
-    // each kept by MeasureTextNeed for the frames that follow.
-    size_t fits = 0, tooLong = text.size();
+    if (wrapWidth <= 0) return {text, {}};  // no room to wrap in: nothing measured
+    std::wstring shown = WithBreaksAfterSeparators(text);
+    bool breakAnywhere = false;
+    TextNeed need = MeasureTextNeed(shown, slot, wrapWidth);
+    // Whole when it fits, and when it cannot be measured (no lines).
+    if (need.lines < 1 || FitsIn(need, wrapWidth, maxLines)) return {std::move(shown), need};
+    // A line wider than the room holds a run with no place to break. Windows'
+    // wrapping breaks inside such a run; DirectWrite under Wine leaves it
+    // running past both edges of a centred line. Breaking between any two
+    // characters keeps every line within the room on both.
+    if (need.width > wrapWidth) {
+        breakAnywhere = true;
+        need = MeasureTextNeed(shown, slot, wrapWidth, true);
+        if (FitsIn(need, wrapWidth, maxLines)) return {std::move(shown), need, true};
+    }
+    // The longest start that still fits with its ellipsis. Lines and widths only
+    // grow as the start does, so halving the range finds it in a dozen
+    // measurements, each kept by MeasureTextNeed for the frames that follow.
+    size_t fits = 0, tooLong = shown.size();
     while (tooLong - fits > 1) {
         const size_t middle = fits + (tooLong - fits) / 2;
-        const TextNeed need = MeasureTextNeed(ElidedStart(text, middle), slot, wrapWidth);
-        if (need.lines >= 1 && need.lines <= maxLines)
+        if (FitsIn(MeasureTextNeed(ElidedStart(shown, middle), slot, wrapWidth, breakAnywhere), wrapWidth, maxLines))
             fits = middle;
         else
             tooLong = middle;
     }
-    std::wstring shown = ElidedStart(text, fits);
-    const TextNeed need = MeasureTextNeed(shown, slot, wrapWidth);
-    return {std::move(shown), need};
+    shown = ElidedStart(shown, fits);
+    need = MeasureTextNeed(shown, slot, wrapWidth, breakAnywhere);
+    return {std::move(shown), need, breakAnywhere};
 }
 
 namespace {
