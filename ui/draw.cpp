@@ -211,8 +211,8 @@ void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D
     DrawClippedText(text, format, rect, s.whiteBrush);
 }
 
-void DrawWrappedTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float wrapWidth,
-                         float opacity, const D2D1_COLOR_F& color, bool breakAnywhere) {
+void DrawWrappedTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect,
+                         float wrapWidth, float opacity, const D2D1_COLOR_F& color) {
     UiSurface s = CurrentUiSurface();
     IDWriteFactory* factory = CurrentUiHost().dwriteFactory;
     if (!format || !factory || !s.target || !s.whiteBrush || text.empty()) return;
@@ -221,7 +221,7 @@ void DrawWrappedTextLine(const std::wstring& text, IDWriteTextFormat* format, co
     if (FAILED(factory->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, wrapWidth,
                                          rect.bottom - rect.top, &layout)))
         return;
-    layout->SetWordWrapping(breakAnywhere ? DWRITE_WORD_WRAPPING_CHARACTER : DWRITE_WORD_WRAPPING_WRAP);
+    layout->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
     s.whiteBrush->SetColor(D2D1::ColorF(color.r, color.g, color.b, color.a * opacity));
     const D2D1_POINT_2F origin = D2D1::Point2F((rect.left + rect.right - wrapWidth) / 2, rect.top);
     s.target->PushAxisAlignedClip(rect, D2D1_ANTIALIAS_MODE_ALIASED);

@@ -80,13 +80,12 @@ void DrawTextInRect(const std::wstring& text, int slot, const D2D1_RECT_F& rect,
 // rectangle; nothing for a null format.
 void DrawTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float opacity,
                   const D2D1_COLOR_F& color);
-// The text in the format with word wrapping on (breakAnywhere: between any two
-// characters), in lines laid out wrapWidth wide and centred on the rectangle
-// (each line aligned as the format says), through the shared white brush,
-// clipped to the rectangle. The format itself is left as it is: the wrapping is
-// set on a layout of its own, as the text was measured (WrapTextInLines).
-void DrawWrappedTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect, float wrapWidth,
-                         float opacity, const D2D1_COLOR_F& color, bool breakAnywhere = false);
+// The text in the format with word wrapping on, in lines laid out wrapWidth
+// wide and centred on the rectangle (each line aligned as the format says),
+// through the shared white brush, clipped to the rectangle. The format itself
+// is left as it is: the wrapping is set on a layout of its own.
+void DrawWrappedTextLine(const std::wstring& text, IDWriteTextFormat* format, const D2D1_RECT_F& rect,
+                         float wrapWidth, float opacity, const D2D1_COLOR_F& color);
 void ResetTransform();
 // Eased progress of a 250 ms fade begun at startMs (NowMs); reversed when closing.
 float FadeProgress(double startMs, bool closing);

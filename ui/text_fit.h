@@ -26,25 +26,23 @@ std::wstring TextBoxText(const TextBox& box);
 // width on one line, or with a wrapping width the widest line, the number of
 // lines and their height. All zero when it cannot be measured. A wrapped line
 // may still be wider than the wrapping width when a run of the text offers no
-// place to break (some DirectWrite implementations never break inside a word);
-// breakAnywhere wraps between any two characters instead.
+// place to break: DirectWrite under Wine never breaks inside a word.
 struct TextNeed {
     float width = 0;
     int lines = 0;
     float height = 0;
 };
-TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth = 0, bool breakAnywhere = false);
+TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth = 0);
 
 // A text wrapped at wrapWidth pixels onto at most maxLines lines no wider than
-// wrapWidth, in the slot's font. Lines break between words and after each
-// path separator ('\' and '/' are followed by a zero-width space in the text
-// as shown, so a long path can wrap); when a run is wider than a line even so,
-// the text breaks between any two characters. What needs more lines is cut at
-// its end with "…", never at its start. No lines when it cannot be measured.
+// wrapWidth, in the slot's font with word wrapping on. The text as shown has a
+// zero-width space after each path separator ('\' and '/'), so a long path
+// wraps there, and between the characters of any run still too wide for a
+// line on its own. What needs more lines is cut at its end with "…", never at
+// its start. No lines when it cannot be measured.
 struct WrappedText {
-    std::wstring text;           // as shown: whole, or its longest start that fits with "…"
-    TextNeed need;               // of the text as shown: widest line, lines, height
-    bool breakAnywhere = false;  // lay it out breaking between any two characters
+    std::wstring text;  // as shown: whole, or its longest start that fits with "…"
+    TextNeed need;      // of the text as shown: widest line, lines, height
 };
 WrappedText WrapTextInLines(const std::wstring& text, int slot, float wrapWidth, int maxLines);
 

@@ -180,8 +180,7 @@ void PaintToast(double width, double height) {
     DrawPanel(layout.card, Dp(12), e);
     if (!starToast) {
         if (wrapped.need.lines >= 1)
-            DrawWrappedTextLine(wrapped.text, GetTextFormat(kToastSlot), layout.text, room, e, White(1),
-                                wrapped.breakAnywhere);
+            DrawWrappedTextLine(wrapped.text, GetTextFormat(kToastSlot), layout.text, room, e, White(1));
         else
             DrawTextLine(app.toastText, GetTextFormat(kToastSlot), layout.text, e, White(1));
         return;

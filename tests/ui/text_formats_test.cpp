@@ -193,7 +193,7 @@ TEST(WrappedText, LongTextsWrapOntoThreeLinesAndAreCutAtTheirEnd) {
 // out as it is drawn, takes at most three lines, none wider than the room; the
 // path breaks after its separators; it is whole where three lines hold it and
 // cut at its end with "…" where they do not. A run that no separator breaks
-// breaks between any two characters.
+// breaks between any two of its characters, the words around it staying whole.
 TEST(WrappedText, PathsBreakAfterTheirSeparatorsAndNoLineIsWiderThanTheRoom) {
     ScopedDwrite dwrite;
     dwrite.SetScale(1);
@@ -209,7 +209,7 @@ TEST(WrappedText, PathsBreakAfterTheirSeparatorsAndNoLineIsWiderThanTheRoom) {
         std::wstring text;  // empty: the notice in the language
         float room;
         Shown shown;
-        bool atSeparators;  // breaks only where the text allows, never inside a run
+        bool atSeparators;  // breaks only between words and after separators, never inside a run
     } cases[] = {
         {"English notice, 1280", kUiEnglish, {}, 1200, kWhole, true},
         {"English notice, 1024", kUiEnglish, {}, 944, kWhole, true},
@@ -230,8 +230,7 @@ TEST(WrappedText, PathsBreakAfterTheirSeparatorsAndNoLineIsWiderThanTheRoom) {
         const WrappedText w = WrapTextInLines(text, 10, c.room, 3);
         const std::string name = c.name;
         // Laid out afresh as the painter lays it out, not from the kept answers.
-        const DWRITE_WORD_WRAPPING wrapping =
-            w.breakAnywhere ? DWRITE_WORD_WRAPPING_CHARACTER : DWRITE_WORD_WRAPPING_WRAP;
+        const DWRITE_WORD_WRAPPING wrapping = DWRITE_WORD_WRAPPING_WRAP;
         DWRITE_TEXT_METRICS drawn{};
         ASSERT_TRUE(LayoutTextMetrics(w.text, GetTextFormat(10), c.room, 100000, drawn, &wrapping)) << name;
         EXPECT_GE(drawn.lineCount, 1u) << name;
@@ -239,8 +238,15 @@ TEST(WrappedText, PathsBreakAfterTheirSeparatorsAndNoLineIsWiderThanTheRoom) {
         EXPECT_LE(drawn.width, c.room) << name << ": no line is wider than the room";
         EXPECT_EQ(static_cast<int>(drawn.lineCount), w.need.lines) << name;
         EXPECT_FLOAT_EQ(drawn.width, w.need.width) << name;
+        std::wstring forced = w.text;  // less the breaks after separators
+        for (const wchar_t* after : {L"\\\u200B", L"/\u200B"}) {
+            for (size_t at = forced.find(after); at != std::wstring::npos; at = forced.find(after, at))
+                forced.erase(at + 1, 1);
+        }
         if (c.atSeparators) {
-            EXPECT_FALSE(w.breakAnywhere) << name << ": the path breaks after its separators";
+            EXPECT_EQ(forced.find(L'\u200B'), std::wstring::npos) << name << ": breaks after its separators only";
+        } else {
+            EXPECT_TRUE(forced.starts_with(L"Kept as ")) << name << ": the words before the run stay whole";
         }
         const std::wstring read = WithoutBreakSpaces(w.text);
         const bool whole = read == text;
