@@ -112,8 +112,7 @@ std::wstring WithBreaksInsideOverlongRuns(const std::wstring& text, int slot, fl
         while (end < text.size() && !IsBreak(text[end])) ++end;
         const bool overlong = end > start && MeasureTextNeed(text.substr(start, end - start), slot).width > wrapWidth;
         for (size_t i = start; i < end; ++i) {
-            if (overlong && i > start && !JoinsPrevious(text, i) && !IsEastAsian(text[i]) &&
-                !IsEastAsian(text[i - 1]))
+            if (overlong && i > start && !JoinsPrevious(text, i) && !IsEastAsian(text[i]) && !IsEastAsian(text[i - 1]))
                 shown += kZeroWidthSpace;
             shown += text[i];
         }
