@@ -24,7 +24,9 @@ std::wstring TextBoxText(const TextBox& box);
 
 // Room a text needs in a slot, in pixels at the current display scale: its
 // width on one line, or with a wrapping width the widest line, the number of
-// lines and their height. All zero when it cannot be measured.
+// lines and their height. All zero when it cannot be measured. A wrapped line
+// may still be wider than the wrapping width when a run of the text offers no
+// place to break: DirectWrite under Wine never breaks inside a word.
 struct TextNeed {
     float width = 0;
     int lines = 0;
@@ -32,10 +34,12 @@ struct TextNeed {
 };
 TextNeed MeasureTextNeed(const std::wstring& text, int slot, float wrapWidth = 0);
 
-// A text wrapped at wrapWidth pixels onto at most maxLines lines, in the
-// slot's font with word wrapping on whatever the slot's own paragraph says.
-// What needs more lines is cut at its end with "…", never at its start. No
-// lines when it cannot be measured.
+// A text wrapped at wrapWidth pixels onto at most maxLines lines no wider than
+// wrapWidth, in the slot's font with word wrapping on. The text as shown has a
+// zero-width space after each path separator ('\' and '/'), so a long path
+// wraps there, and between the characters of any run still too wide for a
+// line on its own. What needs more lines is cut at its end with "…", never at
+// its start. No lines when it cannot be measured.
 struct WrappedText {
     std::wstring text;  // as shown: whole, or its longest start that fits with "…"
     TextNeed need;      // of the text as shown: widest line, lines, height

@@ -168,15 +168,18 @@ void PaintToast(double width, double height) {
     const float room = ToastTextRoom(width, app.dpiScale);
     if (!starToast) {
         size.width = MeasureTextNeed(app.toastText, kToastSlot).width;
+        // Too wide for one line: wrapped, or cut with "…" (on one line too when
+        // its first run is all that fits), never left running past the card.
+        // The wrapped text is the drawn one; toastText stays as it was said.
         if (size.width > room) {
             wrapped = WrapTextInLines(app.toastText, kToastSlot, room, kToastMaxLines);
-            if (wrapped.need.lines > 1) size = {wrapped.need.width, wrapped.need.lines, wrapped.need.height};
+            if (wrapped.need.lines >= 1) size = {wrapped.need.width, wrapped.need.lines, wrapped.need.height};
         }
     }
     ToastLayout layout = ToastGeometry(width, height, app.toastStars, size, app.dpiScale);
     DrawPanel(layout.card, Dp(12), e);
     if (!starToast) {
-        if (size.lines > 1)
+        if (wrapped.need.lines >= 1)
             DrawWrappedTextLine(wrapped.text, GetTextFormat(kToastSlot), layout.text, room, e, White(1));
         else
             DrawTextLine(app.toastText, GetTextFormat(kToastSlot), layout.text, e, White(1));

@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 
 #include "ui/font_fallback.h"
+#include "i18n/message_format.h"
 #include "ui/text_fit.h"
 #include "support/scoped_ui_host.h"
 #include "support/scoped_ui_language.h"
@@ -30,6 +31,12 @@ private:
     ComPtr<IDWriteFactory> factory_;  // outlives the host that hands it out
     ScopedUiHost host_;
 };
+
+// A wrapped text as read, without the zero-width spaces that let it break.
+std::wstring WithoutBreakSpaces(std::wstring text) {
+    std::erase(text, L'\u200B');
+    return text;
+}
 
 struct ExpectedSlot {
     float size;
@@ -163,18 +170,101 @@ TEST(WrappedText, LongTextsWrapOntoThreeLinesAndAreCutAtTheirEnd) {
             const WrappedText w = WrapTextInLines(c.text, 10, room, 3);
             const std::string name = std::string(c.name) + " at " + std::to_string(static_cast<int>(room));
             EXPECT_LE(w.need.width, room) << name;
+            const std::wstring read = WithoutBreakSpaces(w.text);
             if (c.lines > 0) {
-                EXPECT_EQ(w.text, c.text) << name;
+                EXPECT_EQ(read, c.text) << name;
                 EXPECT_EQ(w.need.lines, c.lines) << name;
                 continue;
             }
             EXPECT_EQ(w.need.lines, 3) << name << ": the three lines are filled";
-            ASSERT_GT(w.text.size(), 1u) << name;
-            EXPECT_EQ(w.text.back(), L'\u2026') << name;
-            EXPECT_EQ(c.text.compare(0, w.text.size() - 1, w.text, 0, w.text.size() - 1), 0)
-                << name << ": the start is kept";
+            ASSERT_GT(read.size(), 1u) << name;
+            EXPECT_EQ(read.back(), L'\u2026') << name;
+            EXPECT_EQ(c.text.compare(0, read.size() - 1, read, 0, read.size() - 1), 0) << name << ": the start is kept";
         }
     }
+}
+
+// The notice of a damaged edits.txt ends with the path of the copy kept
+// beside it: with a data folder of some 140 characters, one run without a
+// space whose end (the copy's date and time) is what the reader looks for.
+// DirectWrite under Wine never breaks inside such a run, so a centred line
+// holding it would run past both ends of the card. In both languages and at the
+// room of a 1280, 1024, 683 and 640 DIP wide window, the text as shown, laid
+// out as it is drawn, takes at most three lines, none wider than the room; the
+// path breaks after its separators; it is whole where three lines hold it and
+// cut at its end with "…" where they do not. A run that no separator breaks
+// breaks between any two of its characters, the words around it staying whole.
+TEST(WrappedText, PathsBreakAfterTheirSeparatorsAndNoLineIsWiderThanTheRoom) {
+    ScopedDwrite dwrite;
+    dwrite.SetScale(1);
+    const std::wstring copy =
+        L"C:\\Users\\Alexandra.Konstantinopoulou\\AppData\\Roaming\\VeliskPortableProfiles\\"
+        L"FamilyArchive2026-Shared\\Velisk\\edits.txt.damaged-20261215-203000";
+    ASSERT_EQ(copy.size(), 141u);
+    const wchar_t* const kNotice = L"{0} 里有读不出来的内容，已略过；改动前原文件会留一份：{1}";
+    enum Shown { kWhole, kCut, kEither };
+    struct Case {
+        const char* name;
+        int language;
+        std::wstring text;  // empty: the notice in the language
+        float room;
+        Shown shown;
+        bool atSeparators;  // breaks only between words and after separators, never inside a run
+    } cases[] = {
+        {"English notice, 1280", kUiEnglish, {}, 1200, kWhole, true},
+        {"English notice, 1024", kUiEnglish, {}, 944, kWhole, true},
+        {"English notice, 683", kUiEnglish, {}, 603, kEither, true},
+        {"English notice, 640", kUiEnglish, {}, 560, kEither, true},
+        {"Chinese notice, 1280", kUiSimplified, {}, 1200, kWhole, true},
+        {"Chinese notice, 1024", kUiSimplified, {}, 944, kWhole, true},
+        {"Chinese notice, 683", kUiSimplified, {}, 603, kEither, true},
+        {"Chinese notice, 640", kUiSimplified, {}, 560, kEither, true},
+        {"a run wider than the room", kUiEnglish, L"Kept as " + std::wstring(110, L'x') + L"-203000", 560, kWhole,
+         false},
+        {"a run longer than three lines", kUiEnglish, L"Kept as " + std::wstring(400, L'x'), 560, kCut, false},
+    };
+    for (const Case& c : cases) {
+        ScopedUiLanguage language(c.language);
+        ReleaseTextFormats();
+        const std::wstring text = c.text.empty() ? TrF(kNotice, L"edits.txt", copy) : c.text;
+        const WrappedText w = WrapTextInLines(text, 10, c.room, 3);
+        const std::string name = c.name;
+        // Laid out afresh as the painter lays it out, not from the kept answers.
+        const DWRITE_WORD_WRAPPING wrapping = DWRITE_WORD_WRAPPING_WRAP;
+        DWRITE_TEXT_METRICS drawn{};
+        ASSERT_TRUE(LayoutTextMetrics(w.text, GetTextFormat(10), c.room, 100000, drawn, &wrapping)) << name;
+        EXPECT_GE(drawn.lineCount, 1u) << name;
+        EXPECT_LE(drawn.lineCount, 3u) << name;
+        EXPECT_LE(drawn.width, c.room) << name << ": no line is wider than the room";
+        EXPECT_EQ(static_cast<int>(drawn.lineCount), w.need.lines) << name;
+        EXPECT_FLOAT_EQ(drawn.width, w.need.width) << name;
+        std::wstring forced = w.text;  // less the breaks after separators
+        for (const wchar_t* after : {L"\\\u200B", L"/\u200B"}) {
+            for (size_t at = forced.find(after); at != std::wstring::npos; at = forced.find(after, at))
+                forced.erase(at + 1, 1);
+        }
+        if (c.atSeparators) {
+            EXPECT_EQ(forced.find(L'\u200B'), std::wstring::npos) << name << ": breaks after its separators only";
+        } else {
+            EXPECT_TRUE(forced.starts_with(L"Kept as ")) << name << ": the words before the run stay whole";
+        }
+        const std::wstring read = WithoutBreakSpaces(w.text);
+        const bool whole = read == text;
+        if (c.shown != kEither) {
+            EXPECT_EQ(whole, c.shown == kWhole) << name;
+        }
+        if (whole) {
+            EXPECT_TRUE(read.ends_with(L"-203000")) << name << ": the end, the copy's time, is shown";
+            continue;
+        }
+        ASSERT_GT(read.size(), 1u) << name;
+        EXPECT_EQ(read.back(), L'\u2026') << name;
+        EXPECT_EQ(text.compare(0, read.size() - 1, read, 0, read.size() - 1), 0) << name << ": the start is kept";
+    }
+    // The break opportunities follow both separators.
+    ScopedUiLanguage english(kUiEnglish);
+    ReleaseTextFormats();
+    EXPECT_EQ(WrapTextInLines(L"D:/Photos\\2026", 10, 1000, 3).text, L"D:/\u200BPhotos\\\u200B2026");
 }
 
 TEST(TextFormats, MeasuringWithoutAFactoryFallsBackToDefaults) {
