@@ -181,19 +181,29 @@ bool IsExtendedXmp(const uint8_t* p, size_t length) {
     return StartsWith(p, length, kExtendedXmpPrefix, sizeof kExtendedXmpPrefix);
 }
 
-// The payloads of every extended-XMP segment, after their signature, in file order.
-std::vector<std::string_view> ExtendedXmpPayloads(const uint8_t* jpeg, size_t size) {
+// The payloads after the signature of every APP1 segment that begins with it
+// (its zero byte included), in file order.
+std::vector<std::string_view> App1Payloads(const uint8_t* jpeg, size_t size, const char* signature, size_t length) {
     std::vector<JpegSegmentSpan> segments;
     size_t scan = 0;
     ListJpegSegments(jpeg, size, segments, scan);
     std::vector<std::string_view> out;
     for (const JpegSegmentSpan& s : segments) {
         const uint8_t* p = jpeg + s.payloadOffset;
-        if (s.marker == 0xE1 && IsExtendedXmp(p, s.payloadLength))
-            out.emplace_back(reinterpret_cast<const char*>(p) + sizeof kExtendedXmpPrefix,
-                             s.payloadLength - sizeof kExtendedXmpPrefix);
+        if (s.marker == 0xE1 && StartsWith(p, s.payloadLength, signature, length))
+            out.emplace_back(reinterpret_cast<const char*>(p) + length, s.payloadLength - length);
     }
     return out;
+}
+
+std::vector<std::string_view> ExtendedXmpPayloads(const uint8_t* jpeg, size_t size) {
+    return App1Payloads(jpeg, size, kExtendedXmpPrefix, sizeof kExtendedXmpPrefix);
+}
+
+// Every standard XMP packet: readers take the first and count a second as a
+// fault of the file, but a block copy carries them all.
+std::vector<std::string_view> XmpPackets(const uint8_t* jpeg, size_t size) {
+    return App1Payloads(jpeg, size, kXmpPrefix, sizeof kXmpPrefix);
 }
 
 // The XMP an export of the source carries: its packet upright (and without
@@ -359,8 +369,13 @@ ExportedMetadata InspectExportedMetadata(const uint8_t* source, size_t sourceSiz
         bool located = facts->gpsPointer || e.gpsLatitude || e.gpsLongitude;
         result.faultless = e.orientation <= 1 && e.thumbnailLength == 0 && (keepLocation || !located);
     }
-    if (!keepLocation && (XmpHoldsLocation(out.xmp) || ExtendedXmpHoldsLocation(ExtendedXmpPayloads(output, outputSize))))
-        result.faultless = false;
+    if (!keepLocation) {
+        // Every packet, not only the one readers take first: the others travel too.
+        const std::vector<std::string_view> packets = XmpPackets(output, outputSize);
+        if (std::any_of(packets.begin(), packets.end(), XmpHoldsLocation) ||
+            ExtendedXmpHoldsLocation(ExtendedXmpPayloads(output, outputSize)))
+            result.faultless = false;
+    }
 
     auto from = ReadFacts(source, sourceSize);
     if (from && facts) {
