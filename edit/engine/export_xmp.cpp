@@ -141,12 +141,6 @@ private:
     std::vector<std::vector<std::string_view>> pushed_;    // the prefixes each open tag declared
 };
 
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-    for (size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (StartsWithNoCase(text.substr(i), part)) return true;
-    return false;
-}
-
 // A local name that holds a position whatever namespace it is in. The prefix
 // is not trusted (a file may bind any prefix to the EXIF namespace, even
 // through character references) and makers spell the names as they like: the
@@ -156,8 +150,10 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 // of the device's position all print as the photo's position in common readers.
 bool IsPositionLocalName(std::string_view local) {
     if (StartsWithNoCase(local, "gps") || EqualsNoCase(local, "EarthPose")) return true;
-    for (std::string_view part : {"latitude", "longitude", "longtitude", "altitude", "verbatimCoordinates"})
-        if (ContainsNoCase(local, part)) return true;
+    std::string lower(local);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    for (std::string_view part : {"latitude", "longitude", "longtitude", "altitude", "verbatimcoordinates"})
+        if (lower.find(part) != std::string::npos) return true;
     return false;
 }
 
@@ -200,11 +196,6 @@ bool LenientReaderFindsPosition(std::string_view text) {
         const size_t start = i;
         while (i < text.size() && IsLenientNameByte(text[i])) ++i;
         const std::string_view name = text.substr(start, i - start);
-        std::string_view local = LocalName(name);
-        while (!local.empty() && (local[0] == '-' || local[0] == '.' || (local[0] >= '0' && local[0] <= '9')))
-            local.remove_prefix(1);
-        if (!IsPositionLocalName(local)) continue;
-
         size_t before = skipBlanksBack(start);
         if (before > 0 && (text[before - 1] == '/' || text[before - 1] == '?' || text[before - 1] == '!'))
             before = skipBlanksBack(before - 1);
@@ -212,9 +203,14 @@ bool LenientReaderFindsPosition(std::string_view text) {
         const bool endsTag = i < text.size() && (text[i] == '>' || text.substr(i).starts_with("/>"));
         const size_t eq = skipBlanks(i);
         const size_t quote = eq < text.size() && text[eq] == '=' ? skipBlanks(eq + 1) : text.size();
-        const bool assigns = quote < text.size() && (text[quote] == '"' || text[quote] == '\'') &&
-                             !IsNamespaceDeclaration(name);
-        if (opensTag || endsTag || assigns) return true;
+        const bool assigns =
+            quote < text.size() && (text[quote] == '"' || text[quote] == '\'') && !IsNamespaceDeclaration(name);
+        if (!opensTag && !endsTag && !assigns) continue;
+        // Such a reader's names begin with a letter: leading digits, dots and hyphens are no part of them.
+        std::string_view local = LocalName(name);
+        while (!local.empty() && (local[0] == '-' || local[0] == '.' || (local[0] >= '0' && local[0] <= '9')))
+            local.remove_prefix(1);
+        if (IsPositionLocalName(local)) return true;
     }
     return false;
 }

@@ -23,8 +23,7 @@ bool AnyPacketFindsPosition(const std::vector<uint8_t>& jpeg) {
     for (const JpegSegmentSpan& s : spans) {
         const char* p = reinterpret_cast<const char*>(jpeg.data() + s.payloadOffset);
         if (s.marker != 0xE1 || s.payloadLength < sizeof kXmp || std::memcmp(p, kXmp, sizeof kXmp) != 0) continue;
-        if (lenient_xmp::FindsPosition(std::string_view(p + sizeof kXmp, s.payloadLength - sizeof kXmp)))
-            return true;
+        if (lenient_xmp::FindsPosition(std::string_view(p + sizeof kXmp, s.payloadLength - sizeof kXmp))) return true;
     }
     return false;
 }

@@ -44,7 +44,8 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
         {"the rangefinder's target only in the drone namespace, also after a drone scope ends",
          R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/" q:LRFTargetLat="1"/>)"
          R"(<c xmlns:q="http://example.com/sea/" q:LRFTargetLat="2"/></a>)",
-         false, R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/"/><c xmlns:q="http://example.com/sea/" q:LRFTargetLat="2"/></a>)"},
+         false,
+         R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/"/><c xmlns:q="http://example.com/sea/" q:LRFTargetLat="2"/></a>)"},
         {"a drone's own Latitude and Longitude beside its Gps spellings",
          R"(<d xmlns:drone-dji="http://www.dji.com/drone-dji/1.0/" drone-dji:Latitude="-33.85" )"
          R"(drone-dji:GpsLatitude="-33.85" drone-dji:FlightYawDegree="3"><drone-dji:Longitude>151.21</drone-dji:Longitude>)"
@@ -100,7 +101,8 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
         {"a tag in CDATA under a prefix bound to the EXIF namespace",
          R"(<d xmlns:e="http://ns.adobe.com/exif/1.0/"><dc:note><![CDATA[<e:GPSLatitude>1</e:GPSLatitude>]]></dc:note></d>)",
          false, std::nullopt},
-        {"a drone's attribute in CDATA", R"(<d><![CDATA[ drone-dji:GpsLatitude = "-33.85" ]]></d>)", false, std::nullopt},
+        {"a drone's attribute in CDATA", R"(<d><![CDATA[ drone-dji:GpsLatitude = "-33.85" ]]></d>)", false,
+         std::nullopt},
         {"a tag's end in a comment", R"(<d><!-- exif:GPSLatitude> --></d>)", false, std::nullopt},
         {"an attribute in an instruction", R"(<?meta dwc:decimalLatitude='1'?><d/>)", false, std::nullopt},
         {"an instruction named as a position", R"(<d><?Device:EarthPose x?></d>)", false, std::nullopt},
