@@ -3,7 +3,8 @@
 // the location is left out, without any GPS directory or value in EXIF or
 // in any XMP packet (as the cleaner and as a lenient reader see it); splicing
 // into the source itself never breaks its header walk, and without the
-// location leaves no packet of the source's behind.
+// location leaves no packet of the source's behind; the check of a copy
+// passes the source's own bytes only when none of its packets has a position.
 #include <cstring>
 
 #include "edit/engine/export_app1.h"
@@ -55,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!keep) FUZZ_CHECK(!AnyPacketFindsPosition(source));
         }
     }
+    // The source taken for a block copy of itself passes the check only when no packet holds a position.
+    const std::vector<uint8_t> whole(data, data + size);
+    if (InspectExportedMetadata(data, size, data, size, false).faultless) FUZZ_CHECK(!AnyPacketFindsPosition(whole));
     for (const char* query : {"/app1/ifd", "/app1/ifd/gps", "/app1/ifd/gps/{ushort=2}", "/app1/ifd/exif/{ushort=36867}"})
         ExifHasItem(data, size, query);
     return 0;
