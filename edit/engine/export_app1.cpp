@@ -324,8 +324,14 @@ std::vector<uint8_t> PatchedExifPayload(const uint8_t* jpeg, size_t size, bool k
         tiff.ZeroIfd(ifd1);
         if (cut >= used && cut + kExifPrefixLength < out.size()) out.resize(size_t(cut + kExifPrefixLength));
     }
-    // Whatever the patches did to a forged block, ship only one that still reads.
-    if (!ParseTiff(out.data() + kExifPrefixLength, out.size() - kExifPrefixLength).valid) return {};
+    // Whatever the patches did to a forged block (an IFD1 laid over IFD0's
+    // table is zeroed with it), ship only one that still reads as patched.
+    const ExifData patched = ParseTiff(out.data() + kExifPrefixLength, out.size() - kExifPrefixLength);
+    if (!patched.valid || patched.orientation > 1 || patched.thumbnailLength != 0) return {};
+    TiffBlock shipped(out.data() + kExifPrefixLength, out.size() - kExifPrefixLength);
+    uint32_t shippedIfd0 = 0;
+    const bool gpsLinked = shipped.Open(shippedIfd0) && shipped.Find(shippedIfd0, kTagGpsIfd).has_value();
+    if (!keepLocation && (patched.gpsLatitude || patched.gpsLongitude || gpsLinked)) return {};
     return out;
 }
 

@@ -16,7 +16,8 @@
 // unlinked and its thumbnail dropped, and without the location the GPS pointer
 // taken out of IFD0 and the GPS directory's bytes zeroed (an unlinked directory
 // still carries the location). Empty when the source has no EXIF block whose
-// IFD0 can be read whole.
+// IFD0 can be read whole, or when a forged block does not read as patched
+// afterwards.
 std::vector<uint8_t> PatchedExifPayload(const uint8_t* jpeg, size_t size, bool keepLocation);
 
 // The APP1 segments an export carries: the patched EXIF block, then the

@@ -302,8 +302,40 @@ TEST(ExportApp1, EveryRepeatedOrientationOrGpsEntryIsPatched) {
     EXPECT_FALSE(Has(out, "/app1/ifd/gps"));
 }
 
+// A forged block whose IFD1 is laid over IFD0's entry count: unlinking and
+// zeroing IFD1 empties IFD0, whose first entry then reads as a pointer to a
+// thumbnail directory.
+std::vector<uint8_t> OverlappingIfd1Tiff() {
+    std::vector<uint8_t> tiff(82, 0);
+    const auto put16 = [&](size_t at, uint16_t v) {
+        tiff[at] = uint8_t(v);
+        tiff[at + 1] = uint8_t(v >> 8);
+    };
+    const auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, uint16_t(v));
+        put16(at + 2, uint16_t(v >> 16));
+    };
+    tiff[0] = tiff[1] = 'I';
+    put16(2, 42);
+    put32(4, 24);      // IFD0; IFD1 at 20 is 0 entries and a next pointer running into IFD0's count
+    put16(24, 1);      // IFD0: one entry of no type, tag 48
+    put16(26, 48);
+    put32(38, 20);     // IFD0 -> IFD1
+    put16(48, 2);      // what IFD0's first entry points at once IFD0 reads empty
+    put16(50, 0x0201);
+    put16(52, 4);
+    put32(54, 1);
+    put32(58, 78);
+    put16(62, 0x0202);
+    put16(64, 4);
+    put32(66, 1);
+    put32(70, 4);
+    return tiff;
+}
+
 TEST(ExportApp1, SourcesWithoutUsableExifGiveNothingToSplice) {
     const std::vector<std::vector<uint8_t>> sources = {
+        JpegWith({ExifSegment(OverlappingIfd1Tiff())}),
         {},
         {0x89, 'P', 'N', 'G'},
         EncodedJpeg(),
