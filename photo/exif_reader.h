@@ -47,7 +47,9 @@ struct JpegMetadata {
     ExifData exif;
     uint64_t tiffOffset = 0;    // where the TIFF block starts in the file
     uint64_t thumbnailOffset = 0, thumbnailLength = 0;  // in the file; length 0 when none
-    std::string xmp;            // the embedded XMP packet, empty when none
+    // The first standard XMP packet that is not empty, empty when none: a file
+    // with more has a fault that readers settle by taking the first.
+    std::string xmp;
     std::vector<uint8_t> icc;   // the reassembled ICC profile, empty when none or inconsistent
 };
 

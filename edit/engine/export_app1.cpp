@@ -181,19 +181,29 @@ bool IsExtendedXmp(const uint8_t* p, size_t length) {
     return StartsWith(p, length, kExtendedXmpPrefix, sizeof kExtendedXmpPrefix);
 }
 
-// The payloads of every extended-XMP segment, after their signature, in file order.
-std::vector<std::string_view> ExtendedXmpPayloads(const uint8_t* jpeg, size_t size) {
+// The payloads after the signature of every APP1 segment that begins with it
+// (its zero byte included), in file order.
+std::vector<std::string_view> App1Payloads(const uint8_t* jpeg, size_t size, const char* signature, size_t length) {
     std::vector<JpegSegmentSpan> segments;
     size_t scan = 0;
     ListJpegSegments(jpeg, size, segments, scan);
     std::vector<std::string_view> out;
     for (const JpegSegmentSpan& s : segments) {
         const uint8_t* p = jpeg + s.payloadOffset;
-        if (s.marker == 0xE1 && IsExtendedXmp(p, s.payloadLength))
-            out.emplace_back(reinterpret_cast<const char*>(p) + sizeof kExtendedXmpPrefix,
-                             s.payloadLength - sizeof kExtendedXmpPrefix);
+        if (s.marker == 0xE1 && StartsWith(p, s.payloadLength, signature, length))
+            out.emplace_back(reinterpret_cast<const char*>(p) + length, s.payloadLength - length);
     }
     return out;
+}
+
+std::vector<std::string_view> ExtendedXmpPayloads(const uint8_t* jpeg, size_t size) {
+    return App1Payloads(jpeg, size, kExtendedXmpPrefix, sizeof kExtendedXmpPrefix);
+}
+
+// Every standard XMP packet: readers take the first and count a second as a
+// fault of the file, but a block copy carries them all.
+std::vector<std::string_view> XmpPackets(const uint8_t* jpeg, size_t size) {
+    return App1Payloads(jpeg, size, kXmpPrefix, sizeof kXmpPrefix);
 }
 
 // The XMP an export of the source carries: its packet upright (and without
@@ -314,8 +324,14 @@ std::vector<uint8_t> PatchedExifPayload(const uint8_t* jpeg, size_t size, bool k
         tiff.ZeroIfd(ifd1);
         if (cut >= used && cut + kExifPrefixLength < out.size()) out.resize(size_t(cut + kExifPrefixLength));
     }
-    // Whatever the patches did to a forged block, ship only one that still reads.
-    if (!ParseTiff(out.data() + kExifPrefixLength, out.size() - kExifPrefixLength).valid) return {};
+    // Whatever the patches did to a forged block (an IFD1 laid over IFD0's
+    // table is zeroed with it), ship only one that still reads as patched.
+    const ExifData patched = ParseTiff(out.data() + kExifPrefixLength, out.size() - kExifPrefixLength);
+    if (!patched.valid || patched.orientation > 1 || patched.thumbnailLength != 0) return {};
+    TiffBlock shipped(out.data() + kExifPrefixLength, out.size() - kExifPrefixLength);
+    uint32_t shippedIfd0 = 0;
+    const bool gpsLinked = shipped.Open(shippedIfd0) && shipped.Find(shippedIfd0, kTagGpsIfd).has_value();
+    if (!keepLocation && (patched.gpsLatitude || patched.gpsLongitude || gpsLinked)) return {};
     return out;
 }
 
@@ -359,8 +375,13 @@ ExportedMetadata InspectExportedMetadata(const uint8_t* source, size_t sourceSiz
         bool located = facts->gpsPointer || e.gpsLatitude || e.gpsLongitude;
         result.faultless = e.orientation <= 1 && e.thumbnailLength == 0 && (keepLocation || !located);
     }
-    if (!keepLocation && (XmpHoldsLocation(out.xmp) || ExtendedXmpHoldsLocation(ExtendedXmpPayloads(output, outputSize))))
-        result.faultless = false;
+    if (!keepLocation) {
+        // Every packet, not only the one readers take first: the others travel too.
+        const std::vector<std::string_view> packets = XmpPackets(output, outputSize);
+        if (std::any_of(packets.begin(), packets.end(), XmpHoldsLocation) ||
+            ExtendedXmpHoldsLocation(ExtendedXmpPayloads(output, outputSize)))
+            result.faultless = false;
+    }
 
     auto from = ReadFacts(source, sourceSize);
     if (from && facts) {

@@ -16,18 +16,20 @@
 // unlinked and its thumbnail dropped, and without the location the GPS pointer
 // taken out of IFD0 and the GPS directory's bytes zeroed (an unlinked directory
 // still carries the location). Empty when the source has no EXIF block whose
-// IFD0 can be read whole.
+// IFD0 can be read whole, or when a forged block does not read as patched
+// afterwards.
 std::vector<uint8_t> PatchedExifPayload(const uint8_t* jpeg, size_t size, bool keepLocation);
 
 // The APP1 segments an export carries: the patched EXIF block, then the
-// source's XMP packet with its orientation set to 1 and, when the location is
-// not kept, without its GPS properties (left out whole when it cannot be
-// cleaned), then its extended-XMP segments when the location is kept or they
+// source's XMP packet (the first one readers take; a further packet is a fault
+// of the file and stays behind) with its orientation set to 1 and, when the
+// location is not kept, without its location (left out whole when it cannot
+// be cleaned), then its extended-XMP segments when the location is kept or they
 // hold none (else they are left out and the packet loses
 // xmpNote:HasExtendedXMP). Empty when the source has no usable EXIF block.
 std::vector<uint8_t> ExportApp1Segments(const uint8_t* jpeg, size_t size, bool keepLocation);
 
-// Removes the EXIF, XMP and extended-XMP APP1 segments of encoded JPEG bytes and puts
+// Removes every EXIF, XMP and extended-XMP APP1 segment of encoded JPEG bytes and puts
 // `segments` right after the start-of-image marker. False, bytes unchanged,
 // when their header does not walk cleanly to a start of scan.
 bool SpliceApp1Segments(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& segments);
@@ -35,7 +37,9 @@ bool SpliceApp1Segments(std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& 
 // What an export's bytes hold, judged against its source.
 struct ExportedMetadata {
     bool hasExif = false;    // an EXIF block whose IFD0 reads
-    bool faultless = true;   // upright (orientation 0 or 1), no thumbnail, no location left when not kept
+    // Upright (orientation 0 or 1), no thumbnail, and when the location is not
+    // kept none left in EXIF, in any XMP packet or in the extended XMP.
+    bool faultless = true;
     // The source's make, model, dates (and location when kept) read back, and
     // the XMP the source gives an export is there.
     bool carriesSource = false;

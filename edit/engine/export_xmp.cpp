@@ -20,6 +20,9 @@ XmpMarkup WalkBounded(std::string_view xmp) {
 
 bool IsWs(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Blanks as a pattern search counts them ("\s"): vertical tab and form feed too.
+bool IsBlank(char c) { return IsWs(c) || c == '\v' || c == '\f'; }
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -38,9 +41,9 @@ std::string_view LocalName(std::string_view name) {
 
 bool IsNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
 
-// The namespace drones of that maker write their flight data under; besides
-// GpsLatitude and GpsLongitude (also misspelt GpsLongtitude) it holds the
-// drone's altitude and the position of what its rangefinder aimed at.
+// The namespace drones of that maker write their flight data under; the
+// position of what its rangefinder aimed at (LRFTarget*) has names that say
+// so only there.
 constexpr std::string_view kDroneNamespace = "http://www.dji.com/drone-dji/1.0/";
 constexpr std::string_view kDronePrefix = "drone-dji";
 
@@ -138,16 +141,78 @@ private:
     std::vector<std::vector<std::string_view>> pushed_;    // the prefixes each open tag declared
 };
 
-// The prefix is not trusted: a file may bind any prefix to the EXIF namespace,
-// even through character references, and other makers spell the names as they
-// like (GpsLatitude), so every name whose local part begins with "gps" in any
-// case goes, and in the drone namespace its altitudes and the rangefinder's
-// target position too.
+// A local name that holds a position whatever namespace it is in. The prefix
+// is not trusted (a file may bind any prefix to the EXIF namespace, even
+// through character references) and makers spell the names as they like: the
+// EXIF names and a drone's GpsLatitude all begin with "gps"; a drone's own
+// Latitude and Longitude (also misspelt Longtitude), its altitudes, DarwinCore's
+// decimalLatitude and verbatimCoordinates and a depth photo's EarthPose struct
+// of the device's position all print as the photo's position in common readers.
+bool IsPositionLocalName(std::string_view local) {
+    if (StartsWithNoCase(local, "gps") || EqualsNoCase(local, "EarthPose")) return true;
+    std::string lower(local);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    for (std::string_view part : {"latitude", "longitude", "longtitude", "altitude", "verbatimcoordinates"})
+        if (lower.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// In the drone namespace the rangefinder's target position goes too
+// (LRFTargetLat, LRFTargetLon, LRFTargetAbsAlt...).
 bool IsLocationName(std::string_view name, bool drone) {
     const std::string_view local = LocalName(name);
-    if (StartsWithNoCase(local, "gps")) return true;
-    return drone && (EqualsNoCase(local, "AbsoluteAltitude") || EqualsNoCase(local, "RelativeAltitude") ||
-                     StartsWithNoCase(local, "LRFTarget"));
+    return IsPositionLocalName(local) || (drone && StartsWithNoCase(local, "LRFTarget"));
+}
+
+// Name bytes as a lenient reader takes them: XML's, with the colon.
+bool IsLenientNameByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b == '-' ||
+           b == '.' || b == ':' || b >= 0x80;
+}
+
+// A reader that does not follow the markup (a pattern search over the bytes)
+// knows neither comments, CDATA sections nor processing instructions, nor
+// where a tag ends: it takes a name after '<' (or "</", "<?", "<!") for a tag,
+// a name followed by '=' and a quotation mark for an attribute, and a name
+// right before '>' or "/>" for the end of a tag, wherever they stand. True
+// when it would find a position that way; namespace declarations are no
+// properties. Real tags and attributes are found too, so this answers for the
+// whole text.
+bool LenientReaderFindsPosition(std::string_view text) {
+    const auto skipBlanksBack = [&](size_t j) {
+        while (j > 0 && IsBlank(text[j - 1])) --j;
+        return j;
+    };
+    const auto skipBlanks = [&](size_t j) {
+        while (j < text.size() && IsBlank(text[j])) ++j;
+        return j;
+    };
+    for (size_t i = 0; i < text.size();) {
+        if (!IsLenientNameByte(text[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && IsLenientNameByte(text[i])) ++i;
+        const std::string_view name = text.substr(start, i - start);
+        size_t before = skipBlanksBack(start);
+        if (before > 0 && (text[before - 1] == '/' || text[before - 1] == '?' || text[before - 1] == '!'))
+            before = skipBlanksBack(before - 1);
+        const bool opensTag = before > 0 && text[before - 1] == '<';
+        const bool endsTag = i < text.size() && (text[i] == '>' || text.substr(i).starts_with("/>"));
+        const size_t eq = skipBlanks(i);
+        const size_t quote = eq < text.size() && text[eq] == '=' ? skipBlanks(eq + 1) : text.size();
+        const bool assigns =
+            quote < text.size() && (text[quote] == '"' || text[quote] == '\'') && !IsNamespaceDeclaration(name);
+        if (!opensTag && !endsTag && !assigns) continue;
+        // Such a reader's names begin with a letter: leading digits, dots and hyphens are no part of them.
+        std::string_view local = LocalName(name);
+        while (!local.empty() && (local[0] == '-' || local[0] == '.' || (local[0] >= '0' && local[0] <= '9')))
+            local.remove_prefix(1);
+        if (IsPositionLocalName(local)) return true;
+    }
+    return false;
 }
 
 struct Drops {
@@ -197,7 +262,7 @@ uint32_t BigEndian32(std::string_view bytes) {
 
 bool XmpHoldsLocation(std::string_view xmp) {
     const XmpMarkup m = WalkBounded(xmp);
-    return !m.ok || NamesLocation(m) || xmp.find("exif:GPS") != std::string_view::npos;
+    return !m.ok || NamesLocation(m) || LenientReaderFindsPosition(xmp);
 }
 
 std::optional<std::string> XmpWithoutLocation(std::string_view xmp, bool dropExtendedNote) {

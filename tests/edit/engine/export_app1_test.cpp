@@ -247,6 +247,46 @@ TEST(ExportApp1, APlatformCopyLeavingADronesPositionIsMended) {
     }
 }
 
+// A file with two standard XMP packets: readers take the first, a block copy
+// carries both, so the second's position must be found as well.
+TEST(ExportApp1, EveryXmpPacketOfACopyIsChecked) {
+    TiffBuilder tiff(true);
+    tiff.Ascii(TiffBuilder::kIfd0, 0x010F, "Canon");
+    tiff.Short(TiffBuilder::kIfd0, 0x0112, {1});
+    const std::string first = R"(<x:xmpmeta><rdf:Description xmp:Rating="5"><dc:title><rdf:Alt><rdf:li )"
+                              R"(xml:lang="x-default">Where exif:GPSLatitude was</rdf:li></rdf:Alt></dc:title>)"
+                              R"(</rdf:Description></x:xmpmeta>)";
+    const std::string located = R"(<x:xmpmeta><rdf:Description dc:format="image/jpeg" )"
+                                R"(dwc:decimalLatitude="-33.85" dwc:decimalLongitude="151.21"/></x:xmpmeta>)";
+    const std::string plain = R"(<x:xmpmeta><rdf:Description dc:format="image/jpeg"/></x:xmpmeta>)";
+    for (const std::string* second : {&located, &plain}) {
+        SCOPED_TRACE(*second);
+        const std::vector<uint8_t> source =
+            JpegWith({ExifSegment(tiff.Build()), XmpSegment(first), XmpSegment(*second)});
+        for (bool keep : {false, true}) {
+            SCOPED_TRACE(keep);
+            // The blocks copied whole, as a platform copy does.
+            std::vector<uint8_t> out = source;
+            const bool faulty = !keep && second == &located;
+            const ExportedMetadata verdict =
+                InspectExportedMetadata(source.data(), source.size(), out.data(), out.size(), keep);
+            EXPECT_EQ(verdict.faultless, !faulty);
+            EXPECT_TRUE(verdict.hasExif && verdict.carriesSource);
+            ASSERT_TRUE(SettleExportMetadata(source.data(), source.size(), out, keep, true));
+            // Mended by the own splice: one packet, the first, cleaned; else the copy stays as it was.
+            EXPECT_EQ(out != source, faulty);
+            const std::string signature("http://ns.adobe.com/xap/1.0/\0", 29);
+            size_t packets = 0;
+            for (auto at = out.begin(); (at = std::search(at, out.end(), signature.begin(), signature.end())) != out.end();
+                 ++at)
+                ++packets;
+            EXPECT_EQ(packets, faulty ? 1u : 2u);
+            EXPECT_EQ(Read(out).xmp, first);
+            EXPECT_EQ(Contains(out, {'-', '3', '3', '.', '8', '5'}), !faulty && second == &located);
+        }
+    }
+}
+
 TEST(ExportApp1, EveryRepeatedOrientationOrGpsEntryIsPatched) {
     // A forged IFD0 whose make and a second entry also claim the orientation and GPS tags.
     TiffBuilder builder = CameraTiff(true);
@@ -262,8 +302,40 @@ TEST(ExportApp1, EveryRepeatedOrientationOrGpsEntryIsPatched) {
     EXPECT_FALSE(Has(out, "/app1/ifd/gps"));
 }
 
+// A forged block whose IFD1 is laid over IFD0's entry count: unlinking and
+// zeroing IFD1 empties IFD0, whose first entry then reads as a pointer to a
+// thumbnail directory.
+std::vector<uint8_t> OverlappingIfd1Tiff() {
+    std::vector<uint8_t> tiff(82, 0);
+    const auto put16 = [&](size_t at, uint16_t v) {
+        tiff[at] = uint8_t(v);
+        tiff[at + 1] = uint8_t(v >> 8);
+    };
+    const auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, uint16_t(v));
+        put16(at + 2, uint16_t(v >> 16));
+    };
+    tiff[0] = tiff[1] = 'I';
+    put16(2, 42);
+    put32(4, 24);      // IFD0; IFD1 at 20 is 0 entries and a next pointer running into IFD0's count
+    put16(24, 1);      // IFD0: one entry of no type, tag 48
+    put16(26, 48);
+    put32(38, 20);     // IFD0 -> IFD1
+    put16(48, 2);      // what IFD0's first entry points at once IFD0 reads empty
+    put16(50, 0x0201);
+    put16(52, 4);
+    put32(54, 1);
+    put32(58, 78);
+    put16(62, 0x0202);
+    put16(64, 4);
+    put32(66, 1);
+    put32(70, 4);
+    return tiff;
+}
+
 TEST(ExportApp1, SourcesWithoutUsableExifGiveNothingToSplice) {
     const std::vector<std::vector<uint8_t>> sources = {
+        JpegWith({ExifSegment(OverlappingIfd1Tiff())}),
         {},
         {0x89, 'P', 'N', 'G'},
         EncodedJpeg(),

@@ -96,6 +96,36 @@ TEST_F(ExportRender, LocationLeavesTheBytesUnlessKept) {
     }
 }
 
+// A source with two XMP packets, the second holding a position: the block
+// copy carries both, so the export must find and mend the second too.
+TEST_F(ExportRender, WithoutLocationNoXmpPacketKeepsAPosition) {
+    const std::wstring sample = CopiedSample(folder, L"large\\iphone_hdr_NO.jpg", L"sample.jpg");
+    if (sample.empty()) GTEST_SKIP() << "QE_TEST_PHOTOS is not set";
+    const std::string signature("http://ns.adobe.com/xap/1.0/\0", 29);
+    const auto segment = [&](const std::string& packet) {
+        const size_t length = signature.size() + packet.size() + 2;
+        return std::string{'\xFF', '\xE1', char(length >> 8), char(length & 0xFF)} + signature + packet;
+    };
+    std::string bytes = ReadBytes(sample);
+    ASSERT_GT(bytes.size(), 2u);
+    bytes.insert(2, segment(R"(<x:xmpmeta><rdf:Description xmp:Rating="5" dc:format="image/jpeg"/></x:xmpmeta>)") +
+                        segment(R"(<x:xmpmeta><rdf:Description dwc:decimalLatitude="-33.85"/></x:xmpmeta>)"));
+    const std::wstring photo = folder / L"two packets.jpg";
+    ASSERT_TRUE(WriteFileBytes(photo, bytes));
+
+    ExportOptions options;
+    options.maxEdge = 640;
+    options.keepLocation = false;
+    const ExportResult r = RenderEditedToFile(photo, Recipe(), folder / L"out.jpg", options);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.metadataCopied);
+    const std::string out = ReadBytes(r.outputPath);
+    EXPECT_EQ(out.find("decimalLatitude"), std::string::npos);
+    EXPECT_EQ(out.find("-33.85"), std::string::npos);
+    const std::vector<uint8_t> outBytes(out.begin(), out.end());
+    EXPECT_NE(ParseJpegMetadata(outBytes.data(), outBytes.size()).xmp.find("xmp:Rating=\"5\""), std::string::npos);
+}
+
 TEST_F(ExportRender, APngWithoutMetadataIsWrittenWithoutIt) {
     // A 64 x 48 PNG made here.
     const std::wstring png = folder / L"plain.png";

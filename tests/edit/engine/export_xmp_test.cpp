@@ -41,10 +41,54 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
         {"the drone namespace written with references",
          R"(<d xmlns:q="&#104;ttp://www.dji.com/drone-dji/1.0/" q:RelativeAltitude="5" q:CamReverse="0"/>)", false,
          R"(<d xmlns:q="&#104;ttp://www.dji.com/drone-dji/1.0/" q:CamReverse="0"/>)"},
-        {"altitudes of another namespace stay, also after a drone scope ends",
-         R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/" q:RelativeAltitude="1"/>)"
-         R"(<c xmlns:q="http://example.com/sea/" q:RelativeAltitude="2"/></a>)",
-         false, R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/"/><c xmlns:q="http://example.com/sea/" q:RelativeAltitude="2"/></a>)"},
+        {"the rangefinder's target only in the drone namespace, also after a drone scope ends",
+         R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/" q:LRFTargetLat="1"/>)"
+         R"(<c xmlns:q="http://example.com/sea/" q:LRFTargetLat="2"/></a>)",
+         false,
+         R"(<a><b xmlns:q="http://www.dji.com/drone-dji/1.0/"/><c xmlns:q="http://example.com/sea/" q:LRFTargetLat="2"/></a>)"},
+        {"a drone's own Latitude and Longitude beside its Gps spellings",
+         R"(<d xmlns:drone-dji="http://www.dji.com/drone-dji/1.0/" drone-dji:Latitude="-33.85" )"
+         R"(drone-dji:GpsLatitude="-33.85" drone-dji:FlightYawDegree="3"><drone-dji:Longitude>151.21</drone-dji:Longitude>)"
+         R"(<drone-dji:longtitude>151.21</drone-dji:longtitude></d>)",
+         false, R"(<d xmlns:drone-dji="http://www.dji.com/drone-dji/1.0/" drone-dji:FlightYawDegree="3"></d>)"},
+        {"DarwinCore coordinates in any case; its locality stays",
+         R"(<d xmlns:dwc="http://rs.tdwg.org/dwc/terms/" dwc:decimalLatitude="-33.85" dwc:locality="Harbour">)"
+         R"(<dwc:decimalLongitude>151.21</dwc:decimalLongitude><dwc:verbatimCoordinates>33 51 S</dwc:verbatimCoordinates>)"
+         R"(<o:VERBATIMCOORDINATES>x</o:VERBATIMCOORDINATES><dwc:verbatimElevation>4 m</dwc:verbatimElevation></d>)",
+         false,
+         R"(<d xmlns:dwc="http://rs.tdwg.org/dwc/terms/" dwc:locality="Harbour">)"
+         R"(<dwc:verbatimElevation>4 m</dwc:verbatimElevation></d>)"},
+        {"a depth photo's EarthPose whole, in every form",
+         R"(<d><Device:Pose rdf:parseType="Resource"><Device:RotationX>0</Device:RotationX></Device:Pose>)"
+         R"(<Device:EarthPose rdf:parseType="Resource"><Device:Latitude>-33.85</Device:Latitude>)"
+         R"(<Device:Timestamp>1</Device:Timestamp></Device:EarthPose>)"
+         R"(<Device:EarthPose><rdf:Description Device:Longitude="151.21" Device:Timestamp="1"/></Device:EarthPose>)"
+         R"(<Device:earthpose Device:Latitude="1" Device:Altitude="2" Device:Timestamp="3"/>)"
+         R"(<rdf:Description Device:EarthPose="x" Device:Mime="image/jpeg"/></d>)",
+         false,
+         R"(<d><Device:Pose rdf:parseType="Resource"><Device:RotationX>0</Device:RotationX></Device:Pose>)"
+         R"(<rdf:Description Device:Mime="image/jpeg"/></d>)"},
+        {"place names stay, the position inside the location struct goes",
+         R"(<d photoshop:City="Sydney"><Iptc4xmpCore:Location>Harbour</Iptc4xmpCore:Location><Iptc4xmpExt:LocationCreated>)"
+         R"(<rdf:Bag><rdf:li rdf:parseType="Resource"><Iptc4xmpExt:City>Sydney</Iptc4xmpExt:City>)"
+         R"(<Iptc4xmpExt:CountryName>Australia</Iptc4xmpExt:CountryName><exif:GPSLatitude>33,51S</exif:GPSLatitude>)"
+         R"(</rdf:li></rdf:Bag></Iptc4xmpExt:LocationCreated></d>)",
+         false,
+         R"(<d photoshop:City="Sydney"><Iptc4xmpCore:Location>Harbour</Iptc4xmpCore:Location><Iptc4xmpExt:LocationCreated>)"
+         R"(<rdf:Bag><rdf:li rdf:parseType="Resource"><Iptc4xmpExt:City>Sydney</Iptc4xmpExt:City>)"
+         R"(<Iptc4xmpExt:CountryName>Australia</Iptc4xmpExt:CountryName>)"
+         R"(</rdf:li></rdf:Bag></Iptc4xmpExt:LocationCreated></d>)"},
+        {"a caption that mentions the names stays, also beside a position that goes",
+         R"(<d exif:GPSLatitude="1"><dc:description><rdf:Alt><rdf:li xml:lang="x-default">GPS off: )"
+         R"(exif:GPS and exif:GPSLatitude removed, latitude &lt;unknown&gt;</rdf:li></rdf:Alt></dc:description></d>)",
+         false,
+         R"(<d><dc:description><rdf:Alt><rdf:li xml:lang="x-default">GPS off: )"
+         R"(exif:GPS and exif:GPSLatitude removed, latitude &lt;unknown&gt;</rdf:li></rdf:Alt></dc:description></d>)"},
+        {"a name mentioned in a value stays", R"(<d dc:note="exif:GPSLatitude" xmp:Label='exif:GPS'/>)", false,
+         R"(<d dc:note="exif:GPSLatitude" xmp:Label='exif:GPS'/>)"},
+        {"an innocent comment, CDATA section and instruction stay",
+         R"(<?app no GPS here?><d><!-- latitude unknown, GPS off --><![CDATA[exif:GPSLatitude & co.]]></d>)", false,
+         R"(<?app no GPS here?><d><!-- latitude unknown, GPS off --><![CDATA[exif:GPSLatitude & co.]]></d>)"},
         {"the extended note only when asked", R"(<d xmpNote:HasExtendedXMP="0123" xmp:Label="Red"/>)", true,
          R"(<d xmp:Label="Red"/>)"},
         {"the extended note kept", R"(<d xmpNote:HasExtendedXMP="0123"/>)", false,
@@ -53,8 +97,18 @@ TEST(ExportXmp, CleaningRemovesEveryGpsPropertyAndKeepsTheRest) {
          "<?xpacket begin=''?><d a=\"1\">t</d><!-- c -->"},
         {"markup that cannot be followed", R"(<d exif:GPSLatitude="1"><e>)", false, std::nullopt},
         {"a document type", R"(<!DOCTYPE d [<!ENTITY g "exif:GPSLatitude">]><d/>)", false, std::nullopt},
-        {"the name left in a comment", R"(<d/><!-- exif:GPSLatitude="1" -->)", false, std::nullopt},
-        {"the name left in a value", R"(<d dc:note="exif:GPSLatitude"/>)", false, std::nullopt},
+        {"an attribute left in a comment", R"(<d/><!-- exif:GPSLatitude="1" -->)", false, std::nullopt},
+        {"a tag in CDATA under a prefix bound to the EXIF namespace",
+         R"(<d xmlns:e="http://ns.adobe.com/exif/1.0/"><dc:note><![CDATA[<e:GPSLatitude>1</e:GPSLatitude>]]></dc:note></d>)",
+         false, std::nullopt},
+        {"a drone's attribute in CDATA", R"(<d><![CDATA[ drone-dji:GpsLatitude = "-33.85" ]]></d>)", false,
+         std::nullopt},
+        {"a tag's end in a comment", R"(<d><!-- exif:GPSLatitude> --></d>)", false, std::nullopt},
+        {"an attribute in an instruction", R"(<?meta dwc:decimalLatitude='1'?><d/>)", false, std::nullopt},
+        {"an instruction named as a position", R"(<d><?Device:EarthPose x?></d>)", false, std::nullopt},
+        {"an attribute written inside another's value", R"(<d dc:note='x:GPSLatitude="1"'/>)", false, std::nullopt},
+        {"a cut that would join a name and a value", R"(<d>exif:GPSLatitude<x:GPSAltitude/>="1"</d>)", false,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
