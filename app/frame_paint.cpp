@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "app/hud.h"
 #include "base/easing.h"
+#include "base/env_switch.h"
 #include "viewer/hud_services.h"
 #include "i18n/translate.h"
 #include "ui/draw.h"
@@ -40,12 +41,8 @@ HBRUSH FrameBrush() {
     return brush;
 }
 
-bool EnvSwitch(const wchar_t* name) {
-    return GetEnvironmentVariableW(name, nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
-}
-
 bool LogFrameTimes() {
-    static const bool on = EnvSwitch(L"QE_LOG_FRAME");
+    static const bool on = EnvironmentSwitch(L"QE_LOG_FRAME");
     return on;
 }
 
@@ -100,7 +97,7 @@ void LogShownFrame() {
 }
 
 bool LogAnimScale() {
-    static const bool on = EnvSwitch(L"QE_LOG_ANIM");
+    static const bool on = EnvironmentSwitch(L"QE_LOG_ANIM");
     return on;
 }
 

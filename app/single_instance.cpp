@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "base/env_switch.h"
 #include "base/messages.h"
 #include "base/window_class.h"
 
@@ -21,8 +22,7 @@ std::vector<wchar_t> HandOffPayload(const std::wstring& path) {
 InstanceRole ClaimOrHandOff(const std::wstring& path, UniqueHandle& mutexOut) {
     mutexOut.reset(CreateMutexW(nullptr, FALSE, L"Local\\Velisk.Single"));
     bool existed = mutexOut && GetLastError() == ERROR_ALREADY_EXISTS;
-    bool multi = GetEnvironmentVariableW(L"QE_MULTI", nullptr, 0) != 0 ||
-                 GetLastError() != ERROR_ENVVAR_NOT_FOUND;  // set, even to the empty text
+    bool multi = EnvironmentSwitch(L"QE_MULTI");
     if (!existed || multi) return InstanceRole::Viewer;
     HWND running = FindWindowW(kViewerWindowClass, nullptr);
     if (!running) return InstanceRole::Viewer;

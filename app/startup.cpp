@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "app/effect_events.h"
+#include "base/env_switch.h"
 #include "app/hud.h"
 #include "app/window_chrome.h"
 #include "ui/draw.h"
@@ -171,7 +172,7 @@ void WarmUpWithHungDriver() {
 }
 
 bool WarmUpDriverHangsForTesting() {
-    return GetEnvironmentVariableW(L"QE_HANG_WARMUP", nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    return EnvironmentSwitch(L"QE_HANG_WARMUP");
 }
 
 int FinishStartupThreads(ProbeThread& warmUp, std::chrono::steady_clock::time_point deadline) {
