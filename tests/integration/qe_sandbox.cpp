@@ -13,7 +13,7 @@ LaunchOptions QeSandbox::Viewer(const std::vector<std::wstring>& args,
     std::vector<EnvChange> env = {
         {L"QE_DATADIR", dataDir_},   {L"TMP", tempDir_},           {L"TEMP", tempDir_},
         {L"QE_LOG", std::nullopt},   {L"QE_LOG_ANIM", std::nullopt}, {L"QE_LOG_FRAME", std::nullopt},
-        {L"QE_MULTI", std::nullopt},
+        {L"QE_MULTI", std::nullopt}, {L"QE_HANG_WARMUP", std::nullopt},
     };
     for (const EnvChange& change : extra) {
         auto same = [&](const EnvChange& c) { return _wcsicmp(c.name.c_str(), change.name.c_str()) == 0; };
