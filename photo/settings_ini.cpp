@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "base/file_replace.h"
 #include "base/scoped_win.h"
 
 namespace {
@@ -70,8 +71,7 @@ bool WriteSettings(const std::wstring& iniPath, std::span<const SettingWrite> wr
         // the call reports FALSE by design, so its result says nothing.
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, temp.c_str());
     }
-    done = done && FlushToDisk(temp) &&
-           MoveFileExW(temp.c_str(), iniPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    done = done && FlushToDisk(temp) && MoveOverExisting(temp, iniPath);
     if (!done) DeleteTemporary(temp);
     return done;
 }

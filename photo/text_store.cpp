@@ -7,6 +7,7 @@
 
 #include "base/file_bytes.h"
 #include "base/file_exists.h"
+#include "base/file_replace.h"
 #include "base/scoped_win.h"
 #include "base/utf8.h"
 
@@ -68,8 +69,7 @@ DWORD WriteThroughTemporary(const std::wstring& path, std::string_view bytes) {
         // such a file over the old one.
         if (!failure && !FlushFileBuffers(file.get())) failure = LastWriteError();
     }
-    if (!failure && !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        failure = LastWriteError();
+    if (!failure && !MoveOverExisting(temp, path)) failure = LastWriteError();
     if (!failure) return 0;
     DeleteFileW(temp.c_str());
     return failure;

@@ -246,8 +246,10 @@ void ExpectFollowed(const QeSandbox& box, const RenameFixture& photos) {
     const std::optional<std::string> catalog =
         WaitForFile(box.dataDir() + L"\\catalog.txt", kTrackerTimeoutMs,
                     [&](const std::string& bytes) { return bytes.find(photos.FavB()) != std::string::npos; });
-    EXPECT_TRUE(Holds(catalog, photos.FavB())) << (catalog ? *catalog : "no catalog.txt");
-    EXPECT_FALSE(Holds(catalog, photos.FavA()));
+    // The log says why a recognised move did not reach the catalog (a store that could not be written).
+    const std::string why = "\nfollow-log.txt:\n" + (log ? *log : std::string("none"));
+    EXPECT_TRUE(Holds(catalog, photos.FavB())) << (catalog ? *catalog : "no catalog.txt") << why;
+    EXPECT_FALSE(Holds(catalog, photos.FavA())) << why;
 }
 
 }  // namespace
