@@ -48,7 +48,8 @@ void ReleaseStartupWork();
 
 // Exit: the warm-up and the effect renderer's probe may both sit in the
 // graphics driver, slow or hung. Waits for them in turn (the probe first),
-// together no longer than until deadline, and returns how many were let go (still running: they
-// end with the process, and touch nothing the exit destroys). A warm-up not
-// yet released is told to end without making its device.
+// together no longer than until deadline, and returns how many were let go
+// (still running: they end with the process, and touch nothing the exit
+// destroys). A warm-up not yet released is told to end without making its
+// device.
 int FinishStartupThreads(ProbeThread& warmUp, std::chrono::steady_clock::time_point deadline);
